@@ -1,0 +1,175 @@
+#include "Database.h"
+
+#include "DatabaseError.h"
+#include "EmbeddedDatabase.h"
+#include "Query.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+
+// The connection password is never part of the parameter list: it comes from the
+// environment of the process that needs it.
+QString connectionPassword() { return qEnvironmentVariable("KELTA_DB_PASSWORD"); }
+
+} // namespace
+
+Database::Database(QString alias) : m_alias(std::move(alias)) {}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::adopt(const QString &connectionName)
+{
+    if (m_connected)
+        release();
+    connectTo(connectionName, false);
+}
+
+void Database::connectTo(const QString &connectionName, bool owned)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isValid() || !db.isOpen())
+        throw DatabaseError(QStringLiteral("Database handle \"%1\" is not an open connection").arg(connectionName));
+    m_dialect = SqlDialect::forConnection(db);
+    m_connectionName = connectionName;
+    m_connected = true;
+    m_ownsConnection = owned;
+    m_inTransaction = false;
+}
+
+void Database::release()
+{
+    closeQueries();
+    m_dialect.reset();
+    m_connected = false;
+    m_ownsConnection = false;
+    m_inTransaction = false;
+    m_connectionName.clear();
+}
+
+void Database::open()
+{
+    if (m_connected)
+        return;
+    const QString driver = param(QStringLiteral("SQL DRIVER")).isEmpty() ? QStringLiteral("QOCI")
+                                                                          : param(QStringLiteral("SQL DRIVER"));
+    const QString name = QStringLiteral("%1-own").arg(m_alias);
+    if (driver == QLatin1String("QSQLITE")) {
+        EmbeddedDatabase::open(name, param(QStringLiteral("SERVER NAME")), param(QStringLiteral("USER NAME")));
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        db.setDatabaseName(param(QStringLiteral("SERVER NAME")));
+        db.setUserName(param(QStringLiteral("USER NAME")));
+        db.setPassword(connectionPassword());
+        if (!db.open()) {
+            const QString message = db.lastError().databaseText();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DatabaseError(message);
+        }
+    }
+    connectTo(name, true);
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void Database::close()
+{
+    if (!m_connected)
+        return;
+    const QString name = m_connectionName;
+    const bool owned = m_ownsConnection;
+    release();
+    if (owned) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void Database::setParams(const QStringList &lines)
+{
+    if (m_connected)
+        throw DatabaseError(QStringLiteral("Cannot change the parameters of an open database"));
+    m_params = lines;
+}
+
+QString Database::param(const QString &name) const
+{
+    const QString prefix = name + u'=';
+    for (const QString &line : m_params)
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return line.mid(prefix.size());
+    return {};
+}
+
+QSqlDatabase Database::connection() const
+{
+    if (!m_connected)
+        throw DatabaseError(QStringLiteral("Database %1 is not connected").arg(m_alias));
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+const SqlDialect &Database::dialect() const
+{
+    if (!m_dialect)
+        throw DatabaseError(QStringLiteral("Database %1 is not connected").arg(m_alias));
+    return *m_dialect;
+}
+
+void Database::startTransaction()
+{
+    if (m_inTransaction)
+        return;
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        throw DatabaseError(db.lastError().databaseText());
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    if (!m_inTransaction)
+        return;
+    QSqlDatabase db = connection();
+    if (!db.commit())
+        throw DatabaseError(db.lastError().databaseText());
+    m_inTransaction = false;
+}
+
+void Database::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    QSqlDatabase db = connection();
+    if (!db.rollback())
+        throw DatabaseError(db.lastError().databaseText());
+}
+
+void Database::closeQueries()
+{
+    const QList<Query *> open = m_openQueries;
+    for (Query *query : open)
+        query->close();
+}
+
+void Database::attachQuery(Query *query)
+{
+    if (!m_openQueries.contains(query))
+        m_openQueries.append(query);
+}
+
+void Database::detachQuery(Query *query)
+{
+    m_openQueries.removeOne(query);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Query;
+
+// The module's one connection. It normally adopts the connection the host has opened (by
+// the name under which the host registered it with QSqlDatabase) and then never closes it;
+// it can also open one of its own from its parameter list (NAME=VALUE lines), in which case
+// `afterConnect` prepares the session.
+//
+// One transaction at a time: `startTransaction` opens one when none is open, `commit` and
+// `rollback` end whatever is open.
+class Database
+{
+public:
+    explicit Database(QString alias = QStringLiteral("Data_Base"));
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &alias() const { return m_alias; }
+
+    void adopt(const QString &connectionName);
+    // Lets go of the connection without closing it when it was adopted.
+    void release();
+    // Opens a connection of the module's own from the parameter list.
+    void open();
+    void close();
+    bool isConnected() const { return m_connected; }
+    bool ownsConnection() const { return m_ownsConnection; }
+
+    // The parameter list can only be replaced while the database is not connected.
+    void setParams(const QStringList &lines);
+    const QStringList &params() const { return m_params; }
+    QString param(const QString &name) const;
+
+    std::function<void(Database &)> afterConnect;
+
+    QSqlDatabase connection() const;
+    const SqlDialect &dialect() const;
+
+    bool inTransaction() const { return m_inTransaction; }
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    // Open queries register themselves so that the connection can close them all at once.
+    void closeQueries();
+
+private:
+    friend class Query;
+    void attachQuery(Query *query);
+    void detachQuery(Query *query);
+    void connectTo(const QString &connectionName, bool owned);
+
+    QString m_alias;
+    QString m_connectionName;
+    QStringList m_params;
+    bool m_connected = false;
+    bool m_ownsConnection = false;
+    bool m_inTransaction = false;
+    std::unique_ptr<SqlDialect> m_dialect;
+    QList<Query *> m_openQueries;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Field.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class Database;
+
+// One statement on the module's database, held as lines so that filters, sorting and lookups
+// can rewrite the lines after their marker comments. Parameters are bound by name, compared
+// without case; a name used several times takes one value. Text typed by a user reaches the
+// engine only as a parameter value, never as statement text.
+//
+//   Query q(db);
+//   q.setSql({"select RAZAO_SOCIAL NOME from KELTA_FIS.EMPRESA", "WHERE Codigo_Empresa=:empresa"});
+//   q.setParam("empresa", 1.0);
+//   q.open();
+//   while (!q.eof()) { use(q.field("NOME").asString()); q.next(); }
+//
+// A failing statement throws DatabaseError with the engine's own text.
+class Query
+{
+public:
+    explicit Query(Database &db);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    Database &database() const { return m_db; }
+
+    QStringList &sql() { return m_sql; }
+    const QStringList &sql() const { return m_sql; }
+    void setSql(const QStringList &lines) { m_sql = lines; }
+    void setSql(const QString &text) { m_sql = text.split(u'\n'); }
+    QString text() const { return m_sql.join(u'\n'); }
+
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    void clearParams() { m_params.clear(); }
+
+    // Runs a statement that returns rows and stands on the first one.
+    void open();
+    // Runs a statement (or a BEGIN ... END; block) that returns no rows.
+    void exec();
+    void close();
+
+    bool isOpen() const { return m_open; }
+    bool eof() const { return m_eof; }
+    void next();
+    int rowsAffected() const { return m_rowsAffected; }
+
+    const QList<Field> &fields() const { return m_fields; }
+    Field *findField(const QString &name);
+    // Throws DatabaseError when the statement has no such column.
+    Field &field(const QString &name);
+
+private:
+    void run(bool returnsRows);
+    void readRow();
+
+    Database &m_db;
+    QStringList m_sql;
+    QList<std::pair<QString, QVariant>> m_params;
+    std::unique_ptr<QSqlQuery> m_cursor;
+    QList<Field> m_fields;
+    bool m_open = false;
+    bool m_eof = true;
+    int m_rowsAffected = 0;
+};

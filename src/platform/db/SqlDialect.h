@@ -1,0 +1,47 @@
+#pragma once
+
+#include "FieldType.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QSqlQuery;
+
+// One statement as the engine runs it, with the names of the parameters it binds.
+struct EngineStatement
+{
+    QString text;
+    // Positional engines bind `parameters` in this order; named engines bind them by name.
+    QStringList parameters;
+    bool positional = false;
+};
+
+struct EngineColumn
+{
+    QString name;
+    FieldType type;
+};
+
+// The module writes every statement in Oracle SQL. A dialect makes that text run on the
+// connection's engine and converts values on their way in and out.
+class SqlDialect
+{
+public:
+    virtual ~SqlDialect() = default;
+
+    // One Oracle statement (or anonymous block) as the statements the engine runs, in order.
+    virtual QList<EngineStatement> translate(const QString &oracleSql) const = 0;
+    // A value bound to a parameter, as the engine should receive it.
+    virtual QVariant toEngine(const QVariant &value) const = 0;
+    // The result columns of an executed query.
+    virtual QList<EngineColumn> columns(const QSqlQuery &query, const QString &engineSql) const = 0;
+    // A value read from a column of the given type, as the module sees it.
+    virtual QVariant fromEngine(const QVariant &value, FieldType type) const = 0;
+
+    // The dialect for a connection's driver; prepares the connection when it needs to.
+    static std::unique_ptr<SqlDialect> forConnection(const QSqlDatabase &db);
+};

@@ -1,0 +1,345 @@
+#include "SqliteDialect.h"
+
+#include "DayNumber.h"
+#include "DatabaseError.h"
+#include "OracleFunctions.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace {
+
+SqlToken word(const QString &text) { return {SqlToken::Word, text}; }
+SqlToken symbol(const char *text) { return {SqlToken::Symbol, QString::fromLatin1(text)}; }
+SqlToken space() { return {SqlToken::Space, QStringLiteral(" ")}; }
+
+QString quoted(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\'', QLatin1String("''"));
+    return u'\'' + escaped + u'\'';
+}
+
+// A dotted name starting at `start` (`a.b.c`, no blanks around the dots), and where it ends.
+struct DottedName
+{
+    QStringList parts;
+    qsizetype end = 0; // one past the last token of the name
+};
+
+DottedName dottedNameAt(const SqlTokens &tokens, qsizetype start)
+{
+    DottedName name;
+    qsizetype i = start;
+    while (i < tokens.size() && tokens[i].kind == SqlToken::Word) {
+        name.parts.append(tokens[i].text);
+        name.end = i + 1;
+        if (i + 2 < tokens.size() && tokens[i + 1].isSymbol(".") && tokens[i + 2].kind == SqlToken::Word)
+            i += 2;
+        else
+            break;
+    }
+    return name;
+}
+
+bool followsDot(const SqlTokens &tokens, qsizetype i)
+{
+    const qsizetype before = previousSolid(tokens, i);
+    return before >= 0 && tokens[before].isSymbol(".");
+}
+
+bool followedByParenthesis(const SqlTokens &tokens, qsizetype i)
+{
+    const qsizetype after = nextSolid(tokens, i);
+    return after < tokens.size() && tokens[after].isSymbol("(");
+}
+
+SqlTokens replaceRange(const SqlTokens &tokens, qsizetype from, qsizetype to, const SqlTokens &with)
+{
+    SqlTokens result = tokens.mid(0, from);
+    result += with;
+    result += tokens.mid(to);
+    return result;
+}
+
+// Oracle has no empty string: '' is NULL.
+SqlTokens emptyStringsAsNull(SqlTokens tokens)
+{
+    for (SqlToken &token : tokens)
+        if (token.kind == SqlToken::String && token.text == QLatin1String("''"))
+            token = word(QStringLiteral("NULL"));
+    return tokens;
+}
+
+SqlTokens minusAsExcept(SqlTokens tokens)
+{
+    for (SqlToken &token : tokens)
+        if (token.isWord("MINUS"))
+            token = word(QStringLiteral("EXCEPT"));
+    return tokens;
+}
+
+SqlTokens pseudoColumns(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (followsDot(tokens, i) || followedByParenthesis(tokens, i))
+            continue;
+        if (tokens[i].isWord("SYSDATE"))
+            tokens[i] = word(QStringLiteral("ora_sysdate()"));
+        else if (tokens[i].isWord("USER"))
+            tokens[i] = word(QStringLiteral("ora_user()"));
+    }
+    return tokens;
+}
+
+SqlTokens sequences(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != SqlToken::Word || followsDot(tokens, i))
+            continue;
+        const DottedName name = dottedNameAt(tokens, i);
+        if (name.parts.size() < 2 || name.parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString sequence = name.parts.mid(0, name.parts.size() - 1).join(u'.');
+        tokens = replaceRange(tokens, i, name.end,
+                              {word(QStringLiteral("ora_nextval")), symbol("("),
+                               {SqlToken::String, quoted(sequence)}, symbol(")")});
+    }
+    return tokens;
+}
+
+SqlTokens deleteWithFrom(SqlTokens tokens)
+{
+    const qsizetype first = nextSolid(tokens, -1);
+    if (first >= tokens.size() || !tokens[first].isWord("DELETE"))
+        return tokens;
+    const qsizetype target = nextSolid(tokens, first);
+    if (target < tokens.size() && !tokens[target].isWord("FROM"))
+        tokens = replaceRange(tokens, target, target, {word(QStringLiteral("FROM")), space()});
+    return tokens;
+}
+
+// SET ROLE name IDENTIFIED BY password
+SqlTokens setRole(const SqlTokens &tokens)
+{
+    QList<qsizetype> solid;
+    for (qsizetype i = nextSolid(tokens, -1); i < tokens.size(); i = nextSolid(tokens, i))
+        solid.append(i);
+    if (solid.size() < 6 || !tokens[solid[0]].isWord("SET") || !tokens[solid[1]].isWord("ROLE")
+        || !tokens[solid[3]].isWord("IDENTIFIED") || !tokens[solid[4]].isWord("BY"))
+        return tokens;
+    auto unquote = [](const SqlToken &t) {
+        return t.kind == SqlToken::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text;
+    };
+    const QString call = QStringLiteral("SELECT set_role(%1, %2)")
+                             .arg(quoted(unquote(tokens[solid[2]])), quoted(unquote(tokens[solid[5]])));
+    return tokenizeSql(call);
+}
+
+bool isDmlKeyword(const SqlToken &token)
+{
+    return token.isWord("SELECT") || token.isWord("INSERT") || token.isWord("UPDATE")
+        || token.isWord("DELETE") || token.isWord("WITH");
+}
+
+// A bare call `pkg.routine(args)` inside a block runs as a SELECT of that function.
+SqlTokens callAsSelect(const SqlTokens &statement)
+{
+    const qsizetype first = nextSolid(statement, -1);
+    if (first >= statement.size() || statement[first].kind != SqlToken::Word || isDmlKeyword(statement[first]))
+        return statement;
+    return replaceRange(statement, first, first, {word(QStringLiteral("SELECT")), space()});
+}
+
+// BEGIN s1; s2; END;  ->  [s1, s2]; anything else is one statement.
+QList<SqlTokens> splitBlock(const SqlTokens &tokens)
+{
+    const qsizetype first = nextSolid(tokens, -1);
+    if (first >= tokens.size() || !tokens[first].isWord("BEGIN"))
+        return {tokens};
+    qsizetype end = tokens.size() - 1;
+    while (end > first && !tokens[end].isWord("END"))
+        --end;
+    QList<SqlTokens> statements;
+    SqlTokens current;
+    int depth = 0;
+    for (qsizetype i = first + 1; i < end; ++i) {
+        const SqlToken &token = tokens[i];
+        depth += token.isSymbol("(") ? 1 : token.isSymbol(")") ? -1 : 0;
+        if (depth == 0 && token.isSymbol(";")) {
+            if (nextSolid(current, -1) < current.size() && !current[nextSolid(current, -1)].isWord("NULL"))
+                statements.append(callAsSelect(current));
+            current.clear();
+        } else {
+            current.append(token);
+        }
+    }
+    if (nextSolid(current, -1) < current.size())
+        statements.append(callAsSelect(current));
+    return statements;
+}
+
+bool isPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+} // namespace
+
+SqliteDialect::SqliteDialect(RoutineCheck isRoutine) : m_isRoutine(std::move(isRoutine)) {}
+
+std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *engine = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+    if (!engine)
+        throw DatabaseError(QStringLiteral("The embedded database connection is not open."));
+    OracleFunctions::registerOn(engine, db.userName());
+    sqlite3_exec(engine, "PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
+    return std::make_unique<SqliteDialect>([engine](const QString &functionName) {
+        return OracleFunctions::exists(engine, functionName);
+    });
+}
+
+QString SqliteDialect::routineFunctionName(const QStringList &dottedParts)
+{
+    return dottedParts.join(QLatin1String("__")).toLower();
+}
+
+QList<EngineStatement> SqliteDialect::translate(const QString &oracleSql) const
+{
+    const auto cached = m_cache.constFind(oracleSql);
+    if (cached != m_cache.constEnd())
+        return *cached;
+    QList<EngineStatement> statements;
+    for (const SqlTokens &statement : splitBlock(tokenizeSql(oracleSql)))
+        statements.append(translateStatement(statement));
+    m_cache.insert(oracleSql, statements);
+    return statements;
+}
+
+EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
+{
+    tokens = setRole(tokens);
+    tokens = emptyStringsAsNull(std::move(tokens));
+    tokens = minusAsExcept(std::move(tokens));
+    tokens = sequences(std::move(tokens));
+    tokens = rewriteRoutines(std::move(tokens));
+    tokens = pseudoColumns(std::move(tokens));
+    tokens = deleteWithFrom(std::move(tokens));
+
+    EngineStatement statement;
+    statement.positional = true;
+    statement.parameters = sqlParameterNames(tokens);
+    for (SqlToken &token : tokens) {
+        if (token.kind != SqlToken::Parameter)
+            continue;
+        qsizetype index = 0;
+        while (statement.parameters[index].compare(token.parameterName(), Qt::CaseInsensitive) != 0)
+            ++index;
+        token.text = u'?' + QString::number(index + 1);
+    }
+    statement.text = joinSql(tokens).trimmed();
+    return statement;
+}
+
+SqlTokens SqliteDialect::rewriteRoutines(SqlTokens tokens) const
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != SqlToken::Word || followsDot(tokens, i))
+            continue;
+        const DottedName name = dottedNameAt(tokens, i);
+        if (name.parts.size() < 2)
+            continue;
+        const QString function = routineFunctionName(name.parts);
+        if (!m_isRoutine(function)) {
+            i = name.end - 1;
+            continue;
+        }
+        SqlTokens call{word(function)};
+        if (!followedByParenthesis(tokens, name.end - 1))
+            call += {symbol("("), symbol(")")};
+        tokens = replaceRange(tokens, i, name.end, call);
+    }
+    return tokens;
+}
+
+QVariant SqliteDialect::toEngine(const QVariant &value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return DayNumber::fromDateTime(value.toDateTime());
+    case QMetaType::QDate:
+        return DayNumber::fromDate(value.toDate());
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::QString:
+        // Oracle stores an empty string as NULL.
+        return value.toString().isEmpty() ? QVariant() : value;
+    default:
+        return value;
+    }
+}
+
+QList<EngineColumn> SqliteDialect::columns(const QSqlQuery &query, const QString &engineSql) const
+{
+    const QVariant handle = query.result()->handle();
+    sqlite3_stmt *statement = handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.data()) : nullptr;
+    const QSqlRecord record = query.record();
+    QList<EngineColumn> result;
+    for (int i = 0; i < record.count(); ++i) {
+        QString name = record.fieldName(i);
+        // Oracle reports unquoted names in upper case.
+        if (isPlainIdentifier(name) && !engineSql.contains(u'"' + name + u'"'))
+            name = name.toUpper();
+        const char *declared = statement ? sqlite3_column_decltype(statement, i) : nullptr;
+        const QString declaredType = QString::fromLatin1(declared ? declared : "").toUpper();
+        FieldType type = FieldType::String;
+        if (declaredType.startsWith(QLatin1String("DATE")))
+            type = FieldType::DateTime;
+        else if (declaredType.contains(QLatin1String("NUM")) || declaredType.contains(QLatin1String("INT"))
+                 || declaredType.contains(QLatin1String("REAL")) || declaredType.contains(QLatin1String("FLOA"))
+                 || declaredType.contains(QLatin1String("DOUB")))
+            type = FieldType::Float;
+        else if (declaredType.contains(QLatin1String("BLOB")))
+            type = FieldType::Blob;
+        else if (declaredType.isEmpty() && statement) {
+            // An expression: its first value tells what it is.
+            const int engineType = sqlite3_column_type(statement, i);
+            if (engineType == SQLITE_INTEGER || engineType == SQLITE_FLOAT)
+                type = FieldType::Float;
+            else if (engineType == SQLITE_BLOB)
+                type = FieldType::Blob;
+        }
+        result.append({name, type});
+    }
+    return result;
+}
+
+QVariant SqliteDialect::fromEngine(const QVariant &value, FieldType type) const
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case FieldType::DateTime: {
+        bool isNumber = false;
+        const double dayNumber = value.toDouble(&isNumber);
+        return isNumber ? QVariant(DayNumber::toDateTime(dayNumber)) : value;
+    }
+    case FieldType::Float: {
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        return isNumber ? QVariant(number) : value;
+    }
+    default:
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)
+            return value.toDouble();
+        return value;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SqlDialect.h"
+#include "SqlLexer.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
+// Makes the module's Oracle SQL run on the embedded engine (SQLite):
+// - the host schemas are attached databases, so `kelta_fis.empresa` resolves as written;
+// - `SYSDATE`, `USER` and `schema.sequence.NEXTVAL` become engine functions;
+// - dotted routine names (`KELTA.PKG_KELTA.GET_EMPRESA`, `KELTA_MAT.CUSTO_MEDIO(...)`) become
+//   the engine function named by `routineFunctionName` when the connection has one;
+// - `DELETE table` gains its `FROM`, `MINUS` becomes `EXCEPT`, `''` is NULL as in Oracle;
+// - `BEGIN ... END;` blocks run as their statements, one by one, a bare call as a SELECT;
+// - `SET ROLE r IDENTIFIED BY p` becomes a call of the engine function `set_role`;
+// - `:name` parameters become numbered ones, one number per name whatever its case.
+// Oracle's built-ins (NVL, DECODE, TRUNC, TO_CHAR, ...) are registered on the connection by
+// `OracleFunctions`; dates are day numbers (see DayNumber.h).
+class SqliteDialect : public SqlDialect
+{
+public:
+    using RoutineCheck = std::function<bool(const QString &functionName)>;
+
+    explicit SqliteDialect(RoutineCheck isRoutine);
+
+    // Opens the dialect on a connection: registers Oracle's built-ins and sets the engine up
+    // (case-sensitive LIKE, foreign keys) so that Oracle's meaning holds.
+    static std::unique_ptr<SqliteDialect> attach(const QSqlDatabase &db);
+
+    // The engine function that stands for the routine `KELTA.PKG_KELTA.GET_EMPRESA`.
+    static QString routineFunctionName(const QStringList &dottedParts);
+
+    QList<EngineStatement> translate(const QString &oracleSql) const override;
+    QVariant toEngine(const QVariant &value) const override;
+    QList<EngineColumn> columns(const QSqlQuery &query, const QString &engineSql) const override;
+    QVariant fromEngine(const QVariant &value, FieldType type) const override;
+
+private:
+    EngineStatement translateStatement(SqlTokens tokens) const;
+    SqlTokens rewriteRoutines(SqlTokens tokens) const;
+
+    RoutineCheck m_isRoutine;
+    mutable QHash<QString, QList<EngineStatement>> m_cache;
+};
