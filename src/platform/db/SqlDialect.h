@@ -15,7 +15,8 @@ class QSqlQuery;
 struct EngineStatement
 {
     QString text;
-    // Positional engines bind `parameters` in this order; named engines bind them by name.
+    // Positional engines bind `parameters` in this order (a name once per occurrence);
+    // named engines bind each name once.
     QStringList parameters;
     bool positional = false;
 };

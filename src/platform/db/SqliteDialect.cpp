@@ -234,16 +234,14 @@ EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
     tokens = pseudoColumns(std::move(tokens));
     tokens = deleteWithFrom(std::move(tokens));
 
+    // One positional marker per occurrence: a name used twice is bound twice, same value.
     EngineStatement statement;
     statement.positional = true;
-    statement.parameters = sqlParameterNames(tokens);
     for (SqlToken &token : tokens) {
         if (token.kind != SqlToken::Parameter)
             continue;
-        qsizetype index = 0;
-        while (statement.parameters[index].compare(token.parameterName(), Qt::CaseInsensitive) != 0)
-            ++index;
-        token.text = u'?' + QString::number(index + 1);
+        statement.parameters.append(token.parameterName());
+        token.text = QStringLiteral("?");
     }
     statement.text = joinSql(tokens).trimmed();
     return statement;

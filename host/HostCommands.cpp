@@ -1,0 +1,159 @@
+#include "HostCommands.h"
+
+#include "Database.h"
+#include "HostDatabase.h"
+#include "HostSession.h"
+#include "ModuleHost.h"
+#include "Query.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace HostCommands {
+namespace {
+
+const QString hostConnection = QStringLiteral("kelta-host");
+
+void usage(const char *message)
+{
+    throw std::invalid_argument(message);
+}
+
+// The value after `option`, removing both from `arguments`; `fallback` when absent.
+QString takeOption(QStringList &arguments, const QString &option, const QString &fallback = QString())
+{
+    const qsizetype at = arguments.indexOf(option);
+    if (at < 0)
+        return fallback;
+    if (at + 1 >= arguments.size())
+        throw std::invalid_argument(("missing value after " + option).toStdString());
+    const QString value = arguments.at(at + 1);
+    arguments.remove(at, 2);
+    return value;
+}
+
+bool takeFlag(QStringList &arguments, const QString &flag)
+{
+    return arguments.removeAll(flag) > 0;
+}
+
+int toInteger(const QString &text, const char *what)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument(std::string("not a number: ") + what);
+    return value;
+}
+
+QString formatValue(const Field &field)
+{
+    if (field.isNull())
+        return {};
+    if (field.type() == FieldType::DateTime)
+        return field.asDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return field.asString();
+}
+
+QVariant parameterValue(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    return number.match(text).hasMatch() ? QVariant(text.toDouble()) : QVariant(text);
+}
+
+} // namespace
+
+int runModule(const QStringList &givenArguments)
+{
+    QStringList arguments = givenArguments;
+    ConnectionSettings settings;
+    settings.driver = takeOption(arguments, QStringLiteral("--driver"), settings.driver);
+    settings.database = takeOption(arguments, QStringLiteral("--server"),
+                                   takeOption(arguments, QStringLiteral("--database"), HostSession::defaultDatabaseFolder()));
+    settings.user = takeOption(arguments, QStringLiteral("--user"), settings.user).toUpper();
+    const int language = toInteger(takeOption(arguments, QStringLiteral("--language"), QStringLiteral("1")), "--language");
+    const int company = toInteger(takeOption(arguments, QStringLiteral("--company"), QStringLiteral("1")), "--company");
+    const QString workstation = takeOption(arguments, QStringLiteral("--workstation"));
+    const bool nonModal = takeFlag(arguments, QStringLiteral("--non-modal"));
+    const QString modulePath = takeOption(arguments, QStringLiteral("--module"),
+                                          QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkelta_requisicao.so")));
+    if (!arguments.isEmpty())
+        throw std::invalid_argument(("unknown argument " + arguments.first()).toStdString());
+
+    // The workstation name reaches the module as a remote desktop's client name does.
+    if (!workstation.isEmpty())
+        qputenv("ClientName", workstation.toUtf8());
+
+    {
+        QSqlDatabase db = HostSession::open(hostConnection, settings);
+        HostSession::setCompany(db, company);
+        HostSession::writeParameters(db, settings, language, company);
+    }
+    {
+        ModuleHost module(modulePath);
+        module.synchronise(hostConnection);
+        module.openRequisitions(!nonModal);
+        if (nonModal)
+            QApplication::exec();
+        module.exit();
+    }
+    QSqlDatabase::database(hostConnection, false).close();
+    QSqlDatabase::removeDatabase(hostConnection);
+    return 0;
+}
+
+int initDatabase(const QStringList &givenArguments)
+{
+    QStringList arguments = givenArguments;
+    const bool empty = takeFlag(arguments, QStringLiteral("--empty"));
+    if (arguments.size() != 1)
+        usage("usage: kelta-host init-db PATH [--empty]");
+    HostDatabase::create(arguments.first(), {!empty, qEnvironmentVariable("KELTA_ROLE_PASSWORD")});
+    return 0;
+}
+
+int runStatement(const QStringList &givenArguments)
+{
+    QStringList arguments = givenArguments;
+    const QString user = takeOption(arguments, QStringLiteral("--user"), QStringLiteral("OPERADOR")).toUpper();
+    if (arguments.size() < 2)
+        usage("usage: kelta-host sql PATH STATEMENT [name=value ...]");
+    const QString folder = arguments.takeFirst();
+    if (!HostDatabase::exists(folder))
+        throw std::invalid_argument(("no database in " + folder).toStdString());
+    const QString statement = arguments.takeFirst();
+    {
+        HostDatabase::open(hostConnection, folder, user);
+        Database db(QStringLiteral("sql"));
+        db.adopt(hostConnection);
+        Query query(db);
+        query.setSql(statement);
+        for (const QString &binding : arguments) {
+            if (!binding.contains(u'='))
+                usage("parameters are given as name=value");
+            query.setParam(binding.section(u'=', 0, 0), parameterValue(binding.section(u'=', 1)));
+        }
+        query.open();
+        QStringList header;
+        for (const Field &field : query.fields())
+            header.append(field.name());
+        if (!header.isEmpty())
+            std::cout << header.join(u'\t').toStdString() << '\n';
+        for (; !query.eof(); query.next()) {
+            QStringList row;
+            for (const Field &field : query.fields())
+                row.append(formatValue(field));
+            std::cout << row.join(u'\t').toStdString() << '\n';
+        }
+    }
+    QSqlDatabase::database(hostConnection, false).close();
+    QSqlDatabase::removeDatabase(hostConnection);
+    return 0;
+}
+
+} // namespace HostCommands

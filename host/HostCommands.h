@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// The host's commands; each returns the process's exit status and throws on failure.
+namespace HostCommands {
+
+int runModule(const QStringList &arguments);
+int initDatabase(const QStringList &arguments);
+int runStatement(const QStringList &arguments);
+
+} // namespace HostCommands

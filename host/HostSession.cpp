@@ -1,0 +1,78 @@
+#include "HostSession.h"
+
+#include "Database.h"
+#include "DatabaseError.h"
+#include "HostDatabase.h"
+#include "Query.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QStandardPaths>
+
+namespace HostSession {
+namespace {
+
+// The host's own statements run through the same dialect layer as the module's.
+void execute(const QSqlDatabase &db, const QString &sql, const QList<std::pair<QString, QVariant>> &params)
+{
+    Database session(QStringLiteral("host"));
+    session.adopt(db.connectionName());
+    Query query(session);
+    query.setSql(sql);
+    for (const auto &[name, value] : params)
+        query.setParam(name, value);
+    query.exec();
+}
+
+} // namespace
+
+QString defaultDatabaseFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("demo-db"));
+}
+
+QSqlDatabase open(const QString &connectionName, const ConnectionSettings &settings)
+{
+    if (settings.driver == QLatin1String("QSQLITE")) {
+        if (!HostDatabase::exists(settings.database))
+            HostDatabase::create(settings.database, {true, qEnvironmentVariable("KELTA_ROLE_PASSWORD")});
+        return HostDatabase::open(connectionName, settings.database, settings.user);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    db.setPassword(qEnvironmentVariable("KELTA_DB_PASSWORD"));
+    if (!db.open())
+        throw DatabaseError(db.lastError().databaseText());
+    return db;
+}
+
+void setCompany(const QSqlDatabase &db, double company)
+{
+    execute(db, QStringLiteral("BEGIN KELTA.PKG_KELTA.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), company}});
+}
+
+void writeParameters(const QSqlDatabase &db, const ConnectionSettings &settings, int language, double company)
+{
+    // The password is not handed over: a module that connects by itself reads it from
+    // the environment, so it never rests in a table.
+    const QList<std::pair<QString, QString>> parameters{
+        {QStringLiteral("SERVER NAME"), settings.database},
+        {QStringLiteral("USER NAME"), settings.user},
+        {QStringLiteral("SQL DRIVER"), settings.driver},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
+    };
+    int order = 0;
+    for (const auto &[name, value] : parameters)
+        execute(db, QStringLiteral("insert into kelta.kelta_session (name, c_value, n_value) values (:name, :value, :n)"),
+                {{QStringLiteral("name"), QStringLiteral("*BDE*") + name},
+                 {QStringLiteral("value"), value},
+                 {QStringLiteral("n"), double(++order)}});
+}
+
+} // namespace HostSession

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The embedded substitute of the host's Oracle schema: creation (tables, the host's rules,
+// demo data) and opening a session on it with the host's routines installed.
+namespace HostDatabase {
+
+struct CreateOptions
+{
+    bool withDemoData = true;
+    // The password that enables the KELTA_USER role; stored only as a salted hash. When
+    // empty a random one is stored, so the role cannot be enabled until one is configured.
+    QString rolePassword;
+};
+
+// Creates the database in `folder` (which must not hold one yet).
+void create(const QString &folder, const CreateOptions &options);
+bool exists(const QString &folder);
+
+// Opens a session for `user` on the database in `folder`, registered as `connectionName`.
+QSqlDatabase open(const QString &connectionName, const QString &folder, const QString &user);
+
+} // namespace HostDatabase

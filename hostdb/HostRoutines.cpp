@@ -1,0 +1,297 @@
+#include "HostRoutines.h"
+
+#include "DatabaseError.h"
+#include "SqliteDialect.h"
+
+#include <QCryptographicHash>
+#include <QSqlDriver>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace HostRoutines {
+namespace {
+
+// Routines whose whole behaviour is one query over the host's tables. Arguments bind as
+// ?1, ?2, ...; the result is the first column of the first row, NULL without a row.
+struct QueryRoutine
+{
+    const char *name;
+    int arguments;
+    const char *sql;
+};
+
+const QueryRoutine queryRoutines[] = {
+    {"KELTA.SET_NLS_PARAMETERS", 0, "SELECT NULL"},
+    {"KELTA.PKG_KELTA.GET_NO_INSERT", 0, "SELECT no_insert FROM kelta.usuario_banco WHERE username = ora_user()"},
+    {"KELTA.PKG_KELTA.GET_NO_UPDATE", 0, "SELECT no_update FROM kelta.usuario_banco WHERE username = ora_user()"},
+    {"KELTA.PKG_KELTA.GET_NO_DELETE", 0, "SELECT no_delete FROM kelta.usuario_banco WHERE username = ora_user()"},
+    {"KELTA.PERMISSAO_EMPRESA", 1,
+     "SELECT COUNT(*) FROM kelta.permissao_empresa WHERE username = ora_user() AND codigo_empresa = ?1"},
+    // The message registered for a fragment of the raw text; else an application error
+    // without its ORA-20nnn code; else the raw text.
+    {"KELTA.PKG_ERRO.MENSAGEM_ERRO", 1,
+     "SELECT COALESCE((SELECT mensagem FROM kelta.mensagem_erro WHERE instr(?1, trecho) > 0"
+     "                 ORDER BY id_mensagem_erro LIMIT 1),"
+     "                CASE WHEN ?1 GLOB 'ORA-20[0-9][0-9][0-9]: *' THEN substr(?1, 12) ELSE ?1 END)"},
+    {"KELTA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS", 1,
+     "SELECT COUNT(*) > 0 FROM kelta_fis.conta_contabil WHERE codigo_conta_contabil_pai = ?1"},
+    {"KELTA_MAT.CUSTO_MEDIO", 3,
+     "SELECT IFNULL((SELECT custo_medio FROM kelta_mat.historico_custo_medio"
+     "               WHERE codigo_material = ?1 AND codigo_empresa = ?3 AND data <= ?2"
+     "               ORDER BY data DESC LIMIT 1), 0)"},
+    {"KELTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.SITUACAO_TABELA_PCP", 1,
+     "SELECT CASE WHEN EXISTS (SELECT 1 FROM kelta_pcp.historico_horas_tabela_pcp WHERE id_tabela_pcp = ?1)"
+     "            THEN 'Iniciada' ELSE 'Não Iniciada' END"},
+    {"KELTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.SITUACAO_HISTORICO", 1,
+     "SELECT situacao FROM kelta_pcp.historico_horas_tabela_pcp WHERE id_tabela_pcp = ?1"
+     " ORDER BY data DESC, id_historico DESC LIMIT 1"},
+};
+
+// The on-line accounting of one requisition item: the inconsistencies that keep it from
+// being accounted (an accounted movement type needs an account known to the company).
+const char *accountingInconsistencies =
+    "SELECT r.codigo_empresa, ora_sysdate(), i.id_requisicao_produto_item, r.especie, r.documento,"
+    "       'Requisição ' || r.id_requisicao_produto || ', item ' || i.id_requisicao_produto_item || ': ' ||"
+    "       CASE WHEN i.codigo_empenho IS NULL THEN 'item sem conta contábil.'"
+    "            ELSE 'conta ' || i.codigo_empenho || ' sem conta contábil na empresa ' || r.codigo_empresa || '.'"
+    "       END"
+    "  FROM kelta_ven.requisicao_produto_item i"
+    "  JOIN kelta_ven.requisicao_produto r ON r.id_requisicao_produto = i.id_requisicao_produto"
+    "  JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao"
+    " WHERE i.id_requisicao_produto_item = ?1 AND t.contabilizar = 1"
+    "   AND (i.codigo_empenho IS NULL OR NOT EXISTS (SELECT 1 FROM kelta_fis.conta_contabil cc"
+    "        WHERE cc.conta = i.codigo_empenho AND cc.codigo_empresa = r.codigo_empresa))";
+
+const char *recordInconsistency =
+    "INSERT INTO kelta_fis.inconsistencia_contabilizacao"
+    " (id_inconsistencia_contabilizacao, codigo_empresa, data, chave, especie, documento, descricao_erro)"
+    " VALUES (ora_nextval('kelta_fis.sq_inconsistencia_contabilizacao'), ?1, ?2, ?3, ?4, ?5, ?6)";
+
+constexpr int inconsistencyColumns = 6;
+
+struct Session
+{
+    QVariant company;
+    // Rows of the last failed accounting, kept until recorded or reset.
+    QList<QVariantList> inconsistencies;
+};
+using SessionHandle = std::shared_ptr<Session>;
+
+Session &sessionOf(sqlite3_context *context)
+{
+    return **static_cast<SessionHandle *>(sqlite3_user_data(context));
+}
+
+void fail(sqlite3_context *context, const QString &message)
+{
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(context, utf8.constData(), int(utf8.size()));
+}
+
+// A statement on the calling connection, finalised when it goes out of scope.
+class Statement
+{
+public:
+    Statement(sqlite3 *engine, const char *sql) : m_engine(engine)
+    {
+        m_ok = sqlite3_prepare_v2(engine, sql, -1, &m_statement, nullptr) == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return m_ok; }
+    sqlite3_stmt *handle() const { return m_statement; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_engine)); }
+
+private:
+    sqlite3 *m_engine;
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_ok = false;
+};
+
+void runQueryRoutine(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    const auto *routine = static_cast<const QueryRoutine *>(sqlite3_user_data(context));
+    Statement statement(sqlite3_context_db_handle(context), routine->sql);
+    if (!statement.ok()) {
+        fail(context, statement.error());
+        return;
+    }
+    for (int i = 0; i < argc; ++i)
+        sqlite3_bind_value(statement.handle(), i + 1, argv[i]);
+    const int step = sqlite3_step(statement.handle());
+    if (step == SQLITE_ROW)
+        sqlite3_result_value(context, sqlite3_column_value(statement.handle(), 0));
+    else if (step == SQLITE_DONE)
+        sqlite3_result_null(context);
+    else
+        fail(context, statement.error());
+}
+
+void setCompany(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sessionOf(context).company = sqlite3_value_type(argv[0]) == SQLITE_NULL ? QVariant()
+                                                                           : QVariant(sqlite3_value_double(argv[0]));
+    sqlite3_result_null(context);
+}
+
+void currentCompany(sqlite3_context *context, int, sqlite3_value **)
+{
+    const QVariant &company = sessionOf(context).company;
+    if (company.isNull())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_double(context, company.toDouble());
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+    }
+}
+
+void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(statement, index);
+    } else if (value.typeId() == QMetaType::Double) {
+        sqlite3_bind_double(statement, index, value.toDouble());
+    } else {
+        const QByteArray utf8 = value.toString().toUtf8();
+        sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+}
+
+// Returns 1 (and keeps the inconsistencies for GRAVA_INCONSISTENCIA) when the item cannot
+// be accounted, 0 when it can; the schema's trigger turns 1 into a CTB_ONLINE error.
+void accountItem(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    Statement statement(sqlite3_context_db_handle(context), accountingInconsistencies);
+    if (!statement.ok()) {
+        fail(context, statement.error());
+        return;
+    }
+    sqlite3_bind_value(statement.handle(), 1, argv[0]);
+    QList<QVariantList> found;
+    while (sqlite3_step(statement.handle()) == SQLITE_ROW) {
+        QVariantList row;
+        for (int column = 0; column < inconsistencyColumns; ++column)
+            row.append(columnValue(statement.handle(), column));
+        found.append(row);
+    }
+    if (!found.isEmpty())
+        sessionOf(context).inconsistencies = found;
+    sqlite3_result_int(context, found.isEmpty() ? 0 : 1);
+}
+
+void recordInconsistencies(sqlite3_context *context, int, sqlite3_value **)
+{
+    Statement statement(sqlite3_context_db_handle(context), recordInconsistency);
+    if (!statement.ok()) {
+        fail(context, statement.error());
+        return;
+    }
+    for (const QVariantList &row : sessionOf(context).inconsistencies) {
+        for (int column = 0; column < inconsistencyColumns; ++column)
+            bindValue(statement.handle(), column + 1, row[column]);
+        if (sqlite3_step(statement.handle()) != SQLITE_DONE) {
+            fail(context, statement.error());
+            return;
+        }
+        sqlite3_reset(statement.handle());
+    }
+    sqlite3_result_null(context);
+}
+
+void resetInconsistencies(sqlite3_context *context, int, sqlite3_value **)
+{
+    sessionOf(context).inconsistencies.clear();
+    sqlite3_result_null(context);
+}
+
+QString text(sqlite3_value *value)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)));
+}
+
+// SET ROLE role IDENTIFIED BY password: fails unless the password matches the stored hash.
+void setRole(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const QString role = text(argv[0]).toUpper();
+    Statement statement(sqlite3_context_db_handle(context),
+                        "SELECT salt, senha_hash FROM kelta.role_senha WHERE role = ?1");
+    if (!statement.ok()) {
+        fail(context, statement.error());
+        return;
+    }
+    const QByteArray roleName = role.toUtf8();
+    sqlite3_bind_text(statement.handle(), 1, roleName.constData(), int(roleName.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(statement.handle()) != SQLITE_ROW) {
+        fail(context, QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role));
+        return;
+    }
+    const QString salt = columnValue(statement.handle(), 0).toString();
+    const QString stored = columnValue(statement.handle(), 1).toString();
+    if (passwordHash(salt, text(argv[1])) != stored) {
+        fail(context, QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
+        return;
+    }
+    sqlite3_result_null(context);
+}
+
+using Callback = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+void defineStateful(sqlite3 *engine, const QString &name, int arguments, Callback callback, const SessionHandle &session)
+{
+    sqlite3_create_function_v2(engine, name.toUtf8().constData(), arguments, SQLITE_UTF8,
+                               new SessionHandle(session), callback, nullptr, nullptr,
+                               [](void *handle) { delete static_cast<SessionHandle *>(handle); });
+}
+
+QString functionName(const char *routine)
+{
+    return SqliteDialect::routineFunctionName(QString::fromLatin1(routine).split(u'.'));
+}
+
+} // namespace
+
+QString passwordHash(const QString &salt, const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void installOn(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *engine = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+    if (!engine)
+        throw DatabaseError(QStringLiteral("The embedded database connection is not open."));
+    for (const QueryRoutine &routine : queryRoutines)
+        sqlite3_create_function_v2(engine, functionName(routine.name).toUtf8().constData(), routine.arguments,
+                                   SQLITE_UTF8, const_cast<QueryRoutine *>(&routine), runQueryRoutine, nullptr,
+                                   nullptr, nullptr);
+    const auto session = std::make_shared<Session>();
+    defineStateful(engine, functionName("KELTA.PKG_KELTA.SET_EMPRESA"), 1, setCompany, session);
+    defineStateful(engine, functionName("KELTA.PKG_KELTA.GET_EMPRESA"), 0, currentCompany, session);
+    defineStateful(engine, functionName("KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"), 0,
+                   recordInconsistencies, session);
+    defineStateful(engine, functionName("KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"), 0,
+                   resetInconsistencies, session);
+    defineStateful(engine, functionName("KELTA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ITEM_REQUISICAO"), 1,
+                   accountItem, session);
+    defineStateful(engine, QStringLiteral("set_role"), 2, setRole, session);
+}
+
+} // namespace HostRoutines

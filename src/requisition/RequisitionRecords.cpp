@@ -1,0 +1,124 @@
+#include "RequisitionRecords.h"
+
+namespace RequisitionRecords {
+namespace {
+
+// "col1, col2, ..." and ":col1, :col2, ..." over the same column list, with the unit
+// column's value written by `unitExpression`.
+QStringList insertInto(const QString &head, const QStringList &columns, const QString &unitExpression)
+{
+    QStringList values;
+    for (const QString &column : columns)
+        values.append(column == QLatin1String("codigo_unidade_digitada") ? unitExpression : u':' + column);
+    return {head, QStringLiteral("  %1)").arg(columns.join(QLatin1String(", "))), QStringLiteral("VALUES ("),
+            QStringLiteral("  %1)").arg(values.join(QLatin1String(", ")))};
+}
+
+const QStringList itemColumns{
+    QStringLiteral("id_lote_entrada"),    QStringLiteral("id_requisicao_produto_item"),
+    QStringLiteral("id_requisicao_produto"), QStringLiteral("sequencial_produto"),
+    QStringLiteral("codigo_objeto_custo"), QStringLiteral("peso"),
+    QStringLiteral("quantidade"),         QStringLiteral("codigo_unidade_digitada"),
+    QStringLiteral("valor_unitario"),     QStringLiteral("usuario"),
+    QStringLiteral("valor_total"),        QStringLiteral("codigo_empenho")};
+
+const QString upperTrimmedUnit = QStringLiteral("upper(trim(:codigo_unidade_digitada))");
+const QString unitAsPassed = QStringLiteral(":codigo_unidade_digitada");
+
+} // namespace
+
+QStringList headerInsert()
+{
+    return insertInto(QStringLiteral("INSERT /*PRG#7634*/ INTO kelta_ven.requisicao_produto("),
+                      {QStringLiteral("id_requisicao_produto"), QStringLiteral("data_movimento"),
+                       QStringLiteral("codigo_almoxarifado"), QStringLiteral("codigo_empresa"),
+                       QStringLiteral("documento"), QStringLiteral("observacao"),
+                       QStringLiteral("codigo_tipo_movimentacao"), QStringLiteral("especie"),
+                       QStringLiteral("data_aprovacao"), QStringLiteral("usuario_aprovacao"),
+                       QStringLiteral("id_tabela_pcp"), QStringLiteral("situacao")},
+                      QString());
+}
+
+QStringList headerUpdate()
+{
+    return {QStringLiteral("UPDATE /*PRG#7634*/ kelta_ven.requisicao_produto"),
+            QStringLiteral("SET data_movimento = :data_movimento,"),
+            QStringLiteral("    codigo_almoxarifado = :codigo_almoxarifado,"),
+            QStringLiteral("    codigo_empresa = :codigo_empresa,"),
+            QStringLiteral("    documento = :documento,"),
+            QStringLiteral("    especie = :especie,"),
+            QStringLiteral("    observacao = :observacao,"),
+            QStringLiteral("    codigo_tipo_movimentacao = :codigo_tipo_movimentacao,"),
+            QStringLiteral("    usuario_aprovacao = :usuario_aprovacao,"),
+            QStringLiteral("    data_aprovacao = :data_aprovacao,"),
+            QStringLiteral("    id_tabela_pcp = :id_tabela_pcp"),
+            QStringLiteral("WHERE id_requisicao_produto = :id_requisicao_produto")};
+}
+
+QStringList headerDelete()
+{
+    return {QStringLiteral("DELETE /*PRG#7634*/"), QStringLiteral("FROM kelta_ven.requisicao_produto"),
+            QStringLiteral("WHERE id_requisicao_produto = :OLD_id_requisicao_produto")};
+}
+
+QStringList closeOrReopen()
+{
+    return {QStringLiteral("UPDATE KELTA_VEN.REQUISICAO_PRODUTO "),
+            QStringLiteral("   SET DATA_FECHAMENTO = DECODE(:SITUACAO, 'F', SYSDATE, NULL),"),
+            QStringLiteral("       USUARIO_FECHAMENTO = DECODE(:SITUACAO, 'F', USER, NULL),"),
+            QStringLiteral("       DATA_REABERTURA = DECODE(:SITUACAO, 'A', SYSDATE, NULL),"),
+            QStringLiteral("       USUARIO_REABERTURA = DECODE(:SITUACAO, 'A', USER, NULL),"),
+            QStringLiteral("       SITUACAO = :SITUACAO"),
+            QStringLiteral(" WHERE ID_REQUISICAO_PRODUTO = :ID_REQUISICAO_PRODUTO")};
+}
+
+QStringList itemInsert()
+{
+    return insertInto(QStringLiteral("INSERT INTO /*PRG#7635*/ kelta_ven.requisicao_produto_item("),
+                      itemColumns + QStringList{QStringLiteral("origem"), QStringLiteral("nome_terminal")},
+                      upperTrimmedUnit);
+}
+
+QStringList itemInsertFromPallet()
+{
+    return insertInto(QStringLiteral("INSERT INTO /*PRG#7636*/ kelta_ven.requisicao_produto_item("), itemColumns,
+                      unitAsPassed);
+}
+
+QStringList itemInsertFromBatch()
+{
+    return insertInto(QStringLiteral("INSERT INTO kelta_ven.requisicao_produto_item("),
+                      itemColumns + QStringList{QStringLiteral("origem")}, upperTrimmedUnit);
+}
+
+QStringList itemUpdate()
+{
+    return {QStringLiteral("UPDATE /*PRG#7635*/ kelta_ven.requisicao_produto_item"),
+            QStringLiteral("SET id_lote_entrada = :id_lote_entrada,"),
+            QStringLiteral("    id_requisicao_produto = :id_requisicao_produto,"),
+            QStringLiteral("    sequencial_produto = :sequencial_produto,"),
+            QStringLiteral("    codigo_objeto_custo = :codigo_objeto_custo,"),
+            QStringLiteral("    peso = :peso,"),
+            QStringLiteral("    quantidade = :quantidade,"),
+            QStringLiteral("    codigo_unidade_digitada = upper(trim(:codigo_unidade_digitada)),"),
+            QStringLiteral("    valor_unitario = :valor_unitario,"),
+            QStringLiteral("    usuario = :usuario,"),
+            QStringLiteral("    valor_total = :valor_total,"),
+            QStringLiteral("    codigo_empenho = :codigo_empenho,"),
+            QStringLiteral("    origem = :origem"),
+            QStringLiteral("WHERE id_requisicao_produto_item = :id_requisicao_produto_item")};
+}
+
+QStringList itemDelete()
+{
+    return {QStringLiteral("DELETE /*PRG#7635*/"), QStringLiteral("FROM kelta_ven.requisicao_produto_item"),
+            QStringLiteral("WHERE id_requisicao_produto_item = :OLD_id_requisicao_produto_item")};
+}
+
+double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade)
+{
+    const bool byWeight = unidade.trimmed().compare(QLatin1String("KG"), Qt::CaseInsensitive) == 0;
+    return valorUnitario * (byWeight ? peso : quantidade);
+}
+
+} // namespace RequisitionRecords

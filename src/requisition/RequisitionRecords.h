@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every statement by which the module writes requisition headers
+// (kelta_ven.requisicao_produto) and items (kelta_ven.requisicao_produto_item). Each
+// parameter takes the value of the record's column of the same name; `OLD_name` takes the
+// value the column had when the record was read.
+namespace RequisitionRecords {
+
+// Header, written by the list window's records when the detail window commits.
+QStringList headerInsert();
+QStringList headerUpdate();
+QStringList headerDelete();
+// Closes (:SITUACAO 'F') or reopens (:SITUACAO 'A') header :ID_REQUISICAO_PRODUTO, stamping
+// the server's time and the database user on the side that applies and clearing the other.
+QStringList closeOrReopen();
+
+// Items added in the detail window (and by barcode reading): unit stored upper-case, trimmed.
+QStringList itemInsert();
+// Items added for the boxes of a pallet: the unit as the window passes it, no origin or terminal.
+QStringList itemInsertFromPallet();
+// Items added by the batch window: no terminal.
+QStringList itemInsertFromBatch();
+QStringList itemUpdate();
+QStringList itemDelete();
+
+// The sequences that number headers and items.
+inline const QString headerSequence = QStringLiteral("kelta_ven.sq_requisicao_produto");
+inline const QString itemSequence = QStringLiteral("kelta_ven.sq_requisicao_produto_item");
+
+// Situations of a header.
+inline const QString situacaoAberta = QStringLiteral("A");
+inline const QString situacaoFechada = QStringLiteral("F");
+
+// valor_total of an item: per kilogram of weight when the unit is KG, else per unit of quantity.
+double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade);
+
+} // namespace RequisitionRecords

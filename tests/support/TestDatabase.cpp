@@ -1,0 +1,88 @@
+#include "TestDatabase.h"
+
+#include "HostDatabase.h"
+#include "Query.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace {
+
+QString templateFolder(TestDatabase::Content content)
+{
+    static QTemporaryDir templates;
+    const QString folder = templates.filePath(content == TestDatabase::DemoData ? QStringLiteral("demo")
+                                                                                : QStringLiteral("empty"));
+    if (!HostDatabase::exists(folder))
+        HostDatabase::create(folder, {content == TestDatabase::DemoData, TestDatabase::rolePassword()});
+    return folder;
+}
+
+void bind(Query &query, const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.setParam(it.key(), it.value());
+}
+
+} // namespace
+
+QString TestDatabase::rolePassword()
+{
+    return QStringLiteral("TESTROLEPASSWORD0123456789ABC");
+}
+
+TestDatabase::TestDatabase(Content content, const QString &user)
+{
+    const QDir source(templateFolder(content));
+    m_folder = m_dir.filePath(QStringLiteral("db"));
+    QDir().mkpath(m_folder);
+    for (const QString &file : source.entryList(QDir::Files))
+        if (!QFile::copy(source.filePath(file), QDir(m_folder).filePath(file)))
+            throw std::runtime_error("cannot copy the template database");
+    m_connectionName = QStringLiteral("test-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    HostDatabase::open(m_connectionName, m_folder, user);
+    m_db.adopt(m_connectionName);
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_db.release();
+    QSqlDatabase::database(m_connectionName, false).close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void TestDatabase::exec(const QString &sql, const QVariantMap &params)
+{
+    Query query(m_db);
+    query.setSql(sql);
+    bind(query, params);
+    query.exec();
+}
+
+QVariant TestDatabase::value(const QString &sql, const QVariantMap &params)
+{
+    Query query(m_db);
+    query.setSql(sql);
+    bind(query, params);
+    query.open();
+    return query.eof() ? QVariant() : query.fields().first().value();
+}
+
+QStringList TestDatabase::rows(const QString &sql, const QVariantMap &params)
+{
+    Query query(m_db);
+    query.setSql(sql);
+    bind(query, params);
+    query.open();
+    QStringList result;
+    for (; !query.eof(); query.next()) {
+        QStringList columns;
+        for (const Field &field : query.fields())
+            columns.append(field.asString());
+        result.append(columns.join(u'\t'));
+    }
+    return result;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+// A private embedded host database for one test: a copy of a template created once per
+// test process (empty schema, or schema with the demo data), opened as `user`.
+class TestDatabase
+{
+public:
+    enum Content { EmptySchema, DemoData };
+
+    explicit TestDatabase(Content content = EmptySchema, const QString &user = QStringLiteral("OPERADOR"));
+    ~TestDatabase();
+
+    const QString &folder() const { return m_folder; }
+    const QString &connectionName() const { return m_connectionName; }
+    // The host's connection, adopted by a Database of the test's own.
+    Database &db() { return m_db; }
+
+    // Runs Oracle SQL through the module's dialect layer.
+    void exec(const QString &sql, const QVariantMap &params = {});
+    // The first column of the first row, or an invalid QVariant without rows.
+    QVariant value(const QString &sql, const QVariantMap &params = {});
+    // Every row, each as its columns' texts joined by tabs.
+    QStringList rows(const QString &sql, const QVariantMap &params = {});
+
+    // The password that enables the role on every test database.
+    static QString rolePassword();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_connectionName;
+    Database m_db{QStringLiteral("test")};
+};
