@@ -29,7 +29,7 @@ const QueryRoutine queryRoutines[] = {
     {"KELTA.PKG_KELTA.GET_NO_UPDATE", 0, "SELECT no_update FROM kelta.usuario_banco WHERE username = ora_user()"},
     {"KELTA.PKG_KELTA.GET_NO_DELETE", 0, "SELECT no_delete FROM kelta.usuario_banco WHERE username = ora_user()"},
     {"KELTA.PERMISSAO_EMPRESA", 1,
-     "SELECT COUNT(*) FROM kelta.permissao_empresa WHERE username = ora_user() AND codigo_empresa = ?1"},
+     "SELECT COUNT(*) FROM kelta.usuario_empresa WHERE username = ora_user() AND codigo_empresa = ?1"},
     // The message registered for a fragment of the raw text; else an application error
     // without its ORA-20nnn code; else the raw text.
     {"KELTA.PKG_ERRO.MENSAGEM_ERRO", 1,
@@ -48,6 +48,10 @@ const QueryRoutine queryRoutines[] = {
     {"KELTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.SITUACAO_HISTORICO", 1,
      "SELECT situacao FROM kelta_pcp.historico_horas_tabela_pcp WHERE id_tabela_pcp = ?1"
      " ORDER BY data DESC, id_historico DESC LIMIT 1"},
+    // Keeps a box's back reference to the requisition item that took it (the schema's
+    // triggers call it: a trigger cannot write another schema's table itself).
+    {"KELTA_PCP.PKG_LOTE_ENTRADA.MARCA_REQUISICAO", 2,
+     "UPDATE kelta_pcp.lote_entrada SET id_requisicao_produto_item = ?2 WHERE id_lote_entrada = ?1"},
 };
 
 // The on-line accounting of one requisition item: the inconsistencies that keep it from

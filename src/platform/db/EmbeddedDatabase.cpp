@@ -17,6 +17,21 @@ const QStringList &schemaNames()
     return names;
 }
 
+namespace {
+
+std::function<void(const QSqlDatabase &)> &preparer()
+{
+    static std::function<void(const QSqlDatabase &)> current;
+    return current;
+}
+
+} // namespace
+
+void setConnectionPreparer(std::function<void(const QSqlDatabase &)> newPreparer)
+{
+    preparer() = std::move(newPreparer);
+}
+
 QSqlDatabase open(const QString &connectionName, const QString &folder, const QString &user)
 {
     if (!QDir().mkpath(folder))
@@ -35,6 +50,8 @@ QSqlDatabase open(const QString &connectionName, const QString &folder, const QS
             throw DatabaseError(attach.lastError().databaseText());
     }
     attach.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    if (preparer())
+        preparer()(db);
     return db;
 }
 

@@ -291,9 +291,12 @@ struct Session
     QString user;
 };
 
+// Oracle's DATE holds whole seconds.
 void sysdate(sqlite3_context *context, int, sqlite3_value **)
 {
-    sqlite3_result_double(context, DayNumber::fromDateTime(QDateTime::currentDateTime()));
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    sqlite3_result_double(context, DayNumber::fromDateTime(now));
 }
 
 void user(sqlite3_context *context, int, sqlite3_value **)

@@ -12,7 +12,8 @@
 // - the host schemas are attached databases, so `kelta_fis.empresa` resolves as written;
 // - `SYSDATE`, `USER` and `schema.sequence.NEXTVAL` become engine functions;
 // - dotted routine names (`KELTA.PKG_KELTA.GET_EMPRESA`, `KELTA_MAT.CUSTO_MEDIO(...)`) become
-//   the engine function named by `routineFunctionName` when the connection has one;
+//   the engine function named by `routineFunctionName` when the connection has one (as in
+//   Oracle, a table cannot share its dotted name with a routine);
 // - `DELETE table` gains its `FROM`, `MINUS` becomes `EXCEPT`, `''` is NULL as in Oracle;
 // - `BEGIN ... END;` blocks run as their statements, one by one, a bare call as a SELECT;
 // - `SET ROLE r IDENTIFIED BY p` becomes a call of the engine function `set_role`;

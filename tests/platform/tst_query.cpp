@@ -1,0 +1,174 @@
+// Queries and the connection: names, values, errors and the one-transaction rule.
+
+#include "DatabaseError.h"
+#include "Query.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+
+class TestQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fieldNamesFollowOracle();
+    void fieldLookupIgnoresCase();
+    void missingFieldIsAnError();
+    void valuesKeepTheirKinds();
+    void engineErrorCarriesTheEngineText();
+    void linesAreOneStatement();
+    void transactionSpansSchemas_data();
+    void transactionSpansSchemas();
+    void startTransactionOpensOnlyOne();
+    void closingTheConnectionClosesItsQueries();
+    void adoptingLeavesTheHostConnectionOpen();
+
+private:
+    int clausulaRows();
+    std::unique_ptr<TestDatabase> m_database;
+};
+
+void TestQuery::init()
+{
+    m_database = std::make_unique<TestDatabase>();
+}
+
+void TestQuery::cleanup()
+{
+    m_database.reset();
+}
+
+int TestQuery::clausulaRows()
+{
+    return m_database->value("select count(*) from kelta.clausula_in").toInt()
+        + m_database->value("select count(*) from kelta_fis.inconsistencia_contabilizacao").toInt();
+}
+
+void TestQuery::fieldNamesFollowOracle()
+{
+    Query query(m_database->db());
+    query.setSql("select 1 codigo, 2 \"Descrição\", 3 \"minusculo\" from dual");
+    query.open();
+    QStringList names;
+    for (const Field &field : query.fields())
+        names.append(field.name());
+    QCOMPARE(names, QStringList({"CODIGO", "Descrição", "minusculo"}));
+}
+
+void TestQuery::fieldLookupIgnoresCase()
+{
+    Query query(m_database->db());
+    query.setSql("select 'x' nome from dual");
+    query.open();
+    QCOMPARE(query.field("Nome").asString(), QString("x"));
+}
+
+void TestQuery::missingFieldIsAnError()
+{
+    Query query(m_database->db());
+    query.setSql("select 1 a from dual");
+    query.open();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.field("B"));
+    QVERIFY(query.findField("B") == nullptr);
+}
+
+void TestQuery::valuesKeepTheirKinds()
+{
+    const QDateTime moment(QDate(2026, 12, 15), QTime(8, 15, 30, 250));
+    m_database->exec("insert into kelta.clausula_in (chave, numero, data, caracter) values (:c, :n, :d, :t)",
+                     {{"c", 5}, {"n", 7}, {"d", moment}, {"t", "texto"}});
+    Query query(m_database->db());
+    query.setSql("select chave, numero, data, caracter, caracter || 'x' expressao from kelta.clausula_in");
+    query.open();
+    QCOMPARE(query.field("NUMERO").value().typeId(), int(QMetaType::Double));
+    QCOMPARE(query.field("NUMERO").asFloat(), 7.0);
+    QCOMPARE(query.field("DATA").type(), FieldType::DateTime);
+    QCOMPARE(query.field("DATA").asDateTime(), moment);
+    QCOMPARE(query.field("CARACTER").asString(), QString("texto"));
+    QCOMPARE(query.field("EXPRESSAO").asString(), QString("textox"));
+    query.next();
+    QVERIFY(query.eof());
+    QVERIFY(query.field("NUMERO").isNull());
+}
+
+void TestQuery::engineErrorCarriesTheEngineText()
+{
+    Query query(m_database->db());
+    query.setSql("select * from kelta.nao_existe");
+    try {
+        query.open();
+        QFAIL("the statement must fail");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), QString("no such table: kelta.nao_existe"));
+    }
+    QVERIFY(!query.isOpen());
+}
+
+void TestQuery::linesAreOneStatement()
+{
+    Query query(m_database->db());
+    query.sql() = QStringList{"select count(*) n", "from dual", "/* Clausula WHERE */", "where 1 = :um"};
+    query.setParam("UM", 1);
+    query.open();
+    QCOMPARE(query.field("N").asInteger(), 1);
+}
+
+void TestQuery::transactionSpansSchemas_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("commit keeps both") << true << 2;
+    QTest::newRow("rollback undoes both") << false << 0;
+}
+
+void TestQuery::transactionSpansSchemas()
+{
+    QFETCH(bool, commit);
+    QFETCH(int, rowsAfter);
+    Database &db = m_database->db();
+    db.startTransaction();
+    m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
+    m_database->exec("insert into kelta_fis.inconsistencia_contabilizacao (id_inconsistencia_contabilizacao) values (1)");
+    commit ? db.commit() : db.rollback();
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(clausulaRows(), rowsAfter);
+}
+
+void TestQuery::startTransactionOpensOnlyOne()
+{
+    Database &db = m_database->db();
+    db.startTransaction();
+    db.startTransaction();
+    m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
+    db.rollback();
+    db.rollback();
+    QCOMPARE(clausulaRows(), 0);
+}
+
+void TestQuery::closingTheConnectionClosesItsQueries()
+{
+    Query first(m_database->db());
+    first.setSql("select 1 a from dual");
+    first.open();
+    m_database->db().closeQueries();
+    QVERIFY(!first.isOpen());
+}
+
+void TestQuery::adoptingLeavesTheHostConnectionOpen()
+{
+    {
+        Database module;
+        module.adopt(m_database->connectionName());
+        QVERIFY(module.isConnected());
+        QVERIFY(!module.ownsConnection());
+        module.close();
+    }
+    QVERIFY(QSqlDatabase::database(m_database->connectionName(), false).isOpen());
+    QCOMPARE(m_database->value("select 1 from dual").toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "tst_query.moc"
