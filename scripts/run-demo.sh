@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything, then opens the requisition module in the substitute host on the
+# embedded demo database (created on first run). Extra arguments go to kelta-host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: running on a virtual one (xvfb-run)." >&2
+    exec xvfb-run -a ./build/bin/kelta-host "$@"
+fi
+exec ./build/bin/kelta-host "$@"
