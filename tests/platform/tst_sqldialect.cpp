@@ -26,6 +26,7 @@ private slots:
     void sequenceAdvancesOnEachCall();
     void unknownSequenceFails();
     void blockRunsEveryStatementInOrder();
+    void failingBlockLeavesNothingBehind();
     void dateColumnsAcceptTextInSessionFormat();
 
 private:
@@ -244,6 +245,13 @@ void TestSqlDialect::blockRunsEveryStatementInOrder()
     m_database->exec("BEGIN DELETE main.amostra WHERE id = 3; UPDATE main.amostra SET valor = :v WHERE id = 1; END;",
                      {{"v", 9}});
     QCOMPARE(m_database->rows("select id, valor from amostra order by id"), QStringList({"1\t9", "2\t"}));
+}
+
+void TestSqlDialect::failingBlockLeavesNothingBehind()
+{
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             m_database->exec("BEGIN DELETE main.amostra WHERE id = 3; UPDATE main.nao_existe SET x = 1; END;"));
+    QCOMPARE(m_database->value("select count(*) from amostra").toInt(), 3);
 }
 
 void TestSqlDialect::dateColumnsAcceptTextInSessionFormat()

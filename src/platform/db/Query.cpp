@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -13,6 +14,43 @@ DatabaseError engineError(const QSqlQuery &cursor)
     const QSqlError error = cursor.lastError();
     return DatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
 }
+
+void runOnConnection(Database &db, const QString &sql)
+{
+    QSqlQuery query(db.connection());
+    if (!query.exec(sql))
+        throw engineError(query);
+}
+
+// A savepoint around the statements of one block: released when they all succeed, rolled
+// back to when one fails (leaving any enclosing transaction as it was).
+class BlockScope
+{
+public:
+    BlockScope(Database &db, bool active) : m_db(db), m_active(active)
+    {
+        if (m_active)
+            runOnConnection(m_db, QStringLiteral("SAVEPOINT oracle_block"));
+    }
+    ~BlockScope()
+    {
+        if (!m_active)
+            return;
+        try {
+            if (!m_succeeded)
+                runOnConnection(m_db, QStringLiteral("ROLLBACK TO oracle_block"));
+            runOnConnection(m_db, QStringLiteral("RELEASE oracle_block"));
+        } catch (const DatabaseError &) {
+            // The statement's own error is the one that matters to the caller.
+        }
+    }
+    void succeed() { m_succeeded = true; }
+
+private:
+    Database &m_db;
+    bool m_active;
+    bool m_succeeded = false;
+};
 
 } // namespace
 
@@ -58,6 +96,8 @@ void Query::run(bool returnsRows)
     const SqlDialect &dialect = m_db.dialect();
     const QList<EngineStatement> statements = dialect.translate(text());
     m_rowsAffected = 0;
+    // A block of several statements succeeds or fails as a whole, as Oracle runs it.
+    BlockScope block(m_db, statements.size() > 1);
     for (const EngineStatement &statement : statements) {
         auto cursor = std::make_unique<QSqlQuery>(m_db.connection());
         cursor->setForwardOnly(true);
@@ -76,6 +116,7 @@ void Query::run(bool returnsRows)
         m_rowsAffected += std::max(0, cursor->numRowsAffected());
         m_cursor = std::move(cursor);
     }
+    block.succeed();
     if (!returnsRows || !m_cursor) {
         m_cursor.reset();
         return;

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr qsizetype maxCachedStatements = 2000;
+
 SqlToken word(const QString &text) { return {SqlToken::Word, text}; }
 SqlToken symbol(const char *text) { return {SqlToken::Symbol, QString::fromLatin1(text)}; }
 SqlToken space() { return {SqlToken::Space, QStringLiteral(" ")}; }
@@ -220,6 +222,10 @@ QList<EngineStatement> SqliteDialect::translate(const QString &oracleSql) const
     QList<EngineStatement> statements;
     for (const SqlTokens &statement : splitBlock(tokenizeSql(oracleSql)))
         statements.append(translateStatement(statement));
+    // Statements are the code's own texts with their marker lines rewritten: a bounded set,
+    // but never let the cache grow without limit.
+    if (m_cache.size() >= maxCachedStatements)
+        m_cache.clear();
     m_cache.insert(oracleSql, statements);
     return statements;
 }
