@@ -134,6 +134,7 @@ void Database::startTransaction()
     if (!db.transaction())
         throw DatabaseError(db.lastError().databaseText());
     m_inTransaction = true;
+    ++m_transactionId;
 }
 
 void Database::commit()

@@ -47,6 +47,8 @@ public:
     const SqlDialect &dialect() const;
 
     bool inTransaction() const { return m_inTransaction; }
+    // Tells transactions apart: a new number for every transaction started.
+    qint64 transactionId() const { return m_transactionId; }
     void startTransaction();
     void commit();
     void rollback();
@@ -66,6 +68,7 @@ private:
     bool m_connected = false;
     bool m_ownsConnection = false;
     bool m_inTransaction = false;
+    qint64 m_transactionId = 0;
     std::unique_ptr<SqlDialect> m_dialect;
     QList<Query *> m_openQueries;
 };

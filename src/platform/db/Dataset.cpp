@@ -1,0 +1,429 @@
+#include "Dataset.h"
+
+#include "Database.h"
+#include "DatabaseError.h"
+#include "Query.h"
+
+namespace {
+
+const QString oldPrefix = QStringLiteral("OLD_");
+
+} // namespace
+
+Dataset::Dataset(Database &db, QObject *parent) : QObject(parent), m_db(db) {}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    for (auto &param : m_params) {
+        if (param.first.compare(name, Qt::CaseInsensitive) == 0) {
+            param.second = value;
+            return;
+        }
+    }
+    m_params.append({name, value});
+}
+
+QVariant Dataset::param(const QString &name) const
+{
+    for (const auto &param : m_params)
+        if (param.first.compare(name, Qt::CaseInsensitive) == 0)
+            return param.second;
+    return {};
+}
+
+void Dataset::open()
+{
+    close();
+    Query query(m_db);
+    query.setSql(m_sql);
+    for (const auto &[name, value] : m_params)
+        query.setParam(name, value);
+    query.open();
+    m_fields = query.fields();
+    for (; !query.eof(); query.next()) {
+        Row row = newRow();
+        for (const Field &field : query.fields())
+            row.values.append(field.value());
+        row.oldValues = row.values;
+        m_rows.append(row);
+    }
+    m_state = State::Browse;
+    rebuildVisible();
+    emit rowsReset();
+    setCurrent(m_visible.isEmpty() ? -1 : 0);
+    run(afterOpen);
+}
+
+Dataset::Row Dataset::newRow()
+{
+    Row row;
+    row.id = m_nextId++;
+    row.largeObjectWritten = QList<bool>(m_fields.size(), false);
+    return row;
+}
+
+void Dataset::close()
+{
+    if (m_state == State::Inactive)
+        return;
+    m_rows.clear();
+    m_visible.clear();
+    m_fields.clear();
+    m_current = -1;
+    m_eof = true;
+    m_state = State::Inactive;
+    emit rowsReset();
+    emit currentChanged();
+}
+
+void Dataset::requireOpen() const
+{
+    if (m_state == State::Inactive)
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Dataset::requireEditing() const
+{
+    if (!isEditing())
+        throw DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+void Dataset::requireCurrent() const
+{
+    requireOpen();
+    if (m_current < 0)
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+}
+
+void Dataset::rebuildVisible()
+{
+    m_visible.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].status != RowStatus::Deleted)
+            m_visible.append(i);
+}
+
+void Dataset::loadCurrent()
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        Field &field = m_fields[i];
+        if (m_current < 0) {
+            field.setValue({});
+            field.setOldValue({});
+            field.setModified(false);
+            continue;
+        }
+        const Row &row = currentRow();
+        field.setValue(row.values[i]);
+        field.setOldValue(row.oldValues.value(i));
+        field.setModified(row.largeObjectWritten.value(i));
+    }
+}
+
+void Dataset::setCurrent(int row)
+{
+    m_current = m_visible.isEmpty() ? -1 : std::clamp(row, 0, int(m_visible.size()) - 1);
+    loadCurrent();
+    emit currentChanged();
+    run(afterScroll);
+}
+
+void Dataset::first()
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        post();
+    m_eof = m_visible.isEmpty();
+    setCurrent(0);
+}
+
+void Dataset::next()
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        post();
+    if (m_current + 1 >= m_visible.size()) {
+        m_eof = true;
+        return;
+    }
+    setCurrent(m_current + 1);
+}
+
+void Dataset::prior()
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        post();
+    m_eof = m_visible.isEmpty();
+    setCurrent(std::max(0, m_current - 1));
+}
+
+void Dataset::last()
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        post();
+    m_eof = m_visible.isEmpty();
+    setCurrent(int(m_visible.size()) - 1);
+}
+
+void Dataset::moveTo(int row)
+{
+    requireOpen();
+    if (row == m_current)
+        return;
+    if (m_state != State::Browse)
+        post();
+    m_eof = m_visible.isEmpty();
+    setCurrent(row);
+}
+
+bool Dataset::locate(const QString &fieldName, const QVariant &value)
+{
+    requireOpen();
+    const int column = fieldIndex(fieldName);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
+    for (int row = 0; row < m_visible.size(); ++row) {
+        const QVariant &candidate = m_rows[m_visible[row]].values[column];
+        if (candidate == value || (!candidate.isNull() && candidate.toString() == value.toString())) {
+            moveTo(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+Dataset::Bookmark Dataset::bookmark() const
+{
+    return m_current < 0 ? 0 : currentRow().id;
+}
+
+bool Dataset::gotoBookmark(Bookmark bookmark)
+{
+    for (int row = 0; row < m_visible.size(); ++row) {
+        if (m_rows[m_visible[row]].id == bookmark) {
+            moveTo(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const Field *Dataset::findField(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    return index < 0 ? nullptr : &m_fields[index];
+}
+
+const Field &Dataset::field(const QString &name) const
+{
+    const Field *found = findField(name);
+    if (!found)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return *found;
+}
+
+void Dataset::setValue(const QString &name, const QVariant &value)
+{
+    requireEditing();
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    currentRow().values[index] = value;
+    m_fields[index].setValue(value);
+    emit rowChanged(m_current);
+    emit currentChanged();
+}
+
+void Dataset::setLargeObject(const QString &name, const QByteArray &value)
+{
+    setValue(name, value);
+    const int index = fieldIndex(name);
+    currentRow().largeObjectWritten[index] = true;
+    m_fields[index].setModified(true);
+}
+
+QVariant Dataset::valueAt(int row, int column) const
+{
+    return m_rows[m_visible[row]].values.value(column);
+}
+
+Dataset::RowStatus Dataset::statusAt(int row) const
+{
+    return m_rows[m_visible[row]].status;
+}
+
+void Dataset::append()
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        post();
+    Row row = newRow();
+    row.values = QVariantList(m_fields.size());
+    row.oldValues = QVariantList(m_fields.size());
+    m_rows.append(row);
+    rebuildVisible();
+    m_state = State::Insert;
+    emit rowsReset();
+    setCurrent(int(m_visible.size()) - 1);
+    run(afterInsert);
+}
+
+void Dataset::edit()
+{
+    requireCurrent();
+    if (isEditing())
+        return;
+    m_editBackup = currentRow();
+    m_state = State::Edit;
+    emit currentChanged();
+    run(afterEdit);
+}
+
+void Dataset::post()
+{
+    requireOpen();
+    if (!isEditing())
+        return;
+    run(beforePost);
+    Row &row = currentRow();
+    if (isApplied(row))
+        row.status = RowStatus::Modified;
+    else if (m_state == State::Insert)
+        row.status = RowStatus::Inserted;
+    else if (row.status == RowStatus::Unmodified)
+        row.status = RowStatus::Modified;
+    row.appliedIn = notApplied;
+    m_state = State::Browse;
+    emit rowChanged(m_current);
+    emit currentChanged();
+    run(afterPost);
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Insert) {
+        m_rows.removeAt(m_visible[m_current]);
+        rebuildVisible();
+        m_state = State::Browse;
+        emit rowsReset();
+        setCurrent(m_current);
+    } else if (m_state == State::Edit) {
+        currentRow() = m_editBackup;
+        m_state = State::Browse;
+        loadCurrent();
+        emit rowChanged(m_current);
+        emit currentChanged();
+    }
+}
+
+void Dataset::remove()
+{
+    requireCurrent();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    run(beforeDelete);
+    Row &row = currentRow();
+    if (row.status == RowStatus::Inserted && !isApplied(row)) {
+        m_rows.removeAt(m_visible[m_current]);
+    } else {
+        row.status = RowStatus::Deleted;
+        row.appliedIn = notApplied;
+    }
+    rebuildVisible();
+    emit rowsReset();
+    setCurrent(m_current);
+    run(afterDelete);
+}
+
+bool Dataset::isApplied(const Row &row) const
+{
+    if (row.appliedIn == appliedForGood)
+        return true;
+    return row.appliedIn != notApplied && m_db.inTransaction() && row.appliedIn == m_db.transactionId();
+}
+
+bool Dataset::updatesPending() const
+{
+    for (const Row &row : m_rows)
+        if (row.status != RowStatus::Unmodified)
+            return true;
+    return false;
+}
+
+void Dataset::applyUpdates()
+{
+    requireOpen();
+    if (isEditing())
+        post();
+    for (Row &row : m_rows)
+        if (row.status != RowStatus::Unmodified && !isApplied(row))
+            applyRow(row);
+}
+
+void Dataset::applyRow(Row &row)
+{
+    const QStringList &statement = row.status == RowStatus::Inserted   ? m_updateObject.insertSql
+                                   : row.status == RowStatus::Modified ? m_updateObject.modifySql
+                                                                       : m_updateObject.deleteSql;
+    Query query(m_db);
+    query.setSql(statement);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        query.setParam(m_fields[i].name(), row.values[i]);
+        query.setParam(oldPrefix + m_fields[i].name(), row.oldValues[i]);
+    }
+    query.exec();
+    row.appliedIn = m_db.inTransaction() ? m_db.transactionId() : appliedForGood;
+}
+
+void Dataset::commitUpdates()
+{
+    const Bookmark current = bookmark();
+    for (Row &row : m_rows) {
+        row.oldValues = row.values;
+        row.largeObjectWritten.fill(false);
+        row.appliedIn = notApplied;
+    }
+    m_rows.removeIf([](const Row &row) { return row.status == RowStatus::Deleted; });
+    for (Row &row : m_rows)
+        row.status = RowStatus::Unmodified;
+    rebuildVisible();
+    emit rowsReset();
+    if (!gotoBookmark(current))
+        setCurrent(m_current);
+    else
+        loadCurrent();
+}
+
+void Dataset::cancelUpdates()
+{
+    if (isEditing())
+        cancel();
+    const Bookmark current = bookmark();
+    m_rows.removeIf([](const Row &row) { return row.status == RowStatus::Inserted; });
+    for (Row &row : m_rows) {
+        row.values = row.oldValues;
+        row.largeObjectWritten.fill(false);
+        row.status = RowStatus::Unmodified;
+        row.appliedIn = notApplied;
+    }
+    rebuildVisible();
+    emit rowsReset();
+    if (!gotoBookmark(current))
+        setCurrent(m_current);
+    else
+        loadCurrent();
+}

@@ -1,0 +1,258 @@
+// The dataset with cached updates, over a small table.
+
+#include "DatabaseError.h"
+#include "Dataset.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Refused
+{
+};
+
+} // namespace
+
+class TestDataset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void openHoldsEveryRow();
+    void navigation();
+    void locateAndBookmarks();
+    void storesEachKindOfChange_data();
+    void storesEachKindOfChange();
+    void refusedPostKeepsTheInput();
+    void changeIsAppliedOncePerTransaction();
+    void rollbackLetsTheChangeBeAppliedAgain();
+    void failedApplyStoresNothing();
+    void cancelUpdatesRestoresWhatWasRead();
+    void cancelDiscardsTheRecordBeingEdited();
+    void writingOutsideEditIsAnError();
+    void hooksRunAtTheirPoints();
+
+private:
+    QStringList tableRows() { return m_database->rows("select id, nome from main.produto_teste order by id"); }
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<Dataset> m_dataset;
+};
+
+void TestDataset::init()
+{
+    m_database = std::make_unique<TestDatabase>();
+    m_database->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL)");
+    m_database->exec("insert into main.produto_teste values (1, 'A'), (2, 'B'), (3, 'C')");
+    m_dataset = std::make_unique<Dataset>(m_database->db());
+    m_dataset->setSql("select id, nome from produto_teste order by id");
+    m_dataset->updateObject() = {{"insert into produto_teste (id, nome) values (:id, :nome)"},
+                                 {"update produto_teste set id = :id, nome = :nome where id = :OLD_id"},
+                                 {"delete from produto_teste where id = :OLD_id"}};
+    m_dataset->open();
+}
+
+void TestDataset::cleanup()
+{
+    m_dataset.reset();
+    m_database.reset();
+}
+
+void TestDataset::openHoldsEveryRow()
+{
+    QCOMPARE(m_dataset->recordCount(), 3);
+    QCOMPARE(m_dataset->state(), EditableRecord::State::Browse);
+    QCOMPARE(m_dataset->field("NOME").asString(), QString("A"));
+    QCOMPARE(m_dataset->valueAt(2, 1).toString(), QString("C"));
+}
+
+void TestDataset::navigation()
+{
+    QStringList seen;
+    for (m_dataset->first(); !m_dataset->eof(); m_dataset->next())
+        seen.append(m_dataset->field("NOME").asString());
+    QCOMPARE(seen, QStringList({"A", "B", "C"}));
+    m_dataset->prior();
+    QCOMPARE(m_dataset->field("NOME").asString(), QString("B"));
+    m_dataset->last();
+    QCOMPARE(m_dataset->recNo(), 2);
+}
+
+void TestDataset::locateAndBookmarks()
+{
+    QVERIFY(m_dataset->locate("nome", "B"));
+    const Dataset::Bookmark b = m_dataset->bookmark();
+    QVERIFY(!m_dataset->locate("NOME", "Z"));
+    QCOMPARE(m_dataset->field("ID").asInteger(), 2);
+    m_dataset->first();
+    m_dataset->remove();
+    QVERIFY(m_dataset->gotoBookmark(b));
+    QCOMPARE(m_dataset->field("NOME").asString(), QString("B"));
+}
+
+void TestDataset::storesEachKindOfChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("insert") << "insert" << QStringList({"1\tA", "2\tB", "3\tC", "4\tD"});
+    QTest::newRow("modify, key included") << "modify" << QStringList({"1\tA", "3\tC", "20\tBB"});
+    QTest::newRow("delete") << "delete" << QStringList({"1\tA", "3\tC"});
+}
+
+void TestDataset::storesEachKindOfChange()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    if (change == "insert") {
+        m_dataset->append();
+        m_dataset->setValue("ID", 4);
+        m_dataset->setValue("NOME", "D");
+        m_dataset->post();
+    } else {
+        m_dataset->locate("ID", 2);
+        if (change == "modify") {
+            m_dataset->edit();
+            m_dataset->setValue("ID", 20);
+            m_dataset->setValue("NOME", "BB");
+            m_dataset->post();
+        } else {
+            m_dataset->remove();
+        }
+    }
+    QVERIFY(m_dataset->updatesPending());
+    m_dataset->applyUpdates();
+    m_dataset->commitUpdates();
+    QVERIFY(!m_dataset->updatesPending());
+    QCOMPARE(tableRows(), expected);
+}
+
+void TestDataset::refusedPostKeepsTheInput()
+{
+    m_dataset->beforePost = [](Dataset &d) {
+        if (d.field("NOME").isNull())
+            throw Refused();
+    };
+    m_dataset->append();
+    m_dataset->setValue("ID", 9);
+    QVERIFY_THROWS_EXCEPTION(Refused, m_dataset->post());
+    QCOMPARE(m_dataset->state(), EditableRecord::State::Insert);
+    QCOMPARE(m_dataset->field("ID").asInteger(), 9);
+    m_dataset->setValue("NOME", "X");
+    m_dataset->post();
+    QCOMPARE(m_dataset->state(), EditableRecord::State::Browse);
+}
+
+void TestDataset::changeIsAppliedOncePerTransaction()
+{
+    m_dataset->append();
+    m_dataset->setValue("ID", 4);
+    m_dataset->setValue("NOME", "D");
+    m_dataset->post();
+    m_database->db().startTransaction();
+    m_dataset->applyUpdates();
+    m_dataset->applyUpdates(); // a second insert would break the key
+    m_database->db().commit();
+    m_dataset->commitUpdates();
+    QCOMPARE(tableRows().size(), 4);
+}
+
+void TestDataset::rollbackLetsTheChangeBeAppliedAgain()
+{
+    m_dataset->locate("ID", 3);
+    m_dataset->edit();
+    m_dataset->setValue("NOME", "CC");
+    m_dataset->post();
+    m_database->db().startTransaction();
+    m_dataset->applyUpdates();
+    m_database->db().rollback();
+    QCOMPARE(tableRows().last(), QString("3\tC"));
+    m_database->db().startTransaction();
+    m_dataset->applyUpdates();
+    m_database->db().commit();
+    m_dataset->commitUpdates();
+    QCOMPARE(tableRows().last(), QString("3\tCC"));
+}
+
+void TestDataset::failedApplyStoresNothing()
+{
+    m_dataset->append();
+    m_dataset->setValue("ID", 5);
+    m_dataset->setValue("NOME", "E");
+    m_dataset->append();
+    m_dataset->setValue("ID", 1); // the key exists
+    m_dataset->setValue("NOME", "DUP");
+    m_dataset->post();
+    m_database->db().startTransaction();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_dataset->applyUpdates());
+    m_database->db().rollback();
+    QCOMPARE(tableRows().size(), 3);
+    QVERIFY(m_dataset->updatesPending());
+    QCOMPARE(m_dataset->recordCount(), 5);
+}
+
+void TestDataset::cancelUpdatesRestoresWhatWasRead()
+{
+    m_dataset->first();
+    m_dataset->edit();
+    m_dataset->setValue("NOME", "Z");
+    m_dataset->post();
+    m_dataset->next();
+    m_dataset->remove();
+    m_dataset->append();
+    m_dataset->setValue("ID", 7);
+    m_dataset->post();
+    m_dataset->cancelUpdates();
+    QStringList names;
+    for (m_dataset->first(); !m_dataset->eof(); m_dataset->next())
+        names.append(m_dataset->field("NOME").asString());
+    QCOMPARE(names, QStringList({"A", "B", "C"}));
+    QVERIFY(!m_dataset->updatesPending());
+}
+
+void TestDataset::cancelDiscardsTheRecordBeingEdited()
+{
+    m_dataset->append();
+    m_dataset->cancel();
+    QCOMPARE(m_dataset->recordCount(), 3);
+    m_dataset->first();
+    m_dataset->edit();
+    m_dataset->setValue("NOME", "Q");
+    m_dataset->cancel();
+    QCOMPARE(m_dataset->field("NOME").asString(), QString("A"));
+    QVERIFY(!m_dataset->updatesPending());
+}
+
+void TestDataset::writingOutsideEditIsAnError()
+{
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_dataset->setValue("NOME", "X"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_dataset->field("NAO_EXISTE"));
+}
+
+void TestDataset::hooksRunAtTheirPoints()
+{
+    QStringList events;
+    m_dataset->afterInsert = [&](Dataset &d) {
+        events << "afterInsert";
+        d.setValue("NOME", "PADRAO");
+    };
+    m_dataset->afterEdit = [&](Dataset &) { events << "afterEdit"; };
+    m_dataset->beforePost = [&](Dataset &) { events << "beforePost"; };
+    m_dataset->afterPost = [&](Dataset &) { events << "afterPost"; };
+    m_dataset->beforeDelete = [&](Dataset &) { events << "beforeDelete"; };
+    m_dataset->afterDelete = [&](Dataset &) { events << "afterDelete"; };
+    m_dataset->append();
+    QCOMPARE(m_dataset->field("NOME").asString(), QString("PADRAO"));
+    m_dataset->setValue("ID", 8);
+    m_dataset->post();
+    m_dataset->edit();
+    m_dataset->post();
+    m_dataset->remove();
+    QCOMPARE(events, QStringList({"afterInsert", "beforePost", "afterPost", "afterEdit", "beforePost", "afterPost",
+                                  "beforeDelete", "afterDelete"}));
+}
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"
