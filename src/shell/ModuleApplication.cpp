@@ -14,12 +14,6 @@ namespace {
 // Three hours (0.125 day), compared in milliseconds so that exactly three hours passes.
 constexpr qint64 allowedClockDifferenceMs = 3 * 60 * 60 * 1000;
 
-void showPlainError(const std::exception &error)
-{
-    MessageService::show({QStringLiteral("Erro"), QString::fromUtf8(error.what()), QMessageBox::Critical,
-                          QMessageBox::Ok});
-}
-
 } // namespace
 
 ModuleApplication &ModuleApplication::instance()
@@ -45,8 +39,6 @@ void ModuleApplication::initialise()
 
 void ModuleApplication::synchronise(const QString &connectionName)
 {
-    if (!m_exceptionHandler)
-        m_exceptionHandler = showPlainError;
     Database &db = DataModule_Library->Database1;
     db.close();
     db.adopt(connectionName);
@@ -74,14 +66,6 @@ void ModuleApplication::finalise()
 {
     delete DataModule_Library;
     DataModule_Library = nullptr;
-}
-
-void ModuleApplication::handleException(const std::exception &error) const
-{
-    if (m_exceptionHandler)
-        m_exceptionHandler(error);
-    else
-        showPlainError(error);
 }
 
 void MostraFormulario(QDialog *window, bool modal)

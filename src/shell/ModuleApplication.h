@@ -5,19 +5,16 @@
 #include <QObject>
 #include <QPointer>
 
-#include <exception>
 #include <functional>
 
 class TDataModule_Library;
 
 // The module's own application object: it owns the shared services for the life of the
-// library, the windows opened without a modal run, and the handler of exceptions that
-// escape a window.
+// library and the windows opened without a modal run.
 class ModuleApplication : public QObject
 {
     Q_OBJECT
 public:
-    using ExceptionHandler = std::function<void(const std::exception &)>;
     using WindowFactory = std::function<QDialog *()>;
 
     static ModuleApplication &instance();
@@ -32,9 +29,6 @@ public:
     // LibExit: releases the shared services.
     void finalise();
 
-    void setExceptionHandler(ExceptionHandler handler) { m_exceptionHandler = std::move(handler); }
-    void handleException(const std::exception &error) const;
-
     // Creates the list window; the requisition part of the module provides it.
     void setListWindowFactory(WindowFactory factory) { m_listWindowFactory = std::move(factory); }
 
@@ -43,7 +37,6 @@ public:
 private:
     ModuleApplication() = default;
 
-    ExceptionHandler m_exceptionHandler;
     WindowFactory m_listWindowFactory;
     QList<QPointer<QDialog>> m_modelessWindows;
 };

@@ -7,10 +7,12 @@
 //
 // None of the entry points catches an exception: a failure reaches the host's caller.
 
+#include "EventGuard.h"
 #include "ModuleApplication.h"
+#include "U_Erro.h"
 #include "U_RequisicaoProduto.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QString>
 
 #include <cstdint>
@@ -19,15 +21,23 @@
 
 namespace {
 
-// Library start-up: runs when the host loads the module.
+// Creates the shared services and windows; runs when the host loads the module (or at the
+// first entry point, when the module was loaded before the host's widgets application).
+void loadModule()
+{
+    ModuleApplication &application = ModuleApplication::instance();
+    application.setListWindowFactory([] { return new TF_RequisicaoProduto(); });
+    application.initialise();
+    if (!F_Erro)
+        F_Erro = new TF_Erro();
+}
+
 struct ModuleLoad
 {
     ModuleLoad()
     {
-        ModuleApplication &application = ModuleApplication::instance();
-        application.setListWindowFactory([] { return new TF_RequisicaoProduto(); });
-        if (QCoreApplication::instance())
-            application.initialise();
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            loadModule();
     }
 } moduleLoad;
 
@@ -35,19 +45,21 @@ struct ModuleLoad
 
 MODULE_EXPORT void DBSync(void * /*ignored*/, const char *connectionName, void * /*ignored*/)
 {
-    ModuleApplication &application = ModuleApplication::instance();
-    application.initialise();
-    application.synchronise(QString::fromUtf8(connectionName));
+    loadModule();
+    EventGuard::setExceptionHandler([](const std::exception &error) { F_Erro->Translate(error); });
+    ModuleApplication::instance().synchronise(QString::fromUtf8(connectionName));
 }
 
 MODULE_EXPORT void Ex_F_RequisicaoProduto(std::uintptr_t /*ignored*/, unsigned char modal)
 {
-    ModuleApplication &application = ModuleApplication::instance();
-    application.initialise();
-    application.openRequisitions(modal != 0);
+    loadModule();
+    ModuleApplication::instance().openRequisitions(modal != 0);
 }
 
 MODULE_EXPORT void LibExit()
 {
+    EventGuard::setExceptionHandler({});
+    delete F_Erro;
+    F_Erro = nullptr;
     ModuleApplication::instance().finalise();
 }

@@ -24,6 +24,15 @@ void LibExit();
 
 namespace {
 
+QList<QWidget *> listWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("F_RequisicaoProduto"))
+            windows.append(window);
+    return windows;
+}
+
 const QString clockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
 
 } // namespace
@@ -66,8 +75,7 @@ void TestLifecycle::init()
 void TestLifecycle::cleanup()
 {
     WorkstationClock::setSource({});
-    for (QWidget *window : QApplication::topLevelWidgets())
-        delete window;
+    qDeleteAll(listWindows());
     LibExit();
     m_database.reset();
 }
@@ -176,7 +184,7 @@ void TestLifecycle::modalClockCheck()
     if (!opens)
         QCOMPARE(messages.messages().first().icon, QMessageBox::Warning);
     QVERIFY(F_RequisicaoProduto == nullptr);
-    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    QVERIFY(listWindows().isEmpty());
 }
 
 void TestLifecycle::nonModalNeverChecksTheClock()
@@ -189,7 +197,7 @@ void TestLifecycle::nonModalNeverChecksTheClock()
     QVERIFY(F_RequisicaoProduto && F_RequisicaoProduto->isVisible());
     F_RequisicaoProduto->close();
     QVERIFY(!F_RequisicaoProduto->isVisible());
-    QCOMPARE(QApplication::topLevelWidgets().size(), 1); // hidden, not destroyed
+    QCOMPARE(listWindows().size(), 1); // hidden, not destroyed
 }
 
 void TestLifecycle::twoNonModalOpeningsAreIndependent()

@@ -1,0 +1,202 @@
+#include "C_EntryGrid5.h"
+
+#include "EnterKeyNavigator.h"
+#include "EventGuard.h"
+#include "SortClause.h"
+#include "ToolbarStrip.h"
+#include "U_Datamodule_Library.h"
+#include "WindowTexts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList criteriaStatement{
+    QStringLiteral("select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,"),
+    QStringLiteral("        rpad(' ',40) valor1, rpad(' ',40) valor2"),
+    QStringLiteral("from dual"),
+    QStringLiteral("where 1 = 0")};
+
+// Shows the busy cursor while it lives.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
+    : QDialog(parent),
+      MainTable(moduleDatabase()),
+      Q_Criterio_Filtro2(moduleDatabase()),
+      m_toolbar(new ToolbarStrip(this)),
+      m_clientArea(new QWidget(this)),
+      m_texts(new WindowTexts(DataModule_Library->siLangDispatcher_Main, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_clientArea, 1);
+
+    B_Novo = m_toolbar->addButton(QStringLiteral("B_Novo"), QString(), QString());
+    B_Altera = m_toolbar->addButton(QStringLiteral("B_Altera"), QString(), QString());
+    B_Exclui = m_toolbar->addButton(QStringLiteral("B_Exclui"), QString(), QString());
+    B_Localiza = m_toolbar->addButton(QStringLiteral("B_Localiza"), QString(), QString());
+    B_Pesquisa_Principal = m_toolbar->addButton(QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"),
+                                                QStringLiteral("Localiza um registro"));
+    B_Pesquisa_Principal->hide();
+    B_Filtro = m_toolbar->addButton(QStringLiteral("B_Filtro"), QString(), QString());
+    B_Print = m_toolbar->addButton(QStringLiteral("B_Print"), QString(), QString());
+    B_Sair = m_toolbar->addButton(QStringLiteral("B_Sair"), QString(), QString());
+
+    const std::pair<QToolButton *, void (TF_EntryGrid5::*)()> handlers[] = {
+        {B_Novo, &TF_EntryGrid5::B_NovoClick},       {B_Altera, &TF_EntryGrid5::B_AlteraClick},
+        {B_Exclui, &TF_EntryGrid5::B_ExcluiClick},   {B_Localiza, &TF_EntryGrid5::B_LocalizaClick},
+        {B_Print, &TF_EntryGrid5::B_PrintClick},     {B_Sair, &TF_EntryGrid5::B_SairClick}};
+    for (const auto &[button, handler] : handlers)
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
+            EventGuard::run([this, handler] { (this->*handler)(); });
+        });
+
+    Novo1 = addMenuEntry(QStringLiteral("Novo1"), Qt::Key_Insert, B_Novo);
+    Altera1 = addMenuEntry(QStringLiteral("Altera1"), QKeySequence(Qt::ALT | Qt::Key_Return), B_Altera);
+    Exclui1 = addMenuEntry(QStringLiteral("Exclui1"), QKeySequence(Qt::CTRL | Qt::Key_Delete), B_Exclui);
+    Filtro1 = addMenuEntry(QStringLiteral("Filtro1"), QKeySequence(Qt::CTRL | Qt::Key_F), B_Filtro);
+    Imprime1 = addMenuEntry(QStringLiteral("Imprime1"), QKeySequence(Qt::CTRL | Qt::Key_P), B_Print);
+    Sair1 = addMenuEntry(QStringLiteral("Sair1"), QKeySequence(Qt::ALT | Qt::Key_F4), B_Sair);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    Q_Criterio_Filtro2.setSql(criteriaStatement);
+    const Dataset::Hook enableButtons = [this](Dataset &) { Ativa_Desativa_Botoes(); };
+    MainTable.afterOpen = enableButtons;
+    MainTable.afterPost = enableButtons;
+    MainTable.afterDelete = enableButtons;
+    translate();
+}
+
+TF_EntryGrid5::~TF_EntryGrid5()
+{
+    MainTable.close();
+}
+
+QAction *TF_EntryGrid5::addMenuEntry(const QString &name, const QKeySequence &shortcut, QToolButton *button)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, button, [button] {
+        if (button->isEnabled())
+            button->click();
+    });
+    return action;
+}
+
+void TF_EntryGrid5::translate()
+{
+    const std::tuple<QToolButton *, QAction *, Translated, QString> commands[] = {
+        {B_Novo, Novo1, {"&Novo", "&Nuevo", "&New"}, "Cria um novo registro"},
+        {B_Altera, Altera1, {"&Altera", "&Edita", "&Edit"}, "Altera o registro corrente"},
+        {B_Exclui, Exclui1, {"&Exclui", "&Borra", "&Delete"}, "Exclui o registro corrente"},
+        {B_Localiza, nullptr, {"&Localiza", "En&contra", "&Find"}, "Localiza um registro"},
+        {B_Filtro, Filtro1, {"&Filtro", "&Filtro", "&Filter"}, "Filtra os dados"},
+        {B_Print, Imprime1, {"&Imprime", "&Imprime", "&Print"}, "Imprime relatório de conferência"},
+        {B_Sair, Sair1, {"&Sair", "&Salir", "E&xit"}, "Fechar a janela"}};
+    for (const auto &[button, action, caption, hint] : commands) {
+        m_texts->caption(button, caption);
+        m_texts->hint(button, {hint, {}, {}});
+        if (action)
+            m_texts->caption(action, caption);
+    }
+    m_texts->text(QStringLiteral("IDS_0"), {"Listagem ", "Listado", "Report"});
+}
+
+void TF_EntryGrid5::enableKeyPreview()
+{
+    new EnterKeyNavigator(this);
+}
+
+void TF_EntryGrid5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    EventGuard::run([this] { FormShow(); });
+}
+
+void TF_EntryGrid5::FormShow()
+{
+    Q_Criterio_Filtro2.open();
+    QCoreApplication::processEvents();
+    m_rights = UserRights::read(moduleDatabase());
+    MainTable.open();
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::Ativa_Desativa_Botoes()
+{
+    B_Novo->setEnabled(!m_rights.noInsert);
+    const bool hasRecord = MainTable.isOpen() && MainTable.hasCurrentRecord();
+    if (B_Altera->isVisibleTo(this))
+        B_Altera->setEnabled(hasRecord);
+    if (B_Print->isVisibleTo(this))
+        B_Print->setEnabled(hasRecord);
+    if (B_Exclui->isVisibleTo(this))
+        B_Exclui->setEnabled(hasRecord && !m_rights.noDelete);
+    Novo1->setEnabled(B_Novo->isEnabled());
+    Altera1->setEnabled(B_Altera->isEnabled());
+    Exclui1->setEnabled(B_Exclui->isEnabled());
+    Imprime1->setEnabled(B_Print->isEnabled());
+}
+
+void TF_EntryGrid5::B_LocalizaClick()
+{
+    // Leaving the focused field runs its exit handler before the list is reloaded.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+}
+
+void TF_EntryGrid5::B_SairClick()
+{
+    close();
+}
+
+void TF_EntryGrid5::closeEvent(QCloseEvent *event)
+{
+    Q_Criterio_Filtro2.close();
+    QDialog::closeEvent(event);
+}
+
+void TF_EntryGrid5::CliqueTitulo(Dataset &query, const QString &fieldName)
+{
+    BusyCursor busy;
+    SortClause::apply(query.sql(), fieldName);
+    query.open();
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(Dataset &query, const QString &fieldName, bool sortedAscending)
+{
+    BusyCursor busy;
+    SortClause::apply(query.sql(), fieldName, sortedAscending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    query.open();
+}
+
+void TF_EntryGrid5::copyCriteria(Dataset &from, Dataset &to)
+{
+    to.close();
+    to.open();
+    if (!from.isOpen())
+        return;
+    const int fields = int(std::min(from.fields().size(), to.fields().size()));
+    for (from.first(); !from.eof(); from.next()) {
+        to.append();
+        for (int i = 0; i < fields; ++i)
+            to.setValue(to.fields()[i].name(), from.fields()[i].value());
+        to.post();
+    }
+}

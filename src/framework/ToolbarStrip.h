@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolBar;
+class QToolButton;
+
+// The white tool bar strip across the top of the framework's windows: a thin white band,
+// the tool bar with flat buttons (bold navy captions) and a line underneath.
+class ToolbarStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ToolbarStrip(QWidget *parent);
+
+    QToolButton *addButton(const QString &objectName, const QString &caption, const QString &hint);
+    void addSeparator();
+    QToolBar *toolBar() const { return m_toolBar; }
+
+private:
+    QToolBar *m_toolBar;
+};

@@ -1,0 +1,270 @@
+#include "DataControls.h"
+
+#include "DatabaseError.h"
+#include "Dataset.h"
+#include "EventGuard.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+
+// The field's value for a typed text, by the field's kind.
+QVariant valueOfText(const QString &text, FieldType type)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    switch (type) {
+    case FieldType::Float: {
+        bool ok = false;
+        const double number = QString(trimmed).replace(u',', u'.').toDouble(&ok);
+        if (!ok)
+            throw DatabaseError(QStringLiteral("'%1' não é um valor numérico válido").arg(trimmed));
+        return number;
+    }
+    case FieldType::DateTime: {
+        const QDate date = QDate::fromString(trimmed, dateFormat);
+        if (!date.isValid())
+            throw DatabaseError(QStringLiteral("'%1' não é uma data válida").arg(trimmed));
+        return date.startOfDay();
+    }
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+bool FieldBinding::isBound() const
+{
+    return m_dataset && m_dataset->isOpen() && m_dataset->findField(m_field);
+}
+
+QVariant FieldBinding::value() const
+{
+    return isBound() && m_dataset->hasCurrentRecord() ? m_dataset->field(m_field).value() : QVariant();
+}
+
+void FieldBinding::beginEdit()
+{
+    if (isBound() && m_dataset->state() == EditableRecord::State::Browse && m_dataset->hasCurrentRecord())
+        m_dataset->edit();
+}
+
+void FieldBinding::write(const QVariant &value)
+{
+    if (!isBound())
+        return;
+    const QVariant current = m_dataset->field(m_field).value();
+    if (current == value || (current.isNull() && value.isNull()))
+        return;
+    beginEdit();
+    m_dataset->setValue(m_field, value);
+}
+
+void DataControl::leave(QWidget *control)
+{
+    if (exitSuppressed)
+        return;
+    const bool accepted = EventGuard::run([this] {
+        commitText();
+        if (onExit)
+            onExit();
+    });
+    if (!accepted)
+        QTimer::singleShot(0, control, [control] { control->setFocus(); });
+}
+
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { EventGuard::run([this] { m_binding.beginEdit(); }); });
+}
+
+void DBEdit::setField(Dataset &dataset, const QString &field)
+{
+    m_binding.bind(&dataset, field);
+    connect(&dataset, &Dataset::currentChanged, this, &DBEdit::refresh, Qt::UniqueConnection);
+    refresh();
+}
+
+void DBEdit::setUpperCase(bool upperCase)
+{
+    m_upperCase = upperCase;
+    if (upperCase)
+        connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+            if (m_upperCase && text != text.toUpper()) {
+                const int cursor = cursorPosition();
+                setText(text.toUpper());
+                setCursorPosition(cursor);
+            }
+        });
+}
+
+void DBEdit::setDigitsOnly(bool digitsOnly)
+{
+    setValidator(digitsOnly ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this)
+                            : nullptr);
+}
+
+void DBEdit::commitText()
+{
+    if (!m_binding.isBound())
+        return;
+    const QString typed = m_upperCase ? text().toUpper() : text();
+    m_binding.write(valueOfText(typed, m_binding.dataset()->field(m_binding.field()).type()));
+}
+
+void DBEdit::refresh()
+{
+    if (hasFocus() && isModified())
+        return;
+    Field field(QString(), FieldType::String);
+    field.setValue(m_binding.value());
+    setText(field.asString());
+    setModified(false);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    leave(this);
+    setModified(false);
+}
+
+DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (hasFocus())
+            EventGuard::run([this] { m_binding.beginEdit(); });
+    });
+}
+
+void DBMemo::setField(Dataset &dataset, const QString &field)
+{
+    m_binding.bind(&dataset, field);
+    connect(&dataset, &Dataset::currentChanged, this, &DBMemo::refresh, Qt::UniqueConnection);
+    refresh();
+}
+
+void DBMemo::commitText()
+{
+    m_binding.write(toPlainText().isEmpty() ? QVariant() : QVariant(toPlainText()));
+}
+
+void DBMemo::refresh()
+{
+    if (hasFocus())
+        return;
+    setPlainText(m_binding.value().toString());
+}
+
+void DBMemo::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    leave(this);
+}
+
+DBDateEdit::DBDateEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("99/99/9999;_"));
+    connect(this, &QLineEdit::textEdited, this, [this] { EventGuard::run([this] { m_binding.beginEdit(); }); });
+}
+
+void DBDateEdit::setField(Dataset &dataset, const QString &field)
+{
+    m_binding.bind(&dataset, field);
+    connect(&dataset, &Dataset::currentChanged, this, &DBDateEdit::refresh, Qt::UniqueConnection);
+    refresh();
+}
+
+void DBDateEdit::commitText()
+{
+    // The mask leaves its separators in an empty date.
+    const bool empty = QString(text()).remove(u'/').trimmed().isEmpty();
+    m_binding.write(valueOfText(empty ? QString() : text(), FieldType::DateTime));
+}
+
+void DBDateEdit::refresh()
+{
+    if (hasFocus() && isModified())
+        return;
+    const QVariant value = m_binding.value();
+    setText(value.isNull() ? QString() : value.toDateTime().toString(dateFormat));
+    setModified(false);
+}
+
+void DBDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    leave(this);
+    setModified(false);
+}
+
+DBCheckBox::DBCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
+{
+    connect(this, &QCheckBox::clicked, this, [this](bool checked) {
+        EventGuard::run([&] { m_binding.write(checked ? m_checkedValue : m_uncheckedValue); });
+    });
+}
+
+void DBCheckBox::setField(Dataset &dataset, const QString &field, const QVariant &checkedValue,
+                          const QVariant &uncheckedValue)
+{
+    m_binding.bind(&dataset, field);
+    m_checkedValue = checkedValue;
+    m_uncheckedValue = uncheckedValue;
+    connect(&dataset, &Dataset::currentChanged, this, &DBCheckBox::refresh, Qt::UniqueConnection);
+    refresh();
+}
+
+void DBCheckBox::refresh()
+{
+    const QVariant value = m_binding.value();
+    setChecked(!value.isNull() && value.toString() == m_checkedValue.toString());
+}
+
+DBRadioGroup::DBRadioGroup(const QString &title, QWidget *parent)
+    : QGroupBox(title, parent), m_buttons(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    connect(m_buttons, &QButtonGroup::idClicked, this, [this](int id) {
+        EventGuard::run([&] { m_binding.write(m_values.value(id)); });
+    });
+}
+
+void DBRadioGroup::setField(Dataset &dataset, const QString &field, const QList<std::pair<QString, QVariant>> &items)
+{
+    m_binding.bind(&dataset, field);
+    for (const auto &[caption, value] : items) {
+        auto *button = new QRadioButton(caption, this);
+        layout()->addWidget(button);
+        m_buttons->addButton(button, int(m_values.size()));
+        m_values.append(value);
+    }
+    connect(&dataset, &Dataset::currentChanged, this, &DBRadioGroup::refresh, Qt::UniqueConnection);
+    refresh();
+}
+
+int DBRadioGroup::itemIndex() const
+{
+    return m_buttons->checkedId();
+}
+
+void DBRadioGroup::refresh()
+{
+    const QVariant value = m_binding.value();
+    int match = -1;
+    for (int i = 0; i < m_values.size(); ++i)
+        if (!value.isNull() && m_values[i].toString() == value.toString())
+            match = i;
+    m_buttons->setExclusive(false);
+    for (QAbstractButton *button : m_buttons->buttons())
+        button->setChecked(m_buttons->id(button) == match);
+    m_buttons->setExclusive(true);
+}

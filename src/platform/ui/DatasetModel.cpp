@@ -1,0 +1,112 @@
+#include "DatasetModel.h"
+
+#include "Dataset.h"
+#include "DisplayFormat.h"
+#include "EventGuard.h"
+
+DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
+{
+    connect(&m_dataset, &Dataset::rowsReset, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(&m_dataset, &Dataset::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_dataset.isOpen() ? 0 : m_dataset.recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int DatasetModel::fieldIndex(int column) const
+{
+    return m_dataset.fieldIndex(m_columns[column].field);
+}
+
+QString DatasetModel::displayText(int row, int column) const
+{
+    const int fieldColumn = fieldIndex(column);
+    if (fieldColumn < 0)
+        return {};
+    const QVariant value = m_dataset.valueAt(row, fieldColumn);
+    if (value.isNull())
+        return {};
+    const GridColumn &gridColumn = m_columns[column];
+    if (value.typeId() == QMetaType::Double && !gridColumn.displayFormat.isEmpty())
+        return DisplayFormat::formatNumber(value.toDouble(), gridColumn.displayFormat);
+    Field field(QString(), FieldType::String);
+    field.setValue(value);
+    return field.asString();
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const GridColumn &column = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.checkBox ? QVariant() : QVariant(displayText(index.row(), index.column()));
+    case Qt::CheckStateRole: {
+        if (!column.checkBox)
+            return {};
+        const int fieldColumn = fieldIndex(index.column());
+        const QVariant value = fieldColumn < 0 ? QVariant() : m_dataset.valueAt(index.row(), fieldColumn);
+        return value.toString() == column.checkedValue.toString() ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::ForegroundRole:
+        if (rowTextColor) {
+            const QColor colour = rowTextColor(index.row());
+            if (colour.isValid())
+                return colour;
+        }
+        return {};
+    case Qt::TextAlignmentRole: {
+        const int fieldColumn = fieldIndex(index.column());
+        const bool number = fieldColumn >= 0 && m_dataset.fields()[fieldColumn].type() == FieldType::Float;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_columns[index.column()].checkBox && !m_readOnly)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || !m_columns[index.column()].checkBox || m_readOnly)
+        return false;
+    const GridColumn &column = m_columns[index.column()];
+    const bool checked = value.toInt() == Qt::Checked;
+    return EventGuard::run([&] {
+        m_dataset.moveTo(index.row());
+        m_dataset.edit();
+        m_dataset.setValue(column.field, checked ? column.checkedValue : column.uncheckedValue);
+        m_dataset.post();
+    });
+}

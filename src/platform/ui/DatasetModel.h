@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QVariant>
+
+#include <functional>
+
+class Dataset;
+
+// One column of a grid, bound to a field of the dataset by name.
+struct GridColumn
+{
+    QString field;
+    QString caption;
+    int width = 100;
+    // Numbers: a DisplayFormat ("#,0.00"); empty shows the plain value.
+    QString displayFormat;
+    // A check-box column shows `checkedValue` checked and anything else unchecked; a click
+    // posts the new value at once.
+    bool checkBox = false;
+    QVariant checkedValue = QStringLiteral("1");
+    QVariant uncheckedValue = QStringLiteral("0");
+};
+
+// A table model over a dataset's visible rows, one model column per GridColumn. Follows the
+// dataset: its resets, row changes and current record.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject *parent = nullptr);
+
+    Dataset &dataset() const { return m_dataset; }
+    const QList<GridColumn> &columns() const { return m_columns; }
+    // The text colour of a row (an invalid colour keeps the default).
+    std::function<QColor(int row)> rowTextColor;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // The text a cell shows.
+    QString displayText(int row, int column) const;
+
+private:
+    int fieldIndex(int column) const;
+
+    Dataset &m_dataset;
+    QList<GridColumn> m_columns;
+    bool m_readOnly = false;
+};

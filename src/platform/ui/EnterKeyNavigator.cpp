@@ -1,0 +1,58 @@
+#include "EnterKeyNavigator.h"
+
+#include "DataGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+DataGrid *gridOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *grid = qobject_cast<DataGrid *>(w))
+            return grid;
+    return nullptr;
+}
+
+} // namespace
+
+EnterKeyNavigator::EnterKeyNavigator(QWidget *window) : QObject(window), m_window(window)
+{
+    qApp->installEventFilter(this);
+}
+
+bool EnterKeyNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || watched != focused || focused->window() != m_window)
+        return false;
+    if (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
+        return false;
+    if (DataGrid *grid = gridOf(focused)) {
+        grid->selectNextColumn();
+        return false;
+    }
+    // Leaving the control runs its exit handler; a refusal brings the focus back.
+    focusNext(focused);
+    return true;
+}
+
+void EnterKeyNavigator::focusNext(QWidget *from)
+{
+    for (QWidget *next = from->nextInFocusChain(); next != from; next = next->nextInFocusChain()) {
+        if (next->window() == m_window && next->isEnabled() && next->isVisibleTo(m_window)
+            && (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}

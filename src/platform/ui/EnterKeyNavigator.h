@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// The plant's keyboard rule for a window: Enter moves to the next control in tab order
+// (skipping disabled ones); in a data grid it selects the next column, wrapping; in a
+// multi-line text it makes a new line. It sees the key before the focused control does.
+class EnterKeyNavigator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EnterKeyNavigator(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void focusNext(QWidget *from);
+
+    QWidget *m_window;
+};
