@@ -68,9 +68,11 @@ void FieldBinding::write(const QVariant &value)
     m_dataset->setValue(m_field, value);
 }
 
-void DataControl::leave(QWidget *control)
+void DataControl::leave(QWidget *control, Qt::FocusReason reason)
 {
-    if (exitSuppressed)
+    // Only moving to another control of the window leaves the field; the window losing
+    // its activation (a message box, another window, closing) does not.
+    if (exitSuppressed || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return;
     const bool accepted = EventGuard::run([this] {
         commitText();
@@ -133,7 +135,7 @@ void DBEdit::refresh()
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    leave(this);
+    leave(this, event->reason());
     setModified(false);
 }
 
@@ -167,7 +169,7 @@ void DBMemo::refresh()
 void DBMemo::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    leave(this);
+    leave(this, event->reason());
 }
 
 DBDateEdit::DBDateEdit(QWidget *parent) : QLineEdit(parent)
@@ -202,7 +204,7 @@ void DBDateEdit::refresh()
 void DBDateEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    leave(this);
+    leave(this, event->reason());
     setModified(false);
 }
 

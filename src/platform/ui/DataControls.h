@@ -44,7 +44,7 @@ public:
 
 protected:
     // For focus-out events: commit, then run the exit handler through the event guard.
-    void leave(QWidget *control);
+    void leave(QWidget *control, Qt::FocusReason reason);
 };
 
 class DBEdit : public QLineEdit, public DataControl

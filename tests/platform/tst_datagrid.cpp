@@ -1,0 +1,284 @@
+// The grid over a dataset and the data-aware controls, driven as a user drives them.
+
+#include "Abort.h"
+#include "DataControls.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "EventGuard.h"
+#include "MessageRecorder.h"
+#include "TestDatabase.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void modelPassesQtChecks();
+    void cellsShowFormattedValues();
+    void checkBoxColumnPostsAtOnce();
+    void rowColours();
+    void footerCountsRows();
+    void gridAndDatasetFollowEachOther();
+    void nextColumnWraps();
+    void readOnlyGridRefusesChecks();
+
+    void editWritesItsTextOnLeaving();
+    void upperCaseAndDigitsOnly();
+    void refusedExitKeepsTheFocus();
+    void invalidDateIsRefused();
+    void checkBoxAndRadioGroup();
+
+private:
+    QLineEdit *focusTrap();
+    void showWindow();
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<Dataset> m_dataset;
+    std::unique_ptr<QWidget> m_window;
+};
+
+void TestDataGrid::init()
+{
+    m_database = std::make_unique<TestDatabase>();
+    m_database->exec("create table main.caixa (id NUMBER, nome VARCHAR2(30), peso NUMBER, sel VARCHAR2(1), "
+                     "situacao VARCHAR2(1), data DATE)");
+    m_database->exec("insert into main.caixa values (1, 'CAIXA A', 1234.5, '0', 'A', :d), (2, 'CAIXA B', 2, '1', 'F', "
+                     "null), (3, 'CAIXA C', -3, '0', 'A', null)",
+                     {{"d", QDate(2026, 12, 1)}});
+    m_dataset = std::make_unique<Dataset>(m_database->db());
+    m_dataset->setSql("select id, nome, peso, sel, situacao, data from caixa order by id");
+    m_dataset->open();
+    m_window = std::make_unique<QWidget>();
+    new QVBoxLayout(m_window.get());
+}
+
+void TestDataGrid::cleanup()
+{
+    m_window.reset();
+    m_dataset.reset();
+    m_database.reset();
+}
+
+QLineEdit *TestDataGrid::focusTrap()
+{
+    auto *other = new QLineEdit(m_window.get());
+    m_window->layout()->addWidget(other);
+    return other;
+}
+
+void TestDataGrid::showWindow()
+{
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestDataGrid::modelPassesQtChecks()
+{
+    DatasetModel model(*m_dataset, {{"ID", "Id"}, {"NOME", "Nome"}, {"SEL", "Sel", 40, {}, true}});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_dataset->append();
+    m_dataset->setValue("ID", 4);
+    m_dataset->post();
+    m_dataset->first();
+    m_dataset->remove();
+    m_dataset->open();
+    QCOMPARE(model.rowCount(), 3);
+}
+
+void TestDataGrid::cellsShowFormattedValues()
+{
+    DatasetModel model(*m_dataset, {{"PESO", "Peso", 80, "#,0.00;(#,0.00)"}, {"DATA", "Data"}, {"NOME", "Nome"}});
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QString("1.234,50"));
+    QCOMPARE(model.data(model.index(2, 0)).toString(), QString("(3,00)"));
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QString("01/12/2026"));
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString("Nome"));
+    QVERIFY(model.data(model.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+}
+
+void TestDataGrid::checkBoxColumnPostsAtOnce()
+{
+    DataGrid grid(m_window.get());
+    grid.setDataset(*m_dataset, {{"NOME", "Nome"}, {"SEL", "Sel", 40, {}, true}});
+    DatasetModel *model = grid.model();
+    QCOMPARE(model->data(model->index(1, 1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(model->setData(model->index(2, 1), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(m_dataset->state(), EditableRecord::State::Browse);
+    QCOMPARE(m_dataset->recNo(), 2);
+    QCOMPARE(m_dataset->field("SEL").asString(), QString("1"));
+    QCOMPARE(m_dataset->statusAt(2), Dataset::RowStatus::Modified);
+}
+
+void TestDataGrid::rowColours()
+{
+    DatasetModel model(*m_dataset, {{"NOME", "Nome"}});
+    model.rowTextColor = [this](int row) {
+        return m_dataset->valueAt(row, m_dataset->fieldIndex("SITUACAO")).toString() == "F" ? QColor(Qt::darkGreen)
+                                                                                           : QColor();
+    };
+    QCOMPARE(model.data(model.index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
+    QVERIFY(!model.data(model.index(0, 0), Qt::ForegroundRole).isValid());
+}
+
+void TestDataGrid::footerCountsRows()
+{
+    DataGrid grid(m_window.get());
+    grid.setDataset(*m_dataset, {{"ID", "Empresa"}, {"NOME", "Nome"}});
+    grid.setFooterCount("ID", "Total:,0");
+    QCOMPARE(grid.footerText(), QString("Total:3"));
+    m_dataset->first();
+    m_dataset->remove();
+    QCOMPARE(grid.footerText(), QString("Total:2"));
+}
+
+void TestDataGrid::gridAndDatasetFollowEachOther()
+{
+    DataGrid grid(m_window.get());
+    grid.setDataset(*m_dataset, {{"ID", "Id"}, {"NOME", "Nome"}});
+    m_dataset->last();
+    QCOMPARE(grid.view()->currentIndex().row(), 2);
+    grid.view()->setCurrentIndex(grid.model()->index(1, 0));
+    QCOMPARE(m_dataset->field("NOME").asString(), QString("CAIXA B"));
+}
+
+void TestDataGrid::nextColumnWraps()
+{
+    DataGrid grid(m_window.get());
+    grid.setDataset(*m_dataset, {{"ID", "Id"}, {"NOME", "Nome"}, {"PESO", "Peso"}});
+    grid.view()->setCurrentIndex(grid.model()->index(0, 1));
+    grid.selectNextColumn();
+    QCOMPARE(grid.currentColumn(), 2);
+    grid.selectNextColumn();
+    QCOMPARE(grid.currentColumn(), 0);
+}
+
+void TestDataGrid::readOnlyGridRefusesChecks()
+{
+    DataGrid grid(m_window.get());
+    grid.setDataset(*m_dataset, {{"SEL", "Sel", 40, {}, true}});
+    grid.setReadOnly(true);
+    QVERIFY(!(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsUserCheckable));
+    QVERIFY(!grid.model()->setData(grid.model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(m_dataset->field("SEL").asString(), QString("0"));
+}
+
+void TestDataGrid::editWritesItsTextOnLeaving()
+{
+    auto *edit = new DBEdit(m_window.get());
+    m_window->layout()->addWidget(edit);
+    QLineEdit *other = focusTrap();
+    edit->setField(*m_dataset, "PESO");
+    showWindow();
+    QCOMPARE(edit->text(), QString("1234.5"));
+    int exits = 0;
+    edit->onExit = [&] { ++exits; };
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "18,45");
+    QCOMPARE(m_dataset->state(), EditableRecord::State::Edit);
+    other->setFocus();
+    QCOMPARE(m_dataset->field("PESO").asFloat(), 18.45);
+    QCOMPARE(exits, 1);
+    m_dataset->next();
+    QCOMPARE(edit->text(), QString("2"));
+}
+
+void TestDataGrid::upperCaseAndDigitsOnly()
+{
+    auto *name = new DBEdit(m_window.get());
+    auto *code = new DBEdit(m_window.get());
+    m_window->layout()->addWidget(name);
+    m_window->layout()->addWidget(code);
+    QLineEdit *other = focusTrap();
+    name->setField(*m_dataset, "NOME");
+    name->setUpperCase(true);
+    code->setField(*m_dataset, "ID");
+    code->setDigitsOnly(true);
+    showWindow();
+    name->setFocus();
+    name->clear();
+    QTest::keyClicks(name, "caixa nova");
+    code->setFocus();
+    code->clear();
+    QTest::keyClicks(code, "4a2");
+    other->setFocus();
+    QCOMPARE(m_dataset->field("NOME").asString(), QString("CAIXA NOVA"));
+    QCOMPARE(m_dataset->field("ID").asInteger(), 42);
+}
+
+void TestDataGrid::refusedExitKeepsTheFocus()
+{
+    MessageRecorder messages;
+    auto *edit = new DBEdit(m_window.get());
+    m_window->layout()->addWidget(edit);
+    QLineEdit *other = focusTrap();
+    edit->setField(*m_dataset, "NOME");
+    edit->onExit = [&] {
+        if (m_dataset->field("NOME").asString() == "ERRADO") {
+            MessageService::warning(".:: Advertência ::.", "Nome inválido!");
+            abortSilently();
+        }
+    };
+    showWindow();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "ERRADO");
+    other->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(messages.texts(), QStringList{"Nome inválido!"});
+    QCOMPARE(edit->text(), QString("ERRADO"));
+}
+
+void TestDataGrid::invalidDateIsRefused()
+{
+    MessageRecorder messages;
+    auto *date = new DBDateEdit(m_window.get());
+    m_window->layout()->addWidget(date);
+    QLineEdit *other = focusTrap();
+    date->setField(*m_dataset, "DATA");
+    showWindow();
+    QCOMPARE(date->text(), QString("01/12/2026"));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, "31022026");
+    other->setFocus();
+    QCOMPARE(messages.texts(), QStringList{"'31/02/2026' não é uma data válida"});
+    QCOMPARE(m_dataset->field("DATA").asDateTime().date(), QDate(2026, 12, 1));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, "24122026");
+    other->setFocus();
+    QCOMPARE(m_dataset->field("DATA").asDateTime().date(), QDate(2026, 12, 24));
+}
+
+void TestDataGrid::checkBoxAndRadioGroup()
+{
+    auto *check = new DBCheckBox("Selecionado", m_window.get());
+    auto *group = new DBRadioGroup("Situação", m_window.get());
+    m_window->layout()->addWidget(check);
+    m_window->layout()->addWidget(group);
+    check->setField(*m_dataset, "SEL", "1", "0");
+    group->setField(*m_dataset, "SITUACAO", {{"Aberta", "A"}, {"Fechada", "F"}});
+    showWindow();
+    QVERIFY(!check->isChecked());
+    QCOMPARE(group->itemIndex(), 0);
+    QTest::mouseClick(check, Qt::LeftButton);
+    group->findChildren<QRadioButton *>().at(1)->click();
+    QCOMPARE(m_dataset->field("SEL").asString(), QString("1"));
+    QCOMPARE(m_dataset->field("SITUACAO").asString(), QString("F"));
+    m_dataset->next();
+    QVERIFY(check->isChecked());
+    QCOMPARE(group->itemIndex(), 1);
+}
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"
