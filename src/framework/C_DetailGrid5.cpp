@@ -284,8 +284,9 @@ void TF_DetailGrid5::enterReadOnlyMode()
         m_savedObjects.append({button, button->isEnabled(), false});
         button->setEnabled(false);
     }
+    // Exact classes only: the tool bar's own widget actions and derived controls stay.
     for (QAction *action : findChildren<QAction *>()) {
-        if (action == Sair1 || action->isSeparator())
+        if (action == Sair1 || action->isSeparator() || qstrcmp(action->metaObject()->className(), "QAction") != 0)
             continue;
         m_savedObjects.append({action, action->isEnabled(), false});
         action->setEnabled(false);

@@ -1,0 +1,461 @@
+// The list and detail windows' protocol, driven with the keyboard and the mouse over a
+// test table: what the database holds and what the user was told after each action.
+
+#include "DatabaseError.h"
+#include "EventGuard.h"
+#include "MessageRecorder.h"
+#include "SortClause.h"
+#include "TestDatabase.h"
+#include "TestWindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Runs `steps` on the modal window as soon as it is shown.
+void whenModal(std::function<void(QWidget *)> steps)
+{
+    QTimer::singleShot(0, [steps] {
+        QWidget *window = QApplication::activeModalWidget();
+        QVERIFY(window);
+        QApplication::setActiveWindow(window);
+        steps(window);
+    });
+}
+
+void type(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+class TestListAndDetail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void buttonsFollowRights_data();
+    void buttonsFollowRights();
+    void newRecordWithTheKeyboardAlone();
+    void changeRecord();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void failedDeleteBringsTheRecordBack();
+    void refusedPostRollsBackAndKeepsInput();
+    void databaseErrorRollsBackAndKeepsInput();
+    void refusedExitStopsTheSave();
+    void saveAndNew();
+    void closingWithChangesAsks_data();
+    void closingWithChangesAsks();
+    void userWithoutUpdateRightOnlyLooks();
+    void consultDisablesSaving();
+    void enterMovesBetweenFields();
+    void localizaRunsThePendingExit();
+    void sortByTitleRewritesTheStatement();
+    void criteriaCopy();
+    void captionsFollowTheLanguage();
+
+private:
+    void openList(const QString &user = "OPERADOR");
+    QStringList tableRows() { return m_database->rows("select id, nome, peso from main.produto_teste order by id"); }
+
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<TestListWindow> m_list;
+    std::unique_ptr<MessageRecorder> m_messages;
+    QStringList m_errors;
+};
+
+void TestListAndDetail::init()
+{
+    m_messages = std::make_unique<MessageRecorder>();
+    m_errors.clear();
+    EventGuard::setExceptionHandler([this](const std::exception &error) {
+        const auto *database = dynamic_cast<const DatabaseError *>(&error);
+        m_errors.append(database ? database->text() : QString::fromUtf8(error.what()));
+    });
+}
+
+void TestListAndDetail::cleanup()
+{
+    m_list.reset();
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    m_database.reset();
+    EventGuard::setExceptionHandler({});
+    m_messages.reset();
+}
+
+void TestListAndDetail::openList(const QString &user)
+{
+    m_database = std::make_unique<TestDatabase>(TestDatabase::EmptySchema, user);
+    m_database->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL, peso NUMBER)");
+    m_database->exec("insert into main.produto_teste values (1, 'FARINHA', 25), (2, 'SAL', 1)");
+    m_database->exec("insert into kelta.usuario_banco (username, no_insert, no_update, no_delete) values "
+                     "('OPERADOR', null, null, null), ('CONSULTA', 1, 1, 1), ('SEMEXCLUIR', 2, 0, 1)");
+    DataModule_Library = new TDataModule_Library(QString());
+    DataModule_Library->Database1.adopt(m_database->connectionName());
+    m_list = std::make_unique<TestListWindow>();
+    m_list->show();
+    QApplication::setActiveWindow(m_list.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
+}
+
+void TestListAndDetail::buttonsFollowRights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<QString>("enabled"); // Novo, Altera, Exclui, Print
+    QTest::newRow("every right") << "OPERADOR" << false << "1111";
+    QTest::newRow("read-only user still opens records") << "CONSULTA" << false << "0101";
+    QTest::newRow("insert answer 2 allows, delete 1 forbids") << "SEMEXCLUIR" << false << "1101";
+    QTest::newRow("empty list") << "OPERADOR" << true << "1000";
+}
+
+void TestListAndDetail::buttonsFollowRights()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, emptyList);
+    QFETCH(QString, enabled);
+    openList(user);
+    if (emptyList) {
+        m_database->exec("delete main.produto_teste");
+        m_list->MainTable.open();
+    }
+    const QString state = QString::number(m_list->B_Novo->isEnabled()) + QString::number(m_list->B_Altera->isEnabled())
+        + QString::number(m_list->B_Exclui->isEnabled()) + QString::number(m_list->B_Print->isEnabled());
+    QCOMPARE(state, enabled);
+    QCOMPARE(m_list->Novo1->isEnabled(), m_list->B_Novo->isEnabled());
+    QCOMPARE(m_list->Exclui1->isEnabled(), m_list->B_Exclui->isEnabled());
+}
+
+void TestListAndDetail::newRecordWithTheKeyboardAlone()
+{
+    openList();
+    whenModal([](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        QCOMPARE(QApplication::focusWidget(), detail->edtNome);
+        QTest::keyClicks(detail->edtNome, "acucar");
+        QTest::keyClick(detail->edtNome, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), detail->edtPeso);
+        QTest::keyClicks(detail->edtPeso, "12,5");
+        QTest::keyClick(detail->edtPeso, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::keyClick(m_list->grid->view(), Qt::Key_Insert);
+    QVERIFY(!m_list->detail.isVisible());
+    QCOMPARE(tableRows(), QStringList({"1\tFARINHA\t25", "2\tSAL\t1", "3\tACUCAR\t12.5"}));
+    QCOMPARE(m_list->MainTable.recordCount(), 3);
+    QCOMPARE(m_list->MainTable.state(), EditableRecord::State::Browse);
+    QVERIFY(!m_list->MainTable.updatesPending());
+    QVERIFY(!m_database->db().inTransaction());
+    QVERIFY(m_messages->messages().isEmpty());
+}
+
+void TestListAndDetail::changeRecord()
+{
+    openList();
+    m_list->MainTable.locate("ID", 2);
+    whenModal([](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        type(detail->edtPeso, "3");
+        QTest::mouseClick(detail->B_Grava, Qt::LeftButton);
+    });
+    QTest::keyClick(m_list->grid->view(), Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(tableRows().last(), QString("2\tSAL\t3"));
+}
+
+void TestListAndDetail::deleteAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("yes deletes") << int(QMessageBox::Yes) << 1;
+    QTest::newRow("no keeps") << int(QMessageBox::No) << 2;
+}
+
+void TestListAndDetail::deleteAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(int, rowsLeft);
+    openList();
+    m_messages->answerNext(QMessageBox::StandardButton(answer));
+    QTest::keyClick(m_list->grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(m_messages->texts(), QStringList{"Deseja excluir registro?"});
+    QCOMPARE(tableRows().size(), rowsLeft);
+    QCOMPARE(m_list->MainTable.recordCount(), rowsLeft);
+}
+
+void TestListAndDetail::failedDeleteBringsTheRecordBack()
+{
+    openList();
+    m_database->exec("create table main.uso (id_produto NUMBER REFERENCES produto_teste(id))");
+    m_database->exec("insert into main.uso values (1)");
+    m_list->MainTable.first();
+    m_messages->answerNext(QMessageBox::Yes);
+    QTest::mouseClick(m_list->B_Exclui, Qt::LeftButton);
+    QCOMPARE(m_errors, QStringList{"FOREIGN KEY constraint failed"});
+    QCOMPARE(tableRows().size(), 2);
+    QCOMPARE(m_list->MainTable.recordCount(), 2);
+    QVERIFY(!m_list->MainTable.updatesPending());
+    QVERIFY(!m_database->db().inTransaction());
+    QVERIFY(m_list->B_Exclui->isEnabled());
+}
+
+void TestListAndDetail::refusedPostRollsBackAndKeepsInput()
+{
+    openList();
+    bool stillOpen = false;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        type(detail->edtPeso, "7");
+        QTest::keyClick(detail->edtPeso, Qt::Key_S, Qt::ControlModifier);
+        stillOpen = detail->isVisible();
+        QCOMPARE(detail->edtPeso->text(), QString("7"));
+        QCOMPARE(detail->MainTable->state(), EditableRecord::State::Insert);
+        QVERIFY(detail->B_Grava->isEnabled());
+        type(detail->edtNome, "oleo");
+        QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QVERIFY(stillOpen);
+    QCOMPARE(m_messages->texts(), QStringList{"Informe o nome!"});
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(tableRows().last(), QString("3\tOLEO\t7"));
+}
+
+void TestListAndDetail::databaseErrorRollsBackAndKeepsInput()
+{
+    openList();
+    // Another terminal stored number 3 meanwhile.
+    QStringList seenAfterFailure;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        m_database->exec("insert into main.produto_teste values (3, 'OUTRO TERMINAL', 0)");
+        type(detail->edtNome, "milho");
+        QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
+        seenAfterFailure = m_database->rows("select nome from main.produto_teste where id = 3");
+        QVERIFY(detail->isVisible());
+        QCOMPARE(detail->edtNome->text(), QString("MILHO"));
+        QVERIFY(!m_database->db().inTransaction());
+        type(detail->edtId, "4");
+        QTest::keyClick(detail->edtId, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains("UNIQUE constraint failed"), qPrintable(m_errors.first()));
+    QCOMPARE(seenAfterFailure, QStringList{"OUTRO TERMINAL"});
+    QCOMPARE(tableRows().last(), QString("4\tMILHO\t"));
+}
+
+void TestListAndDetail::refusedExitStopsTheSave()
+{
+    openList();
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        type(detail->edtNome, "errado");
+        QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(detail->isVisible());
+        QCOMPARE(QApplication::focusWidget(), detail->edtNome);
+        type(detail->edtNome, "certo");
+        QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{"Nome não permitido!"});
+    QCOMPARE(tableRows().last(), QString("3\tCERTO\t"));
+}
+
+void TestListAndDetail::saveAndNew()
+{
+    openList();
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        type(detail->edtNome, "arroz");
+        QTest::keyClick(detail->edtNome, Qt::Key_Insert);
+        QCOMPARE(detail->MainTable->state(), EditableRecord::State::Insert);
+        QCOMPARE(detail->edtId->text(), QString("4"));
+        QCOMPARE(QApplication::focusWidget(), detail->edtNome);
+        type(detail->edtNome, "feijao");
+        QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(tableRows().mid(2), QStringList({"3\tARROZ\t", "4\tFEIJAO\t"}));
+}
+
+void TestListAndDetail::closingWithChangesAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("cancel keeps the window and the input") << int(QMessageBox::Cancel) << true << 2;
+    QTest::newRow("no discards") << int(QMessageBox::No) << false << 2;
+    QTest::newRow("yes stores") << int(QMessageBox::Yes) << false << 3;
+}
+
+void TestListAndDetail::closingWithChangesAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, staysOpen);
+    QFETCH(int, rows);
+    openList();
+    bool openAfterEsc = false;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        type(detail->edtNome, "trigo");
+        m_messages->answerNext(QMessageBox::StandardButton(answer));
+        QTest::keyClick(detail->edtNome, Qt::Key_Escape);
+        openAfterEsc = detail->isVisible();
+        if (openAfterEsc) {
+            QCOMPARE(detail->edtNome->text(), QString("TRIGO"));
+            m_messages->answerNext(QMessageBox::No);
+            detail->close();
+        }
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(m_messages->texts().first(), QString("Dados alterados. Deseja gravar o registro?"));
+    QCOMPARE(openAfterEsc, staysOpen);
+    QCOMPARE(tableRows().size(), rows);
+    QCOMPARE(m_list->MainTable.recordCount(), rows);
+}
+
+void TestListAndDetail::userWithoutUpdateRightOnlyLooks()
+{
+    openList("CONSULTA");
+    QStringList enabledWhileOpen;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        QTRY_VERIFY(!detail->B_Grava->isEnabled());
+        for (QObject *command : QList<QObject *>{detail->B_Novo, detail->B_Grava, detail->B_Sair, detail->Novo1,
+                                                 detail->Grava1, detail->Sair1, detail->Adiciona1})
+            if (command->property("enabled").toBool())
+                enabledWhileOpen.append(command->objectName());
+        type(detail->edtPeso, "99");
+        QTest::keyClick(detail->edtPeso, Qt::Key_Escape);
+    });
+    QTest::keyClick(m_list->grid->view(), Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(enabledWhileOpen, QStringList({"B_Sair", "Sair1"}));
+    QVERIFY(m_messages->messages().isEmpty());
+    QCOMPARE(tableRows().first(), QString("1\tFARINHA\t25"));
+    QVERIFY(!m_list->MainTable.updatesPending());
+
+    // The next insert puts back what the read-only opening changed.
+    whenModal([](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        QVERIFY(detail->B_Grava->isEnabled() && detail->Novo1->isEnabled() && detail->Adiciona1->isEnabled());
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    static_cast<TF_DetailGrid5 &>(m_list->detail).NovoRegistro(m_list->MainTable);
+}
+
+void TestListAndDetail::consultDisablesSaving()
+{
+    openList();
+    bool savingEnabled = true;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        savingEnabled = detail->B_Grava->isEnabled() || detail->Grava1->isEnabled() || detail->B_Novo->isEnabled();
+        detail->close();
+    });
+    m_list->detail.ConsultaRegistro(m_list->MainTable);
+    QVERIFY(!savingEnabled);
+    QVERIFY(m_list->detail.B_Grava->isEnabled() && m_list->detail.Novo1->isEnabled());
+}
+
+void TestListAndDetail::enterMovesBetweenFields()
+{
+    openList();
+    QList<QWidget *> visited;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TestDetailWindow *>(window);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            visited.append(QApplication::focusWidget());
+        }
+        QCOMPARE(visited, QList<QWidget *>({detail->edtPeso, detail->edtId, detail->edtNome}));
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(visited.size(), 3);
+}
+
+void TestListAndDetail::localizaRunsThePendingExit()
+{
+    openList();
+    auto *filter = new DBEdit(m_list->clientArea());
+    m_list->clientArea()->layout()->addWidget(filter);
+    filter->show();
+    int exits = 0;
+    filter->onExit = [&] { ++exits; };
+    filter->setFocus();
+    QTest::keyClicks(filter, "12");
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    QCOMPARE(exits, 1);
+}
+
+void TestListAndDetail::sortByTitleRewritesTheStatement()
+{
+    openList();
+    m_list->grid->onTitleClick = [this](const QString &field) { m_list->CliqueTitulo(m_list->MainTable, field); };
+    QTest::mouseClick(m_list->grid->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(m_list->grid->view()->columnViewportPosition(1) + 5, 5));
+    QCOMPARE(m_list->MainTable.sql(), QStringList({"select id, nome, peso from produto_teste", "/* Clausula WHERE */",
+                                                   "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}));
+    QCOMPARE(m_list->MainTable.field("NOME").asString(), QString("FARINHA"));
+    m_list->CliqueTituloCxGrid(m_list->MainTable, "PESO", true);
+    QCOMPARE(m_list->MainTable.sql().mid(1), QStringList({"/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                                                          "ORDER BY \"PESO\" DESC"}));
+    QCOMPARE(m_list->MainTable.field("NOME").asString(), QString("FARINHA"));
+
+    QStringList quoted{"select 1 \"A\"\"B\" from dual"};
+    SortClause::apply(quoted, "A\"B");
+    QCOMPARE(quoted.last(), QString("ORDER BY \"A\"\"B\""));
+}
+
+void TestListAndDetail::criteriaCopy()
+{
+    openList();
+    Dataset &saved = m_list->Q_Criterio_Filtro2;
+    QCOMPARE(saved.fields().size(), 5);
+    Dataset dialogCriteria(m_database->db());
+    dialogCriteria.setSql(saved.sql());
+    dialogCriteria.open();
+    dialogCriteria.append();
+    dialogCriteria.setValue("CAMPO", "NOME");
+    dialogCriteria.setValue("OPERADOR", "Contendo");
+    dialogCriteria.setValue("VALOR1", "SAL");
+    dialogCriteria.post();
+    TF_EntryGrid5::copyCriteria(dialogCriteria, saved);
+    TF_EntryGrid5::copyCriteria(dialogCriteria, saved);
+    QCOMPARE(saved.recordCount(), 1);
+    QCOMPARE(saved.field("VALOR1").asString(), QString("SAL"));
+    QCOMPARE(saved.field("CONECTOR").value(), QVariant());
+}
+
+void TestListAndDetail::captionsFollowTheLanguage()
+{
+    openList();
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
+    QCOMPARE(m_list->B_Novo->text(), QString("&New"));
+    QCOMPARE(m_list->B_Sair->text(), QString("E&xit"));
+    QCOMPARE(m_list->windowTitle(), QString("Products"));
+    QCOMPARE(m_list->detail.B_Sair->text(), QString("E&xit"));
+    QCOMPARE(m_list->detail.texts()->text("IDS_0"), QString("Do you delete record?"));
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(2);
+    QCOMPARE(m_list->B_Altera->text(), QString("&Edita"));
+    QCOMPARE(m_list->detail.B_Grava->text(), QString("&Grava"));
+}
+
+QTEST_MAIN(TestListAndDetail)
+#include "tst_listanddetail.moc"
