@@ -7,6 +7,7 @@
 #include "EnterKeyNavigator.h"
 #include "EventGuard.h"
 #include "MessageService.h"
+#include "SortClause.h"
 #include "ToolbarStrip.h"
 #include "U_Datamodule_Library.h"
 #include "WindowTexts.h"
@@ -230,6 +231,11 @@ void TF_DetailGrid5::ExecutaOnExit()
     control->commitText();
     if (control->onExit)
         control->onExit();
+}
+
+void TF_DetailGrid5::CliqueTitulo(Dataset &query, const QString &fieldName)
+{
+    SortClause::resort(query, fieldName);
 }
 
 void TF_DetailGrid5::B_NovoClick()

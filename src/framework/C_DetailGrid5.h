@@ -46,6 +46,8 @@ public:
     void Cancela();
     // Runs the exit handler of the focused field now (it may refuse and stop a save).
     void ExecutaOnExit();
+    // Re-sorts a grid's query by the clicked column (ORDER BY the field) and opens it again.
+    void CliqueTitulo(Dataset &query, const QString &fieldName);
 
     Dataset *MainTable = nullptr;
     QPointer<QWidget> FirstTabField;

@@ -21,13 +21,6 @@ const QStringList criteriaStatement{
     QStringLiteral("from dual"),
     QStringLiteral("where 1 = 0")};
 
-// Shows the busy cursor while it lives.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
@@ -174,16 +167,12 @@ void TF_EntryGrid5::closeEvent(QCloseEvent *event)
 
 void TF_EntryGrid5::CliqueTitulo(Dataset &query, const QString &fieldName)
 {
-    BusyCursor busy;
-    SortClause::apply(query.sql(), fieldName);
-    query.open();
+    SortClause::resort(query, fieldName);
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(Dataset &query, const QString &fieldName, bool sortedAscending)
 {
-    BusyCursor busy;
-    SortClause::apply(query.sql(), fieldName, sortedAscending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
-    query.open();
+    SortClause::resort(query, fieldName, sortedAscending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
 }
 
 void TF_EntryGrid5::copyCriteria(Dataset &from, Dataset &to)

@@ -1,5 +1,9 @@
 #include "SortClause.h"
 
+#include "Dataset.h"
+
+#include <QApplication>
+
 namespace SortClause {
 
 namespace {
@@ -25,6 +29,17 @@ void apply(QStringList &sql, const QString &fieldName, const QString &direction)
     if (!direction.isEmpty())
         line += u' ' + direction;
     sql.append(line);
+}
+
+void resort(Dataset &query, const QString &fieldName, const QString &direction)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor
+    {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    apply(query.sql(), fieldName, direction);
+    query.open();
 }
 
 } // namespace SortClause

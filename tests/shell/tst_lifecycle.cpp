@@ -2,16 +2,19 @@
 
 #include "DatabaseError.h"
 #include "DatabaseHelpers.h"
+#include "EventGuard.h"
 #include "EmbeddedDatabase.h"
 #include "HostRoutines.h"
 #include "MessageRecorder.h"
+#include "ModalWatcher.h"
 #include "ModuleApplication.h"
 #include "TestDatabase.h"
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
 #include "WorkstationClock.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <cstdint>
@@ -58,6 +61,7 @@ private slots:
     void selfOpenedConnectionIsPrepared_data();
     void selfOpenedConnectionIsPrepared();
     void selfOpenedConnectionWithWrongRolePassword();
+    void escapingErrorsReachTheErrorWindow();
     void libExitReleasesSharedServices();
 
 private:
@@ -172,11 +176,9 @@ void TestLifecycle::modalClockCheck()
     WorkstationClock::setSource([serverAheadSeconds] { return DataServidor().addSecs(-serverAheadSeconds); });
     MessageRecorder messages;
     QString shownCaption;
-    QTimer::singleShot(0, [&shownCaption] {
-        if (QWidget *window = QApplication::activeModalWidget()) {
-            shownCaption = window->windowTitle();
-            window->close();
-        }
+    ModalWatcher closer([&shownCaption](QWidget *window) {
+        shownCaption = window->windowTitle();
+        window->close();
     });
     Ex_F_RequisicaoProduto(0, 1);
     QCOMPARE(shownCaption, opens ? QString("Requisição de Produto") : QString());
@@ -256,11 +258,25 @@ void TestLifecycle::selfOpenedConnectionWithWrongRolePassword()
     qunsetenv("KELTA_ROLE_PASSWORD");
 }
 
+void TestLifecycle::escapingErrorsReachTheErrorWindow()
+{
+    sync();
+    QString shown;
+    ModalWatcher closer([&shown](QWidget *window) {
+        if (auto *error = qobject_cast<TF_Erro *>(window))
+            shown = error->Memo1->toPlainText();
+        window->close();
+    });
+    EventGuard::run([] { throw DatabaseError("ORA-20001: Caixa bloqueada."); });
+    QCOMPARE(shown, QString("Caixa bloqueada."));
+}
+
 void TestLifecycle::libExitReleasesSharedServices()
 {
     sync();
     LibExit();
     QVERIFY(DataModule_Library == nullptr);
+    QVERIFY(F_Erro == nullptr);
     QVERIFY(QSqlDatabase::database(m_database->connectionName(), false).isOpen());
     ModuleApplication::instance().initialise();
 }
