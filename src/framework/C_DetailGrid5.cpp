@@ -51,21 +51,9 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget *parent)
     connect(B_Grava, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_GravaClick(); }); });
     connect(B_Sair, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_SairClick(); }); });
 
-    const auto windowEntry = [this](const QString &name, const QKeySequence &shortcut, QToolButton *button) {
-        auto *action = new QAction(this);
-        action->setObjectName(name);
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, button, [button] {
-            if (button->isEnabled())
-                button->click();
-        });
-        return action;
-    };
-    Novo1 = windowEntry(QStringLiteral("Novo1"), Qt::Key_Insert, B_Novo);
-    Grava1 = windowEntry(QStringLiteral("Grava1"), QKeySequence(Qt::CTRL | Qt::Key_S), B_Grava);
-    Sair1 = windowEntry(QStringLiteral("Sair1"), Qt::Key_Escape, B_Sair);
+    Novo1 = addWindowCommand(this, QStringLiteral("Novo1"), Qt::Key_Insert, B_Novo);
+    Grava1 = addWindowCommand(this, QStringLiteral("Grava1"), QKeySequence(Qt::CTRL | Qt::Key_S), B_Grava);
+    Sair1 = addWindowCommand(this, QStringLiteral("Sair1"), Qt::Key_Escape, B_Sair);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     PopupMenu2 = new QMenu(this);

@@ -57,12 +57,12 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
             EventGuard::run([this, handler] { (this->*handler)(); });
         });
 
-    Novo1 = addMenuEntry(QStringLiteral("Novo1"), Qt::Key_Insert, B_Novo);
-    Altera1 = addMenuEntry(QStringLiteral("Altera1"), QKeySequence(Qt::ALT | Qt::Key_Return), B_Altera);
-    Exclui1 = addMenuEntry(QStringLiteral("Exclui1"), QKeySequence(Qt::CTRL | Qt::Key_Delete), B_Exclui);
-    Filtro1 = addMenuEntry(QStringLiteral("Filtro1"), QKeySequence(Qt::CTRL | Qt::Key_F), B_Filtro);
-    Imprime1 = addMenuEntry(QStringLiteral("Imprime1"), QKeySequence(Qt::CTRL | Qt::Key_P), B_Print);
-    Sair1 = addMenuEntry(QStringLiteral("Sair1"), QKeySequence(Qt::ALT | Qt::Key_F4), B_Sair);
+    Novo1 = addWindowCommand(this, QStringLiteral("Novo1"), Qt::Key_Insert, B_Novo);
+    Altera1 = addWindowCommand(this, QStringLiteral("Altera1"), QKeySequence(Qt::ALT | Qt::Key_Return), B_Altera);
+    Exclui1 = addWindowCommand(this, QStringLiteral("Exclui1"), QKeySequence(Qt::CTRL | Qt::Key_Delete), B_Exclui);
+    Filtro1 = addWindowCommand(this, QStringLiteral("Filtro1"), QKeySequence(Qt::CTRL | Qt::Key_F), B_Filtro);
+    Imprime1 = addWindowCommand(this, QStringLiteral("Imprime1"), QKeySequence(Qt::CTRL | Qt::Key_P), B_Print);
+    Sair1 = addWindowCommand(this, QStringLiteral("Sair1"), QKeySequence(Qt::ALT | Qt::Key_F4), B_Sair);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     Q_Criterio_Filtro2.setSql(criteriaStatement);
@@ -76,20 +76,6 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
 TF_EntryGrid5::~TF_EntryGrid5()
 {
     MainTable.close();
-}
-
-QAction *TF_EntryGrid5::addMenuEntry(const QString &name, const QKeySequence &shortcut, QToolButton *button)
-{
-    auto *action = new QAction(this);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    connect(action, &QAction::triggered, button, [button] {
-        if (button->isEnabled())
-            button->click();
-    });
-    return action;
 }
 
 void TF_EntryGrid5::translate()

@@ -79,7 +79,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QAction *addMenuEntry(const QString &name, const QKeySequence &shortcut, QToolButton *button);
     void translate();
 
     ToolbarStrip *m_toolbar;

@@ -1,5 +1,6 @@
 #include "ToolbarStrip.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,4 +47,19 @@ QToolButton *ToolbarStrip::addButton(const QString &objectName, const QString &c
 void ToolbarStrip::addSeparator()
 {
     m_toolBar->addSeparator();
+}
+
+QAction *addWindowCommand(QWidget *window, const QString &objectName, const QKeySequence &shortcut,
+                          QToolButton *button)
+{
+    auto *action = new QAction(window);
+    action->setObjectName(objectName);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
+    QObject::connect(action, &QAction::triggered, button, [button] {
+        if (button->isEnabled())
+            button->click();
+    });
+    return action;
 }

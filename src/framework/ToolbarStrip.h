@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QAction;
+class QKeySequence;
 class QToolBar;
 class QToolButton;
 
@@ -20,3 +22,8 @@ public:
 private:
     QToolBar *m_toolBar;
 };
+
+// A command of the window's context menu, with a shortcut that works from any of its
+// controls, acting as a click on `button` (so it follows the button's enabled state).
+QAction *addWindowCommand(QWidget *window, const QString &objectName, const QKeySequence &shortcut,
+                          QToolButton *button);

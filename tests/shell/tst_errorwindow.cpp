@@ -122,7 +122,6 @@ void TestErrorWindow::showsTheDatabasesText()
 void TestErrorWindow::copiesTechnicalInformation()
 {
     SeenWindow watcher;
-    const Seen &seen = watcher.seen;
     F_Erro->Translate(DatabaseError("ORA-20001: Almoxarifado bloqueado."));
     F_Erro->Copiarinformaestcnicas1->trigger();
     QCOMPARE(QApplication::clipboard()->text().split('\n'),

@@ -12,31 +12,12 @@ const QString oldPrefix = QStringLiteral("OLD_");
 
 Dataset::Dataset(Database &db, QObject *parent) : QObject(parent), m_db(db) {}
 
-void Dataset::setParam(const QString &name, const QVariant &value)
-{
-    for (auto &param : m_params) {
-        if (param.first.compare(name, Qt::CaseInsensitive) == 0) {
-            param.second = value;
-            return;
-        }
-    }
-    m_params.append({name, value});
-}
-
-QVariant Dataset::param(const QString &name) const
-{
-    for (const auto &param : m_params)
-        if (param.first.compare(name, Qt::CaseInsensitive) == 0)
-            return param.second;
-    return {};
-}
-
 void Dataset::open()
 {
     close();
     Query query(m_db);
     query.setSql(m_sql);
-    for (const auto &[name, value] : m_params)
+    for (const auto &[name, value] : m_params.entries())
         query.setParam(name, value);
     query.open();
     m_fields = query.fields();
@@ -349,6 +330,16 @@ void Dataset::remove()
     run(afterDelete);
 }
 
+void Dataset::restorePosition(Bookmark bookmark)
+{
+    rebuildVisible();
+    emit rowsReset();
+    if (!gotoBookmark(bookmark))
+        setCurrent(m_current);
+    else
+        loadCurrent();
+}
+
 bool Dataset::isApplied(const Row &row) const
 {
     if (row.appliedIn == appliedForGood)
@@ -400,12 +391,7 @@ void Dataset::commitUpdates()
     m_rows.removeIf([](const Row &row) { return row.status == RowStatus::Deleted; });
     for (Row &row : m_rows)
         row.status = RowStatus::Unmodified;
-    rebuildVisible();
-    emit rowsReset();
-    if (!gotoBookmark(current))
-        setCurrent(m_current);
-    else
-        loadCurrent();
+    restorePosition(current);
 }
 
 void Dataset::cancelUpdates()
@@ -420,10 +406,5 @@ void Dataset::cancelUpdates()
         row.status = RowStatus::Unmodified;
         row.appliedIn = notApplied;
     }
-    rebuildVisible();
-    emit rowsReset();
-    if (!gotoBookmark(current))
-        setCurrent(m_current);
-    else
-        loadCurrent();
+    restorePosition(current);
 }

@@ -2,6 +2,7 @@
 
 #include "EditableRecord.h"
 #include "Field.h"
+#include "ParameterList.h"
 
 #include <QObject>
 #include <QStringList>
@@ -53,8 +54,8 @@ public:
     const QStringList &sql() const { return m_sql; }
     void setSql(const QStringList &lines) { m_sql = lines; }
     void setSql(const QString &text) { m_sql = text.split(u'\n'); }
-    void setParam(const QString &name, const QVariant &value);
-    QVariant param(const QString &name) const;
+    void setParam(const QString &name, const QVariant &value) { m_params.set(name, value); }
+    QVariant param(const QString &name) const { return m_params.value(name); }
 
     UpdateObject &updateObject() { return m_updateObject; }
 
@@ -146,6 +147,8 @@ private:
     void loadCurrent();
     void setCurrent(int row);
     void rebuildVisible();
+    // After rows were dropped or restored: back on `bookmark`'s row when it is still there.
+    void restorePosition(Bookmark bookmark);
     bool isApplied(const Row &row) const;
     void applyRow(Row &row);
     void run(const Hook &hook) { if (hook) hook(*this); }
@@ -153,7 +156,7 @@ private:
 
     Database &m_db;
     QStringList m_sql;
-    QList<std::pair<QString, QVariant>> m_params;
+    ParameterList m_params;
     UpdateObject m_updateObject;
     QList<Field> m_fields;
     QList<Row> m_rows;

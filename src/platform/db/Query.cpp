@@ -61,25 +61,6 @@ Query::~Query()
     close();
 }
 
-void Query::setParam(const QString &name, const QVariant &value)
-{
-    for (auto &param : m_params) {
-        if (param.first.compare(name, Qt::CaseInsensitive) == 0) {
-            param.second = value;
-            return;
-        }
-    }
-    m_params.append({name, value});
-}
-
-QVariant Query::param(const QString &name) const
-{
-    for (const auto &param : m_params)
-        if (param.first.compare(name, Qt::CaseInsensitive) == 0)
-            return param.second;
-    return {};
-}
-
 void Query::open()
 {
     run(true);

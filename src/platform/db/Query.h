@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Field.h"
+#include "ParameterList.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -39,8 +40,8 @@ public:
     void setSql(const QString &text) { m_sql = text.split(u'\n'); }
     QString text() const { return m_sql.join(u'\n'); }
 
-    void setParam(const QString &name, const QVariant &value);
-    QVariant param(const QString &name) const;
+    void setParam(const QString &name, const QVariant &value) { m_params.set(name, value); }
+    QVariant param(const QString &name) const { return m_params.value(name); }
     void clearParams() { m_params.clear(); }
 
     // Runs a statement that returns rows and stands on the first one.
@@ -65,7 +66,7 @@ private:
 
     Database &m_db;
     QStringList m_sql;
-    QList<std::pair<QString, QVariant>> m_params;
+    ParameterList m_params;
     std::unique_ptr<QSqlQuery> m_cursor;
     QList<Field> m_fields;
     bool m_open = false;
