@@ -7,6 +7,9 @@
 //
 // None of the entry points catches an exception: a failure reaches the host's caller.
 
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
 #include "EventGuard.h"
 #include "ModuleApplication.h"
 #include "U_Erro.h"
@@ -28,8 +31,22 @@ void loadModule()
     ModuleApplication &application = ModuleApplication::instance();
     application.setListWindowFactory([] { return new TF_RequisicaoProduto(); });
     application.initialise();
+    if (!F_PesquisaGlobal)
+        F_PesquisaGlobal = new TF_PesquisaGlobal();
+    if (!F_PesquisaGlobal2)
+        F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
+    if (!F_PesquisaGlobal5)
+        F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
     if (!F_Erro)
         F_Erro = new TF_Erro();
+}
+
+template <typename Window>
+void release(Window *&global)
+{
+    Window *window = global;
+    global = nullptr;
+    delete window;
 }
 
 struct ModuleLoad
@@ -59,7 +76,9 @@ MODULE_EXPORT void Ex_F_RequisicaoProduto(std::uintptr_t /*ignored*/, unsigned c
 MODULE_EXPORT void LibExit()
 {
     EventGuard::setExceptionHandler({});
-    delete F_Erro;
-    F_Erro = nullptr;
+    release(F_PesquisaGlobal);
+    release(F_PesquisaGlobal2);
+    release(F_PesquisaGlobal5);
+    release(F_Erro);
     ModuleApplication::instance().finalise();
 }

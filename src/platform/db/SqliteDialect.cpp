@@ -204,6 +204,10 @@ std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
         throw DatabaseError(QStringLiteral("The embedded database connection is not open."));
     OracleFunctions::registerOn(engine, db.userName());
     sqlite3_exec(engine, "PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
+    // A double-quoted word is always a name, as in Oracle; never a string when no column
+    // has that name.
+    sqlite3_db_config(engine, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(engine, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return std::make_unique<SqliteDialect>([engine](const QString &functionName) {
         return OracleFunctions::exists(engine, functionName);
     });

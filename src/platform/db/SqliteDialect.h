@@ -28,7 +28,8 @@ public:
     explicit SqliteDialect(RoutineCheck isRoutine);
 
     // Opens the dialect on a connection: registers Oracle's built-ins and sets the engine up
-    // (case-sensitive LIKE, foreign keys) so that Oracle's meaning holds.
+    // (case-sensitive LIKE, foreign keys, double quotes only for names) so that Oracle's
+    // meaning holds.
     static std::unique_ptr<SqliteDialect> attach(const QSqlDatabase &db);
 
     // The engine function that stands for the routine `KELTA.PKG_KELTA.GET_EMPRESA`.

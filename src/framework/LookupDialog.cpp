@@ -1,0 +1,257 @@
+#include "LookupDialog.h"
+
+#include "Abort.h"
+#include "DataGrid.h"
+#include "EventGuard.h"
+#include "SortClause.h"
+#include "ToolbarStrip.h"
+#include "U_Datamodule_Library.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
+const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+const QString wordParameter = QStringLiteral("WordSearch");
+
+QString quotedName(QString name)
+{
+    return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+qsizetype lastLineWith(const QStringList &lines, const QString &marker)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].contains(marker))
+            return i;
+    return -1;
+}
+
+bool isRowId(const QString &name)
+{
+    return name.toUpper() == QLatin1String("ROWID");
+}
+
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool isEnter(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
+    : QDialog(parent), Query(moduleDatabase()), m_variant(variant), m_toolbar(new ToolbarStrip(this)),
+      m_searchRow(new QWidget(this))
+{
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    B_OK = m_toolbar->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    B_Cancela = m_toolbar->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    m_toolbar->addSeparator();
+    connect(B_OK, &QToolButton::clicked, this, &QDialog::accept);
+    connect(B_Cancela, &QToolButton::clicked, this, &QDialog::reject);
+
+    ComboBox1 = new QComboBox(m_searchRow);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox2 = new QComboBox(m_searchRow);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(variant.operators);
+    Word_Search = new QLineEdit(m_searchRow);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), m_searchRow);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), m_searchRow);
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), m_searchRow);
+    RadioMaiuscula->setChecked(true);
+
+    DBGrid1 = new DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->onTitleClick = [this](const QString &field) { sortBy(field); };
+    connect(DBGrid1->view(), &QAbstractItemView::doubleClicked, B_OK, &QToolButton::click);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_searchRow);
+    layout->addWidget(DBGrid1, 1);
+
+    Pesquisar1 = new QAction(variant.searchCaption, this);
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(Qt::Key_F3);
+    Pesquisar1->setShortcutContext(Qt::WindowShortcut);
+    connect(Pesquisar1, &QAction::triggered, this, [this] { EventGuard::run([this] { search(); }); });
+    // Enter confirms, and in the search word searches: one key, decided by the focus
+    // (see eventFilter), so these entries show the key without claiming it.
+    OK1 = new QAction(QStringLiteral("OK"), this);
+    OK1->setObjectName(QStringLiteral("OK1"));
+    connect(OK1, &QAction::triggered, B_OK, &QToolButton::click);
+    Cancela1 = new QAction(QStringLiteral("Cancela"), this);
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(Qt::Key_Escape);
+    Cancela1->setShortcutContext(Qt::WindowShortcut);
+    connect(Cancela1, &QAction::triggered, B_Cancela, &QToolButton::click);
+    Localizar1 = new QAction(QStringLiteral("Localizar"), this);
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    connect(Localizar1, &QAction::triggered, this, [this] {
+        EventGuard::run([this] { search(); });
+        DBGrid1->setFocus();
+    });
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    addActions({Pesquisar1, separator, OK1, Cancela1});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    Word_Search->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Word_Search->addAction(Localizar1);
+    Word_Search->installEventFilter(this);
+    DBGrid1->view()->installEventFilter(this);
+}
+
+bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isEnter(event))
+        return QDialog::eventFilter(watched, event);
+    if (watched == Word_Search)
+        Localizar1->trigger();
+    else
+        B_OK->click();
+    return true;
+}
+
+QVariant LookupDialog::run(const QString &sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
+                           const QString &orderField)
+{
+    Query.close();
+    Query.setSql(QStringList{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker, orderByMarker});
+    if (!orderField.isEmpty())
+        Query.sql().append(QStringLiteral("ORDER BY %1").arg(quotedName(orderField.trimmed())));
+    Query.open();
+    rebuildGrid();
+
+    m_wordSearch = style == pgStyle::pgWordSearch;
+    showSearchControls(m_wordSearch);
+    Pesquisar1->setEnabled(m_wordSearch);
+    if (m_wordSearch) {
+        ComboBox1->clear();
+        for (const Field &field : Query.fields())
+            ComboBox1->addItem(field.name());
+        ComboBox1->setCurrentIndex(defaultField - 1);
+        if (m_variant.hidesRowId)
+            for (int i = ComboBox1->count() - 1; i >= 0; --i)
+                if (isRowId(ComboBox1->itemText(i)))
+                    ComboBox1->removeItem(i);
+        ComboBox2->setCurrentIndex(defaultOperator - 1);
+    }
+
+    QVariant result;
+    if (exec() == QDialog::Accepted && Query.hasCurrentRecord() && resultField >= 1
+        && resultField <= Query.fields().size())
+        result = Query.fields()[resultField - 1].value();
+    Query.close();
+    return result;
+}
+
+void LookupDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_wordSearch && Word_Search->isEnabled()) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        DBGrid1->setFocus();
+    }
+}
+
+void LookupDialog::rebuildGrid()
+{
+    QList<GridColumn> columns;
+    for (const Field &field : Query.fields())
+        if (!(m_variant.hidesRowId && isRowId(field.name())))
+            columns.append({field.name(), field.name(), 120});
+    DBGrid1->setDataset(Query, columns);
+    DBGrid1->setReadOnly(true);
+}
+
+QString LookupDialog::caseOf(const QString &word) const
+{
+    if (RadioMaiuscula->isChecked())
+        return word.toUpper();
+    if (RadioMinuscula->isChecked())
+        return word.toLower();
+    return word;
+}
+
+QString LookupDialog::columnExpression() const
+{
+    const QString column = quotedName(ComboBox1->currentText());
+    if (RadioMaiuscula->isChecked())
+        return QStringLiteral("Upper(%1)").arg(column);
+    if (RadioMinuscula->isChecked())
+        return QStringLiteral("Lower(%1)").arg(column);
+    return column;
+}
+
+QString LookupDialog::Predicado(const QString &operador, const QString &word)
+{
+    const QString w = word.trimmed();
+    QString condition = QStringLiteral("LIKE :") + wordParameter;
+    if (operador == QLatin1String("Iniciado"))
+        Query.setParam(wordParameter, w + u'%');
+    else if (operador == QLatin1String("Finalizado"))
+        Query.setParam(wordParameter, u'%' + w);
+    else if (operador == QLatin1String("Contendo"))
+        Query.setParam(wordParameter, u'%' + w + u'%');
+    else {
+        condition = operador + QStringLiteral(" :") + wordParameter;
+        Query.setParam(wordParameter, w);
+    }
+    return condition;
+}
+
+void LookupDialog::search()
+{
+    {
+        BusyCursor busy;
+        QStringList &lines = Query.sql();
+        const qsizetype where = lastLineWith(lines, whereMarker);
+        const qsizetype orderBy = lastLineWith(lines, orderByMarker);
+        if (where >= 0 && orderBy > where)
+            lines.erase(lines.begin() + where, lines.begin() + orderBy);
+        const qsizetype at = lastLineWith(lines, orderByMarker);
+        const QString condition = QStringLiteral("WHERE %1 %2")
+                                      .arg(columnExpression(), Predicado(ComboBox2->currentText(),
+                                                                          caseOf(Word_Search->text())));
+        lines.insert(at, condition);
+        lines.insert(at, whereMarker);
+        Query.open();
+    }
+    if (!m_variant.confirmsSingleRow || Query.isEmpty())
+        return;
+    if (Query.recordCount() == 1) {
+        B_OK->click();
+        return;
+    }
+    Query.first();
+    abortSilently();
+}
+
+void LookupDialog::sortBy(const QString &field)
+{
+    SortClause::resort(Query, field);
+}
