@@ -147,17 +147,8 @@ QVariant LookupDialog::run(const QString &sql, int resultField, int defaultField
     m_wordSearch = style == pgStyle::pgWordSearch;
     showSearchControls(m_wordSearch);
     Pesquisar1->setEnabled(m_wordSearch);
-    if (m_wordSearch) {
-        ComboBox1->clear();
-        for (const Field &field : Query.fields())
-            ComboBox1->addItem(field.name());
-        ComboBox1->setCurrentIndex(defaultField - 1);
-        if (m_variant.hidesRowId)
-            for (int i = ComboBox1->count() - 1; i >= 0; --i)
-                if (isRowId(ComboBox1->itemText(i)))
-                    ComboBox1->removeItem(i);
-        ComboBox2->setCurrentIndex(defaultOperator - 1);
-    }
+    if (m_wordSearch)
+        offerFields(defaultField, defaultOperator);
 
     QVariant result;
     if (exec() == QDialog::Accepted && Query.hasCurrentRecord() && resultField >= 1
@@ -165,6 +156,19 @@ QVariant LookupDialog::run(const QString &sql, int resultField, int defaultField
         result = Query.fields()[resultField - 1].value();
     Query.close();
     return result;
+}
+
+void LookupDialog::offerFields(int defaultField, int defaultOperator)
+{
+    ComboBox1->clear();
+    for (const Field &field : Query.fields())
+        ComboBox1->addItem(field.name());
+    ComboBox1->setCurrentIndex(defaultField - 1);
+    if (m_variant.hidesRowId)
+        for (int i = ComboBox1->count() - 1; i >= 0; --i)
+            if (isRowId(ComboBox1->itemText(i)))
+                ComboBox1->removeItem(i);
+    ComboBox2->setCurrentIndex(defaultOperator - 1);
 }
 
 void LookupDialog::showEvent(QShowEvent *event)
@@ -224,24 +228,34 @@ QString LookupDialog::Predicado(const QString &operador, const QString &word)
     return condition;
 }
 
+void LookupDialog::insertSearchCondition()
+{
+    QStringList &lines = Query.sql();
+    const qsizetype where = lastLineWith(lines, whereMarker);
+    const qsizetype orderBy = lastLineWith(lines, orderByMarker);
+    if (where >= 0 && orderBy > where)
+        lines.erase(lines.begin() + where, lines.begin() + orderBy);
+    const qsizetype at = lastLineWith(lines, orderByMarker);
+    const QString condition = QStringLiteral("WHERE %1 %2")
+                                  .arg(columnExpression(), Predicado(ComboBox2->currentText(), caseOf(Word_Search->text())));
+    lines.insert(at, condition);
+    lines.insert(at, whereMarker);
+}
+
 void LookupDialog::search()
 {
     {
         BusyCursor busy;
-        QStringList &lines = Query.sql();
-        const qsizetype where = lastLineWith(lines, whereMarker);
-        const qsizetype orderBy = lastLineWith(lines, orderByMarker);
-        if (where >= 0 && orderBy > where)
-            lines.erase(lines.begin() + where, lines.begin() + orderBy);
-        const qsizetype at = lastLineWith(lines, orderByMarker);
-        const QString condition = QStringLiteral("WHERE %1 %2")
-                                      .arg(columnExpression(), Predicado(ComboBox2->currentText(),
-                                                                          caseOf(Word_Search->text())));
-        lines.insert(at, condition);
-        lines.insert(at, whereMarker);
+        insertSearchCondition();
         Query.open();
     }
-    if (!m_variant.confirmsSingleRow || Query.isEmpty())
+    if (m_variant.confirmsSingleRow)
+        confirmSingleRow();
+}
+
+void LookupDialog::confirmSingleRow()
+{
+    if (Query.isEmpty())
         return;
     if (Query.recordCount() == 1) {
         B_OK->click();

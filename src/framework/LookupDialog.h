@@ -61,7 +61,15 @@ protected:
     QVariant run(const QString &sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
                  const QString &orderField);
     // The search of the search button and of F3.
-    void search();
+    virtual void search();
+    // Replaces the search condition between the markers by the one of the search row.
+    void insertSearchCondition();
+    // A search that found one row confirms it; with more, the grid goes back to the first
+    // row and the search ends silently.
+    void confirmSingleRow();
+    // Fills the field combo with the query's fields and preselects the defaults.
+    void offerFields(int defaultField, int defaultOperator);
+    void setWordSearch(bool wordSearch) { m_wordSearch = wordSearch; }
     ToolbarStrip *toolbar() const { return m_toolbar; }
     QWidget *searchRow() const { return m_searchRow; }
     // Where the derived window puts its search button.
@@ -70,8 +78,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
+    virtual void rebuildGrid();
+
 private:
-    void rebuildGrid();
     void sortBy(const QString &field);
     QString columnExpression() const;
     QString caseOf(const QString &word) const;

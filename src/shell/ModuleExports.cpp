@@ -10,6 +10,7 @@
 #include "C_PesquisaGlobal.h"
 #include "C_PesquisaGlobal2.h"
 #include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobal5Report.h"
 #include "EventGuard.h"
 #include "ModuleApplication.h"
 #include "U_Erro.h"
@@ -37,6 +38,11 @@ void loadModule()
         F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
     if (!F_PesquisaGlobal5)
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
+    if (!F_PesquisaGlobal5Report) {
+        // Unlike the other lookups it stays until the library is unloaded.
+        F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report();
+        application.adoptWindow(F_PesquisaGlobal5Report);
+    }
     if (!F_Erro)
         F_Erro = new TF_Erro();
 }

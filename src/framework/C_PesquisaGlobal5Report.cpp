@@ -1,0 +1,286 @@
+#include "C_PesquisaGlobal5Report.h"
+
+#include "DatabaseError.h"
+#include "DataGrid.h"
+#include "EventGuard.h"
+#include "MessageService.h"
+#include "ToolbarStrip.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
+
+namespace {
+
+const QString selColumn = QStringLiteral("SEL");
+
+QToolButton *glyphButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
+    : LookupDialog({{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+                     QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+                     QStringLiteral(">="), QStringLiteral("<>")},
+                    QStringLiteral("&Localizar"),
+                    false,
+                    true},
+                   parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
+    resize(526, 380);
+    B_Localiza = toolbar()->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                      QStringLiteral("Localiza um registro"));
+    B_Localiza->setEnabled(false);
+    B_Tabela = toolbar()->addButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
+    B_Tabela->hide();
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { EventGuard::run([this] { search(); }); });
+    connect(Word_Search, &QLineEdit::textChanged, this,
+            [this](const QString &word) { B_Localiza->setEnabled(!word.isEmpty()); });
+
+    pnlAtivo = new QWidget(searchRow());
+    chkAtivos = new QCheckBox(QStringLiteral("Ativos"), pnlAtivo);
+    chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
+    chkInativos = new QCheckBox(QStringLiteral("Inativos"), pnlAtivo);
+    chkInativos->setObjectName(QStringLiteral("chkInativos"));
+    auto *activeLayout = new QHBoxLayout(pnlAtivo);
+    activeLayout->setContentsMargins(0, 0, 0, 0);
+    activeLayout->addWidget(chkAtivos);
+    activeLayout->addWidget(chkInativos);
+    for (QCheckBox *box : {chkAtivos, chkInativos})
+        connect(box, &QCheckBox::toggled, this, [this] { EventGuard::run([this] { search(); }); });
+
+    auto *row = new QGridLayout(searchRow());
+    row->addWidget(ComboBox1, 0, 0);
+    row->addWidget(ComboBox2, 0, 1);
+    row->addWidget(Word_Search, 0, 2);
+    row->addWidget(pnlAtivo, 1, 0, 1, 3);
+    row->addWidget(RadioMaiuscula, 0, 3);
+    row->addWidget(RadioMinuscula, 1, 3);
+    row->addWidget(RadioIdentico, 2, 3);
+
+    pnlMultiplasSelecao = new QWidget(this);
+    b_SelecionarTodos = glyphButton(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"), QStringLiteral("☑"),
+                                    QStringLiteral("Selecionar Todos"));
+    b_DesmarcarTodos = glyphButton(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("☐"),
+                                   QStringLiteral("Desmarcar Todos"));
+    b_InverterSelecao = glyphButton(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"), QStringLiteral("⇄"),
+                                    QStringLiteral("Inverter Seleção"));
+    auto *bottom = new QHBoxLayout(pnlMultiplasSelecao);
+    bottom->setContentsMargins(2, 0, 2, 0);
+    bottom->addWidget(b_SelecionarTodos);
+    bottom->addWidget(b_DesmarcarTodos);
+    bottom->addWidget(b_InverterSelecao);
+    bottom->addStretch();
+    layout()->addWidget(pnlMultiplasSelecao);
+    connect(b_SelecionarTodos, &QToolButton::clicked, this,
+            [this] { EventGuard::run([this] { markEveryRow([](const QVariant &) { return QVariant(1); }); }); });
+    connect(b_DesmarcarTodos, &QToolButton::clicked, this,
+            [this] { EventGuard::run([this] { markEveryRow([](const QVariant &) { return QVariant(0); }); }); });
+    connect(b_InverterSelecao, &QToolButton::clicked, this, [this] {
+        EventGuard::run([this] {
+            markEveryRow([](const QVariant &sel) { return QVariant(sel.toString() == QLatin1String("0") ? 1 : 0); });
+        });
+    });
+    disconnect(DBGrid1->view(), &QAbstractItemView::doubleClicked, nullptr, nullptr);
+    connect(DBGrid1->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { EventGuard::run([this] { cxGrid1DblClick(); }); });
+
+    LimpaParametros();
+}
+
+void TF_PesquisaGlobal5Report::showSearchControls(bool visible)
+{
+    B_Localiza->setVisible(visible);
+    searchRow()->setVisible(visible);
+}
+
+void TF_PesquisaGlobal5Report::openBaseStatement()
+{
+    Query.close();
+    Query.setSql(QStringList{QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
+                             QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")});
+    Query.open();
+}
+
+std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
+{
+    std::optional<QStringList> result;
+    try {
+        TParametrosPesquisa &request = parametrosPesquisa;
+        const bool multiple = request.utilizaMultiplasSelecao;
+        pnlMultiplasSelecao->setVisible(multiple);
+        if (request.nomeCampoAtivo.isEmpty() && request.Sql.toUpper().contains(QLatin1String("ATIVO")))
+            request.nomeCampoAtivo = QStringLiteral("ATIVO");
+        pnlAtivo->setVisible(!request.nomeCampoAtivo.isEmpty());
+        openBaseStatement();
+        const int bindable = dataColumns + (multiple ? 2 : 1);
+        if (Query.fields().size() > bindable
+            || (multiple && (Query.fields().isEmpty() || Query.fields().first().name().toUpper() != selColumn)))
+            throw DatabaseError(QStringLiteral("The lookup statement does not fit the dialog"));
+        rebuildGrid();
+        showSearchControls(true);
+        Pesquisar1->setEnabled(true);
+        setWordSearch(true);
+        offerFields(1, request.DefaultOperator);
+        for (int i = ComboBox1->count() - 1; i >= 0; --i) {
+            const QString name = ComboBox1->itemText(i).toUpper();
+            if (name == request.nomeCampoAtivo || (multiple && name == selColumn))
+                ComboBox1->removeItem(i);
+        }
+        ComboBox1->setCurrentIndex(request.DefaultField - 1);
+        if (exec() == QDialog::Accepted) {
+            result = chosenValues();
+            LimpaParametros();
+        }
+    } catch (...) {
+        // A request the dialog cannot serve ends as a cancel would.
+        LimpaParametros();
+        result.reset();
+    }
+    Query.close();
+    return result;
+}
+
+void TF_PesquisaGlobal5Report::rebuildGrid()
+{
+    const TParametrosPesquisa &request = parametrosPesquisa;
+    QList<GridColumn> columns;
+    for (const Field &field : Query.fields()) {
+        const QString name = field.name().toUpper();
+        if (request.utilizaMultiplasSelecao && name == selColumn)
+            columns.append({field.name(), QString(), 41, {}, true});
+        else if (name != request.nomeCampoAtivo)
+            columns.append({field.name(), field.name(), 120});
+    }
+    DBGrid1->setDataset(Query, columns);
+    const int active = Query.fieldIndex(request.nomeCampoAtivo);
+    DBGrid1->model()->rowTextColor = [this, active](int row) {
+        if (active < 0 || Query.valueAt(row, active).toString() == QLatin1String("1"))
+            return QColor(Qt::black);
+        return QColor(Qt::red);
+    };
+    if (columns.size() > 3)
+        DBGrid1->view()->resizeColumnsToContents();
+    else
+        DBGrid1->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
+{
+    LookupDialog::showEvent(event);
+    // The first search lists the rows; one row found here does not close the window.
+    m_showing = true;
+    {
+        const QSignalBlocker blockInactive(chkInativos);
+        const QSignalBlocker blockActive(chkAtivos);
+        chkInativos->setChecked(false);
+        chkAtivos->setChecked(true);
+    }
+    EventGuard::run([this] { search(); });
+    m_showing = false;
+    Word_Search->setFocus();
+    Word_Search->selectAll();
+}
+
+void TF_PesquisaGlobal5Report::search()
+{
+    if (pnlAtivo->isVisibleTo(this) && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        MessageService::show({QString(), QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
+                              QMessageBox::Information, QMessageBox::Ok});
+        return;
+    }
+    openBaseStatement();
+    insertSearchCondition();
+    if (pnlAtivo->isVisibleTo(this)) {
+        const QString &active = parametrosPesquisa.nomeCampoAtivo;
+        if (chkAtivos->isChecked() && !chkInativos->isChecked())
+            Query.sql().append(QStringLiteral(" AND %1 = 1 ").arg(active));
+        else if (chkInativos->isChecked() && !chkAtivos->isChecked())
+            Query.sql().append(QStringLiteral(" AND %1 = 0 ").arg(active));
+        else
+            Query.sql().append(QString());
+    }
+    Query.close();
+    Query.open();
+    if (!m_showing)
+        confirmSingleRow();
+}
+
+bool TF_PesquisaGlobal5Report::isMarked(int row) const
+{
+    const QVariant sel = Query.valueAt(row, Query.fieldIndex(selColumn));
+    return sel.toString() == QLatin1String("1");
+}
+
+QStringList TF_PesquisaGlobal5Report::chosenValues()
+{
+    const TParametrosPesquisa &request = parametrosPesquisa;
+    QStringList values;
+    const auto textOf = [this](int row, int column) {
+        Field field(QString(), FieldType::String);
+        field.setValue(Query.valueAt(row, column));
+        return field.asString();
+    };
+    if (!request.utilizaMultiplasSelecao) {
+        if (Query.hasCurrentRecord())
+            values.append(textOf(Query.recNo(), request.ResultField - 1));
+        return values;
+    }
+    if (Query.recordCount() == 1)
+        return {textOf(0, request.ResultField)};
+    for (int row = 0; row < Query.recordCount(); ++row)
+        if (isMarked(row))
+            values.append(textOf(row, request.ResultField));
+    return values;
+}
+
+void TF_PesquisaGlobal5Report::markEveryRow(const std::function<QVariant(const QVariant &)> &mark)
+{
+    if (Query.isEmpty())
+        return;
+    const Dataset::Bookmark current = Query.bookmark();
+    for (Query.first(); !Query.eof(); Query.next()) {
+        Query.edit();
+        Query.setValue(selColumn, mark(Query.field(selColumn).value()));
+        Query.post();
+    }
+    Query.gotoBookmark(current);
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DblClick()
+{
+    if (Query.isEmpty())
+        return;
+    if (parametrosPesquisa.utilizaMultiplasSelecao) {
+        Query.edit();
+        Query.setValue(selColumn, 1);
+        Query.post();
+    }
+    B_OK->click();
+}
+
+void TF_PesquisaGlobal5Report::done(int result)
+{
+    if (result != QDialog::Accepted)
+        LimpaParametros();
+    LookupDialog::done(result);
+}
