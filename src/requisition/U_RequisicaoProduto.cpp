@@ -1,8 +1,419 @@
 #include "U_RequisicaoProduto.h"
 
-TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent) : QDialog(parent)
+#include "Abort.h"
+#include "C_PesquisaGlobal2.h"
+#include "DataControls.h"
+#include "DataGrid.h"
+#include "DatabaseError.h"
+#include "DatabaseHelpers.h"
+#include "DateField.h"
+#include "EventGuard.h"
+#include "MessageService.h"
+#include "Query.h"
+#include "RequisitionMessages.h"
+#include "RequisitionRecords.h"
+#include "ToolbarStrip.h"
+#include "U_Datamodule_Library.h"
+#include "U_RequisicaoProdutoDetalhe.h"
+#include "WindowTexts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace RequisitionMessages;
+
+namespace {
+
+const QColor closedColour(Qt::darkGreen);
+constexpr int defaultPeriodDays = 60;
+
+const QStringList mainStatement{
+    QStringLiteral("SELECT /*PRG#7634*/ r.id_requisicao_produto, r.data_movimento, r.codigo_almoxarifado, r.documento,"),
+    QStringLiteral("       r.observacao, r.codigo_tipo_movimentacao, r.especie, r.codigo_empresa, t.descricao, a.nome,"),
+    QStringLiteral("       r.data_aprovacao, r.usuario_aprovacao, r.justificativa_reprovacao, t.necessita_aprovacao,"),
+    QStringLiteral("       r.id_tabela_pcp, tp.descricao descricao_op, t.sobra_producao, t.conta_sobra,"),
+    QStringLiteral("       t.obj_custo_sobra, t.requer_objeto_custo, r.situacao"),
+    QStringLiteral("  FROM kelta_ven.requisicao_produto r"),
+    QStringLiteral("  JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao"),
+    QStringLiteral("  LEFT JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado"),
+    QStringLiteral("  LEFT JOIN kelta_pcp.tabela_pcp tp ON r.id_tabela_pcp = tp.id_tabela_pcp"),
+    QStringLiteral(" WHERE r.codigo_empresa           = :codigo_empresa"),
+    QStringLiteral("   AND ((:fechadas = 1 and r.situacao = 'F') or (:abertas = 1 and r.situacao = 'A'))"),
+    QStringLiteral("   AND r.codigo_almoxarifado      = DECODE(:almoxarifado, 0, r.codigo_almoxarifado, :almoxarifado)"),
+    QStringLiteral("   AND ((:periodo = 0) or ((:periodo = 1) and (r.data_movimento between :data_inicial and :data_final)))")};
+
+const QStringList companyStatement{
+    QStringLiteral("select /*PRG#7634*/ * from("), QStringLiteral("select codigo_empresa,"),
+    QStringLiteral("'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"),
+    QStringLiteral("from kelta_fis.empresa"), QStringLiteral("where KELTA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"),
+    QStringLiteral(")order by razao_social")};
+
+QDate serverDate()
+{
+    return DataServidor().date();
+}
+
+// F3 in the warehouse box opens its lookup.
+class LookupKey : public QObject
+{
+public:
+    LookupKey(QWidget *field, QToolButton *button) : QObject(field), m_button(button) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+            m_button->click();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QToolButton *m_button;
+};
+
+// Runs a handler when the field is left for another control of the window.
+class ExitWatcher : public QObject
+{
+public:
+    ExitWatcher(QWidget *field, std::function<void()> handler) : QObject(field), m_handler(std::move(handler))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                EventGuard::run(m_handler);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent)
+    : TF_EntryGrid5(parent), Q_Empresa(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProduto"));
-    setWindowTitle(QStringLiteral("Requisição de Produto"));
-    resize(800, 500);
+    texts()->caption(this, {"Requisição de Produto", {}, {}});
+    resize(900, 560);
+    buildFilters();
+    buildGrid();
+    setUpMainTable();
+    B_Filtro->hide();
+    Filtro1->setEnabled(false);
+    Filtro1->setVisible(false);
+    m_detail = new TF_RequisicaoProdutoDetalhe(this);
+    m_detail->bindHeader(MainTable);
+    F_RequisicaoProdutoDetalhe = m_detail;
+}
+
+TF_RequisicaoProduto::~TF_RequisicaoProduto()
+{
+    if (F_RequisicaoProdutoDetalhe == m_detail)
+        F_RequisicaoProdutoDetalhe = nullptr;
+}
+
+void TF_RequisicaoProduto::buildFilters()
+{
+    auto *layout = new QVBoxLayout(clientArea());
+    auto *panel = new QGridLayout;
+    layout->addLayout(panel);
+    Combo_Empresa = new QComboBox(clientArea());
+    Combo_Empresa->setObjectName(QStringLiteral("Combo_Empresa"));
+    edtAlmoxarifado = new QLineEdit(QStringLiteral("0"), clientArea());
+    edtAlmoxarifado->setObjectName(QStringLiteral("edtAlmoxarifado"));
+    edtAlmoxarifado->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this));
+    btnAlmoxarifado = new QToolButton(clientArea());
+    btnAlmoxarifado->setObjectName(QStringLiteral("btnAlmoxarifado"));
+    btnAlmoxarifado->setText(QStringLiteral("..."));
+    btnAlmoxarifado->setFocusPolicy(Qt::NoFocus);
+    lblAlmoxarifado = new QLabel(clientArea());
+    lblAlmoxarifado->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    chbxPeriodo = new QCheckBox(QStringLiteral("Período"), clientArea());
+    chbxPeriodo->setChecked(true);
+    cxDateInicial = new DateField(clientArea());
+    cxDateInicial->setObjectName(QStringLiteral("cxDateInicial"));
+    cxDateFinal = new DateField(clientArea());
+    cxDateFinal->setObjectName(QStringLiteral("cxDateFinal"));
+    ckbAbertas = new QCheckBox(QStringLiteral("Abertas"), clientArea());
+    ckbAbertas->setChecked(true);
+    ckbFechadas = new QCheckBox(QStringLiteral("Fechadas"), clientArea());
+    ckbFechadas->setChecked(true);
+    ckbFechadas->setStyleSheet(QStringLiteral("color: darkgreen;"));
+
+    panel->addWidget(new QLabel(QStringLiteral("E&mpresa"), clientArea()), 0, 0);
+    panel->addWidget(Combo_Empresa, 0, 1, 1, 3);
+    panel->addWidget(new QLabel(QStringLiteral("Almoxarifado"), clientArea()), 1, 0);
+    panel->addWidget(edtAlmoxarifado, 1, 1);
+    panel->addWidget(btnAlmoxarifado, 1, 2);
+    panel->addWidget(lblAlmoxarifado, 1, 3);
+    panel->addWidget(chbxPeriodo, 2, 0);
+    panel->addWidget(cxDateInicial, 2, 1);
+    panel->addWidget(cxDateFinal, 2, 3);
+    panel->addWidget(new QLabel(QStringLiteral("Situação"), clientArea()), 3, 0);
+    panel->addWidget(ckbAbertas, 3, 1);
+    panel->addWidget(ckbFechadas, 3, 3);
+    panel->setColumnStretch(3, 1);
+
+    new LookupKey(edtAlmoxarifado, btnAlmoxarifado);
+    new ExitWatcher(edtAlmoxarifado, [this] { edtAlmoxarifadoExit(); });
+    connect(btnAlmoxarifado, &QToolButton::clicked, this, [this] { EventGuard::run([this] { btnAlmoxarifadoClick(); }); });
+
+    B_Fechar = toolbar()->addButton(QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"),
+                                    QStringLiteral("Fechar Requisição Produto"));
+    connect(B_Fechar, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_FecharClick(); }); });
+    enableKeyPreview();
+}
+
+void TF_RequisicaoProduto::buildGrid()
+{
+    cxGrid1 = new DataGrid(clientArea());
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    clientArea()->layout()->addWidget(cxGrid1);
+    cxGrid1->setDataset(MainTable, {{QStringLiteral("ID_REQUISICAO_PRODUTO"), QStringLiteral("Requisição"), 80},
+                                    {QStringLiteral("DATA_MOVIMENTO"), QStringLiteral("Data"), 80},
+                                    {QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("Almoxarifado"), 80},
+                                    {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 90},
+                                    {QStringLiteral("OBSERVACAO"), QStringLiteral("Observação"), 200},
+                                    {QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QStringLiteral("Movimentação"), 90},
+                                    {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200}});
+    cxGrid1->setReadOnly(true);
+    cxGrid1->model()->rowTextColor = [this](int row) {
+        const int situacao = MainTable.fieldIndex(QStringLiteral("SITUACAO"));
+        return MainTable.valueAt(row, situacao).toString() == RequisitionRecords::situacaoFechada ? closedColour
+                                                                                                  : QColor(Qt::black);
+    };
+    connect(cxGrid1->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (B_Altera->isEnabled())
+            B_Altera->click();
+    });
+}
+
+void TF_RequisicaoProduto::setUpMainTable()
+{
+    MainTable.setSql(mainStatement);
+    MainTable.updateObject() = {RequisitionRecords::headerInsert(), RequisitionRecords::headerUpdate(),
+                                RequisitionRecords::headerDelete()};
+    MainTable.afterInsert = [this](Dataset &header) { MainTableAfterInsert(header); };
+    MainTable.beforePost = [this](Dataset &header) { MainTableBeforePost(header); };
+    MainTable.afterScroll = [this](Dataset &) { MainTableAfterScroll(); };
+    Q_Empresa.setSql(companyStatement);
+}
+
+double TF_RequisicaoProduto::chosenCompany() const
+{
+    return Combo_Empresa->currentIndex() < 0 ? 0 : Combo_Empresa->currentData().toDouble();
+}
+
+void TF_RequisicaoProduto::FormShow()
+{
+    TF_EntryGrid5::FormShow();
+    Q_Empresa.open();
+    Combo_Empresa->clear();
+    for (Q_Empresa.first(); !Q_Empresa.eof(); Q_Empresa.next())
+        Combo_Empresa->addItem(Q_Empresa.field(QStringLiteral("RAZAO_SOCIAL")).asString(),
+                               Q_Empresa.field(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    Combo_Empresa->setCurrentIndex(Combo_Empresa->findData(EmpresaAtual().toDouble()));
+    edtAlmoxarifadoExit();
+    cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
+    cxDateFinal->setDate(serverDate());
+    B_Localiza->click();
+}
+
+void TF_RequisicaoProduto::B_LocalizaClick()
+{
+    TF_EntryGrid5::B_LocalizaClick();
+    if (!cxDateInicial->date().isValid())
+        cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
+    if (!cxDateFinal->date().isValid())
+        cxDateFinal->setDate(serverDate());
+    MainTable.close();
+    MainTable.setParam(QStringLiteral("codigo_empresa"), chosenCompany());
+    MainTable.setParam(QStringLiteral("almoxarifado"), edtAlmoxarifado->text().toDouble());
+    MainTable.setParam(QStringLiteral("fechadas"), ckbFechadas->isChecked() ? 1.0 : 0.0);
+    MainTable.setParam(QStringLiteral("abertas"), ckbAbertas->isChecked() ? 1.0 : 0.0);
+    MainTable.setParam(QStringLiteral("periodo"), chbxPeriodo->isChecked() ? 1 : 0);
+    MainTable.setParam(QStringLiteral("data_inicial"), cxDateInicial->date());
+    MainTable.setParam(QStringLiteral("data_final"), cxDateFinal->date());
+    MainTable.open();
+}
+
+void TF_RequisicaoProduto::edtAlmoxarifadoExit()
+{
+    if (edtAlmoxarifado->text().trimmed().isEmpty())
+        edtAlmoxarifado->setText(QStringLiteral("0"));
+    if (edtAlmoxarifado->text() == QLatin1String("0")) {
+        lblAlmoxarifado->setText(QStringLiteral("Todos"));
+        return;
+    }
+    const QVariant name = BuscaValor(QStringLiteral("kelta_mat.v_almoxarifado"), QStringLiteral("nome"),
+                                     QStringLiteral("codigo_almoxarifado"), edtAlmoxarifado->text(),
+                                     QStringLiteral(" codigo_empresa =%1").arg(chosenCompany(), 0, 'f', 0));
+    lblAlmoxarifado->setText(name.toString());
+    if (name.isNull())
+        MessageService::show({advertencia, QStringLiteral("O Almoxarifado informado não existe!"), QMessageBox::Warning,
+                              QMessageBox::Ok});
+}
+
+void TF_RequisicaoProduto::btnAlmoxarifadoClick()
+{
+    const QVariant code = F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG#7634*/ codigo_almoxarifado \"Código\",        a.nome \"Nome\"   "
+                       "FROM kelta_mat.v_almoxarifado a  WHERE a.codigo_empresa = %1")
+            .arg(chosenCompany(), 0, 'f', 0),
+        1, 2, 3, pgStyle::pgWordSearch);
+    if (code.isNull())
+        return;
+    Field value(QString(), FieldType::Float);
+    value.setValue(code);
+    edtAlmoxarifado->setText(value.asString());
+    edtAlmoxarifadoExit();
+}
+
+void TF_RequisicaoProduto::B_NovoClick()
+{
+    m_detail->NovoRegistro(MainTable);
+}
+
+void TF_RequisicaoProduto::B_AlteraClick()
+{
+    m_detail->AlteraRegistro(MainTable);
+}
+
+void TF_RequisicaoProduto::B_ExcluiClick()
+{
+    m_detail->ExcluiRegistro(MainTable, true, 0);
+}
+
+void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
+{
+    header.setValue(QStringLiteral("ID_REQUISICAO_PRODUTO"), ProximoSequencial(RequisitionRecords::headerSequence));
+    header.setValue(QStringLiteral("DATA_MOVIMENTO"), serverDate().startOfDay());
+    header.setValue(QStringLiteral("CODIGO_EMPRESA"), chosenCompany());
+    header.setValue(QStringLiteral("SITUACAO"), RequisitionRecords::situacaoAberta);
+}
+
+void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
+{
+    QLineEdit *typeField = m_detail->DBEdit3;
+    if (typeField->text().trimmed().isEmpty()) {
+        if (typeField->isEnabled() && typeField->isVisible())
+            typeField->setFocus();
+        refuse(QStringLiteral("O Tipo de Movimentação deve ser Informado!"));
+    }
+    Query approval(moduleDatabase());
+    approval.setSql(QStringList{QStringLiteral("select t.necessita_aprovacao ,"), QStringLiteral("sysdate data_sistema ,"),
+                                QStringLiteral("user usuario "), QStringLiteral("from  kelta_mat.tipo_movimentacao t"),
+                                QStringLiteral("where t.codigo_tipo_movimentacao = :tipo ")});
+    approval.setParam(QStringLiteral("tipo"), typeField->text().toDouble());
+    approval.open();
+    if (!approval.eof() && !approval.field(QStringLiteral("NECESSITA_APROVACAO")).isNull()
+        && approval.field(QStringLiteral("NECESSITA_APROVACAO")).asFloat() == 0) {
+        header.setValue(QStringLiteral("DATA_APROVACAO"), approval.field(QStringLiteral("DATA_SISTEMA")).asDateTime());
+        header.setValue(QStringLiteral("USUARIO_APROVACAO"), approval.field(QStringLiteral("USUARIO")).value());
+    }
+    const Field &order = header.field(QStringLiteral("ID_TABELA_PCP"));
+    if (header.field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1 && (order.isNull() || order.asFloat() == 0))
+        refuseWithDialog(QStringLiteral("É Necessário Informar a Ordem de Produção!"), QMessageBox::Warning);
+    if (header.field(QStringLiteral("ESPECIE")).isNull())
+        refuse(QStringLiteral("A Espécie de Movimentação deve ser informada no Cadastro de Tipo de Movimentação!"));
+    Query limit(moduleDatabase());
+    limit.setSql(QStringList{QStringLiteral("select trunc((sysdate) + pm.dias_futuros_estoque) as data_limite "),
+                             QStringLiteral("from kelta_mat.parametro_materiais pm"),
+                             QStringLiteral("where pm.codigo_empresa = :codigo_empresa ")});
+    limit.setParam(QStringLiteral("codigo_empresa"), header.field(QStringLiteral("CODIGO_EMPRESA")).value());
+    limit.open();
+    // A company without the parameter has no limit date: it reads as the zero date.
+    const QDateTime limitDate = limit.eof() || limit.field(QStringLiteral("DATA_LIMITE")).isNull()
+        ? QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+        : limit.field(QStringLiteral("DATA_LIMITE")).asDateTime();
+    if (header.field(QStringLiteral("DATA_MOVIMENTO")).asDateTime() > limitDate) {
+        QWidget *dateField = m_detail->cxDBDateEdit1;
+        if (dateField->isEnabled() && dateField->isVisible())
+            dateField->setFocus();
+        refuse(QStringLiteral("A Data do Movimento não pode ultrapassar a quantidade de dias futuros! (parâmetros "
+                              "materiais)"));
+    }
+}
+
+void TF_RequisicaoProduto::MainTableAfterScroll()
+{
+    const bool closed = MainTable.hasCurrentRecord()
+        && MainTable.field(QStringLiteral("SITUACAO")).asString() == RequisitionRecords::situacaoFechada;
+    B_Fechar->setText(closed ? QStringLiteral("&Reabrir") : QStringLiteral("&Fechar"));
+    B_Fechar->setToolTip(closed ? QStringLiteral("Reabrir Requisição de Produtos")
+                                : QStringLiteral("Fechar Requisição de Produtos"));
+}
+
+void TF_RequisicaoProduto::B_FecharClick()
+{
+    const QString situacao = B_Fechar->text() == QLatin1String("&Fechar") ? RequisitionRecords::situacaoFechada
+                                                                          : RequisitionRecords::situacaoAberta;
+    const double requisicao = MainTable.hasCurrentRecord()
+        ? MainTable.field(QStringLiteral("ID_REQUISICAO_PRODUTO")).asFloat()
+        : 0;
+    if (AlteraSituacao(situacao, requisicao))
+        B_Localiza->click();
+}
+
+bool TF_RequisicaoProduto::AlteraSituacao(const QString &situacao, double requisicao)
+{
+    const QString user = UsuarioBanco();
+    const QVariant mayReopen = BuscaValor(QStringLiteral("KELTA_RH.FUNCIONARIO"),
+                                          QStringLiteral("PERMITE_REABRIR_REQ_PRODUTO"), QStringLiteral("USERNAME"), user);
+    const bool closing = situacao == RequisitionRecords::situacaoFechada;
+    if (!closing && (mayReopen.isNull() || mayReopen.toDouble() != 1)) {
+        MessageService::show({QStringLiteral("Erro"),
+                              QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Usuário (%1) não possui permissão para Reabrir a "
+                                             "Requisição de Produtos. Por favor verifique")
+                                  .arg(user),
+                              QMessageBox::Critical, QMessageBox::Ok});
+        return false;
+    }
+    try {
+        Query change(moduleDatabase());
+        change.setSql(RequisitionRecords::closeOrReopen());
+        change.setParam(QStringLiteral("SITUACAO"), situacao);
+        change.setParam(QStringLiteral("ID_REQUISICAO_PRODUTO"), requisicao);
+        change.exec();
+    } catch (const DatabaseError &error) {
+        Field number(QString(), FieldType::Float);
+        number.setValue(requisicao);
+        MessageService::show({QStringLiteral("Erro"),
+                              QStringLiteral("OPERAÇÃO CANCELADA! Falha ao %1 a Requisição de Produto (%2). \nErro: (%3)")
+                                  .arg(closing ? QStringLiteral("Fechar") : QStringLiteral("Reabrir"), number.asString(),
+                                       error.text()),
+                              QMessageBox::Critical, QMessageBox::Ok});
+        return false;
+    }
+    return true;
+}
+
+void TF_RequisicaoProduto::B_PrintClick()
+{
+    TF_EntryGrid5::B_PrintClick();
+    LimpaClausulaIn(3);
+    const Dataset::Bookmark current = MainTable.bookmark();
+    for (int row = 0; row < cxGrid1->model()->rowCount(); ++row) {
+        MainTable.moveTo(row);
+        GravaClausulaIn(3, MainTable.field(QStringLiteral("ID_REQUISICAO_PRODUTO")).asFloat());
+    }
+    MainTable.gotoBookmark(current);
 }

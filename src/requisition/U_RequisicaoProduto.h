@@ -1,11 +1,61 @@
 #pragma once
 
-#include <QDialog>
+#include "C_EntryGrid5.h"
 
-// The module's main window: the list of product requisitions.
-class TF_RequisicaoProduto : public QDialog
+class DataGrid;
+class DateField;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class TF_RequisicaoProdutoDetalhe;
+
+// The module's main window: a company's requisitions, filtered by warehouse, situation and
+// period; new, changed and deleted through the detail window, closed and reopened here.
+class TF_RequisicaoProduto : public TF_EntryGrid5
 {
     Q_OBJECT
 public:
     explicit TF_RequisicaoProduto(QWidget *parent = nullptr);
+    ~TF_RequisicaoProduto() override;
+
+    Dataset Q_Empresa;
+    QComboBox *Combo_Empresa;
+    QLineEdit *edtAlmoxarifado;
+    QToolButton *btnAlmoxarifado;
+    QLabel *lblAlmoxarifado;
+    QCheckBox *chbxPeriodo;
+    DateField *cxDateInicial;
+    DateField *cxDateFinal;
+    QCheckBox *ckbAbertas;
+    QCheckBox *ckbFechadas;
+    QToolButton *B_Fechar;
+    DataGrid *cxGrid1;
+    TF_RequisicaoProdutoDetalhe *detail() const { return m_detail; }
+
+    // The company chosen in the combo (0 when none).
+    double chosenCompany() const;
+    // Stores the situation ("F" closes, "A" reopens) of a requisition; false when refused.
+    bool AlteraSituacao(const QString &situacao, double requisicao);
+
+protected:
+    void FormShow() override;
+    void B_LocalizaClick() override;
+    void B_NovoClick() override;
+    void B_AlteraClick() override;
+    void B_ExcluiClick() override;
+    void B_PrintClick() override;
+
+private:
+    void buildFilters();
+    void buildGrid();
+    void setUpMainTable();
+    void edtAlmoxarifadoExit();
+    void btnAlmoxarifadoClick();
+    void B_FecharClick();
+    void MainTableAfterInsert(Dataset &header);
+    void MainTableBeforePost(Dataset &header);
+    void MainTableAfterScroll();
+
+    TF_RequisicaoProdutoDetalhe *m_detail;
 };

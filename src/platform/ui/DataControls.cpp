@@ -208,6 +208,22 @@ void DBDateEdit::focusOutEvent(QFocusEvent *event)
     setModified(false);
 }
 
+DBText::DBText(QWidget *parent) : QLabel(parent) {}
+
+void DBText::setField(Dataset &dataset, const QString &field)
+{
+    m_binding.bind(&dataset, field);
+    connect(&dataset, &Dataset::currentChanged, this, &DBText::refresh, Qt::UniqueConnection);
+    refresh();
+}
+
+void DBText::refresh()
+{
+    Field field(QString(), FieldType::String);
+    field.setValue(m_binding.value());
+    setText(field.asString());
+}
+
 DBCheckBox::DBCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
 {
     connect(this, &QCheckBox::clicked, this, [this](bool checked) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -94,6 +95,19 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    FieldBinding m_binding;
+};
+
+// The field's value as text, read-only.
+class DBText : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit DBText(QWidget *parent = nullptr);
+    void setField(Dataset &dataset, const QString &field);
+    void refresh();
 
 private:
     FieldBinding m_binding;

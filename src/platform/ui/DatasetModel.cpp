@@ -105,6 +105,8 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const bool checked = value.toInt() == Qt::Checked;
     return EventGuard::run([&] {
         m_dataset.moveTo(index.row());
+        if (beforeCheck)
+            beforeCheck();
         m_dataset.edit();
         m_dataset.setValue(column.field, checked ? column.checkedValue : column.uncheckedValue);
         m_dataset.post();

@@ -35,6 +35,8 @@ public:
     const QList<GridColumn> &columns() const { return m_columns; }
     // The text colour of a row (an invalid colour keeps the default).
     std::function<QColor(int row)> rowTextColor;
+    // Runs before a click on a check box posts its row.
+    std::function<void()> beforeCheck;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

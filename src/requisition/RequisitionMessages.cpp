@@ -1,0 +1,22 @@
+#include "RequisitionMessages.h"
+
+#include "Abort.h"
+#include "MessageService.h"
+
+namespace RequisitionMessages {
+
+void refuse(const QString &text, QMessageBox::Icon icon, const QString &caption)
+{
+    MessageService::show({caption, text, icon, QMessageBox::Ok});
+    abortSilently();
+}
+
+void refuseWithDialog(const QString &text, QMessageBox::Icon icon)
+{
+    const QString caption = icon == QMessageBox::Critical      ? QStringLiteral("Erro")
+                            : icon == QMessageBox::Information ? QStringLiteral("Informação")
+                                                               : QStringLiteral("Aviso");
+    refuse(text, icon, caption);
+}
+
+} // namespace RequisitionMessages

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+// The requisition windows' refusals: the message, then a silent abort of the action.
+namespace RequisitionMessages {
+
+inline const QString advertencia = QStringLiteral(".:: Advertência ::.");
+
+// A message box with a caption and an icon, then the abort.
+[[noreturn]] void refuse(const QString &text, QMessageBox::Icon icon = QMessageBox::Warning,
+                         const QString &caption = advertencia);
+// A standard message dialog of the given kind with one OK button, then the abort.
+[[noreturn]] void refuseWithDialog(const QString &text, QMessageBox::Icon icon);
+
+} // namespace RequisitionMessages

@@ -1,0 +1,750 @@
+#include "U_RequisicaoProdutoDetalhe.h"
+
+#include "C_PesquisaGlobal5.h"
+#include "DataControls.h"
+#include "DataGrid.h"
+#include "DatabaseHelpers.h"
+#include "Abort.h"
+#include "EventGuard.h"
+#include "MessageService.h"
+#include "Query.h"
+#include "RequisitionMessages.h"
+#include "RequisitionRecords.h"
+#include "ToolbarStrip.h"
+#include "U_Datamodule_Library.h"
+#include "U_RequisicaoProdutoItem.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace RequisitionMessages;
+
+TF_RequisicaoProdutoDetalhe *F_RequisicaoProdutoDetalhe = nullptr;
+
+namespace {
+
+const QString fechada = RequisitionRecords::situacaoFechada;
+
+const QStringList itemStatement{
+    QStringLiteral("SELECT /*PRG#7635*/ r.id_requisicao_produto, r.data_movimento,"),
+    QStringLiteral("       r.codigo_almoxarifado || ' - ' || a.nome almoxarifado, r.codigo_almoxarifado, r.documento,"),
+    QStringLiteral("       r.codigo_tipo_movimentacao || ' - ' || t.descricao movimentacao, t.especie_relacionada,"),
+    QStringLiteral("       r.observacao, CAST(l.numero_caixa AS VARCHAR2(100)) numero_caixa,"),
+    QStringLiteral("       i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,"),
+    QStringLiteral("       i.peso, i.quantidade, upper(trim(i.codigo_unidade_digitada)) codigo_unidade_digitada,"),
+    QStringLiteral("       i.valor_unitario, i.usuario, i.valor_total, i.codigo_empenho, i.origem,"),
+    QStringLiteral("       p.codigo_produto produto, p.descricao, o.descricao descricao_objeto,"),
+    QStringLiteral("       r.data_aprovacao, r.usuario_aprovacao, em.descricao descricao_empenho, 0 marcado, i.nome_terminal"),
+    QStringLiteral("  FROM kelta_ven.requisicao_produto_item i"),
+    QStringLiteral("  JOIN kelta_ven.requisicao_produto r ON r.id_requisicao_produto = i.id_requisicao_produto"),
+    QStringLiteral("  JOIN kelta_ven.produto p ON p.sequencial_produto = i.sequencial_produto"),
+    QStringLiteral("  JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado"),
+    QStringLiteral("  JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao"),
+    QStringLiteral("  LEFT JOIN kelta_ger.objeto_custo o ON o.codigo_objeto_custo = i.codigo_objeto_custo"),
+    QStringLiteral("  LEFT JOIN kelta_ger.empenho em ON em.codigo_empenho = i.codigo_empenho"),
+    QStringLiteral("  LEFT JOIN kelta_pcp.lote_entrada l ON l.id_lote_entrada = i.id_lote_entrada"),
+    QStringLiteral(" WHERE i.id_requisicao_produto = :id_requisicao_produto"),
+    QStringLiteral("   AND (t.classificacao = 'S' or t.classificacao = 'R')")};
+
+const QStringList movementTypeStatement{
+    QStringLiteral("select t.*"), QStringLiteral("from kelta_mat.tipo_movimentacao t, kelta.config_kelta c"),
+    QStringLiteral("where t.codigo_tipo_movimentacao = :codigo_tipo_movimentacao"),
+    QStringLiteral("and t.operacao = 'S'"), QStringLiteral("and (t.classificacao = 'S' or t.classificacao = 'R')"),
+    QStringLiteral("and ( ( (t.necessita_aprovacao = 1) and (c.utiliza_wf_producao = 1) )  or  (c.utiliza_wf_producao = 0) )")};
+
+// Production orders that admit requisitions: open, of the company, and started when the
+// company controls its production.
+const QString productionOrderCondition = QStringLiteral(
+    "   AND t.situacao = 'A' AND t.codigo_empresa = :codigo_empresa"
+    "   AND (NVL(p.utiliza_controle_producao, 0) = 0"
+    "        OR (p.utiliza_controle_producao = 1"
+    "            AND KELTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.situacao_tabela_pcp(t.id_tabela_pcp) = 'Iniciada'"
+    "            AND KELTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.situacao_historico(t.id_tabela_pcp) IN ('A', 'S')))");
+
+QToolButton *sideButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumWidth(90);
+    return button;
+}
+
+// Read-only fields show the button-face colour, editable ones the window colour.
+void setEditable(QLineEdit *field, bool editable)
+{
+    field->setReadOnly(!editable);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, editable ? Qt::white : field->palette().color(QPalette::Button));
+    field->setPalette(palette);
+}
+
+// F3 in a code field opens its lookup.
+class LookupKey : public QObject
+{
+public:
+    LookupKey(QWidget *field, QToolButton *button) : QObject(field), m_button(button) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+            if (m_button->isEnabled())
+                m_button->click();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QToolButton *m_button;
+};
+
+} // namespace
+
+TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
+    : TF_DetailGrid5(parent), qryRequisicaoProdutoItem(moduleDatabase()), Q_BuscaTipoMovimentacao(moduleDatabase())
+{
+    setObjectName(QStringLiteral("F_RequisicaoProdutoDetalhe"));
+    setWindowTitle(QStringLiteral("Detalhe Requisição de Produto"));
+    resize(900, 600);
+    buildHeader();
+    buildItems();
+    setUpItemQuery();
+    F_RequisicaoProdutoItem = new TF_RequisicaoProdutoItem(this);
+    readBatchRight();
+}
+
+TF_RequisicaoProdutoDetalhe::~TF_RequisicaoProdutoDetalhe() = default;
+
+void TF_RequisicaoProdutoDetalhe::buildHeader()
+{
+    auto *layout = new QVBoxLayout(clientArea());
+    auto *header = new QGridLayout;
+    layout->addLayout(header);
+    DBText1 = new DBText(clientArea());
+    cxDBDateEdit1 = new DBDateEdit(clientArea());
+    cxDBDateEdit1->setObjectName(QStringLiteral("cxDBDateEdit1"));
+    DBEdit1 = new DBEdit(clientArea());
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setDigitsOnly(true);
+    btnAlmoxarifado = sideButton(clientArea(), QStringLiteral("btnAlmoxarifado"), QStringLiteral("..."), QString());
+    DBText2 = new DBText(clientArea());
+    DBEdit2 = new DBEdit(clientArea());
+    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    DBEdit2->setDigitsOnly(true);
+    DBEdit3 = new DBEdit(clientArea());
+    DBEdit3->setObjectName(QStringLiteral("DBEdit3"));
+    DBEdit3->setDigitsOnly(true);
+    btnTipo = sideButton(clientArea(), QStringLiteral("btnTipo"), QStringLiteral("..."), QString());
+    DBText3 = new DBText(clientArea());
+    DBText4 = new DBText(clientArea());
+    edtOrdemProducao = new DBEdit(clientArea());
+    edtOrdemProducao->setObjectName(QStringLiteral("edtOrdemProducao"));
+    edtOrdemProducao->setDigitsOnly(true);
+    btnOrdemProducao = sideButton(clientArea(), QStringLiteral("btnOrdemProducao"), QStringLiteral("..."), QString());
+    DBText5 = new DBText(clientArea());
+    DBEdit4 = new DBEdit(clientArea());
+    DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
+    DBEdit4->setUpperCase(true);
+    lblCodigoBarras = new QLabel(QStringLiteral("Código Barras"), clientArea());
+    edtCodigoBarras = new QLineEdit(clientArea());
+    edtCodigoBarras->setObjectName(QStringLiteral("edtCodigoBarras"));
+    for (QToolButton *button : {btnAlmoxarifado, btnTipo, btnOrdemProducao})
+        button->setMinimumWidth(24);
+
+    int row = 0;
+    const auto addRow = [&](const QString &caption, QWidget *field, QWidget *button = nullptr, QWidget *text = nullptr) {
+        header->addWidget(new QLabel(caption, clientArea()), row, 0);
+        header->addWidget(field, row, 1);
+        if (button)
+            header->addWidget(button, row, 2);
+        if (text)
+            header->addWidget(text, row, 3);
+        ++row;
+    };
+    addRow(QStringLiteral("Código"), DBText1);
+    addRow(QStringLiteral("Data Movimento"), cxDBDateEdit1);
+    addRow(QStringLiteral("Almoxarifado"), DBEdit1, btnAlmoxarifado, DBText2);
+    addRow(QStringLiteral("Documento"), DBEdit2);
+    addRow(QStringLiteral("Tipo Movimentação"), DBEdit3, btnTipo, DBText3);
+    addRow(QStringLiteral("Espécie"), DBText4);
+    addRow(QStringLiteral("Ordem Produção"), edtOrdemProducao, btnOrdemProducao, DBText5);
+    addRow(QStringLiteral("Observação"), DBEdit4);
+    header->addWidget(lblCodigoBarras, row, 0);
+    header->addWidget(edtCodigoBarras, row, 1, 1, 3);
+    header->setColumnStretch(3, 1);
+
+    GroupBox_Status = new QGroupBox(QStringLiteral("Situação"), clientArea());
+    auto *status = new QVBoxLayout(GroupBox_Status);
+    L_Status = new QLabel(GroupBox_Status);
+    L_Status->setAlignment(Qt::AlignCenter);
+    L_Status->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    Memo_Status = new QPlainTextEdit(GroupBox_Status);
+    Memo_Status->setReadOnly(true);
+    Memo_Status->setFrameShape(QFrame::NoFrame);
+    Memo_Status->setStyleSheet(QStringLiteral("color: blue;"));
+    status->addWidget(L_Status);
+    status->addWidget(Memo_Status);
+    header->addWidget(GroupBox_Status, 0, 4, row, 1);
+    GroupBox_Status->hide();
+
+    DBEdit1->onExit = [this] { DBEdit1Exit(); };
+    DBEdit3->onExit = [this] { DBEdit3Exit(); };
+    edtOrdemProducao->onExit = [this] { edtOrdemProducaoExit(); };
+    connect(btnAlmoxarifado, &QToolButton::clicked, this, [this] { EventGuard::run([this] { btnAlmoxarifadoClick(); }); });
+    connect(btnTipo, &QToolButton::clicked, this, [this] { EventGuard::run([this] { btnTipoClick(); }); });
+    connect(btnOrdemProducao, &QToolButton::clicked, this,
+            [this] { EventGuard::run([this] { btnOrdemProducaoClick(); }); });
+    new LookupKey(DBEdit1, btnAlmoxarifado);
+    new LookupKey(DBEdit3, btnTipo);
+    new LookupKey(DBEdit4, btnTipo);
+    new LookupKey(edtOrdemProducao, btnOrdemProducao);
+    FirstTabField = cxDBDateEdit1;
+}
+
+void TF_RequisicaoProdutoDetalhe::buildItems()
+{
+    toolbar()->addSeparator();
+    B_Leitor = toolbar()->addButton(QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"), QString());
+    SpeedButton1 = toolbar()->addButton(QStringLiteral("SpeedButton1"), QStringLiteral("&Imprimir"), QString());
+
+    auto *items = new QHBoxLayout;
+    static_cast<QVBoxLayout *>(clientArea()->layout())->addLayout(items, 1);
+    cxGrid1 = new DataGrid(clientArea());
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    items->addWidget(cxGrid1, 1);
+    auto *panel = new QVBoxLayout;
+    items->addLayout(panel);
+    b_Adiciona = sideButton(clientArea(), QStringLiteral("b_Adiciona"), QStringLiteral("Adiciona"), QString());
+    b_Modifica = sideButton(clientArea(), QStringLiteral("b_Modifica"), QStringLiteral("Modifica"), QString());
+    b_Exclui = sideButton(clientArea(), QStringLiteral("b_Exclui"), QStringLiteral("Exclui"), QString());
+    B_SelecionarTodos = sideButton(clientArea(), QStringLiteral("B_SelecionarTodos"), QStringLiteral("Marcar"),
+                                   QStringLiteral("Marcar todas"));
+    b_RequisitarLote = sideButton(clientArea(), QStringLiteral("b_RequisitarLote"), QStringLiteral("Lote"),
+                                  QStringLiteral("Requisitar em Lote"));
+    for (QToolButton *button : {b_Adiciona, b_Modifica, b_Exclui, B_SelecionarTodos, b_RequisitarLote})
+        panel->addWidget(button);
+    panel->addStretch();
+
+    const std::pair<QToolButton *, void (TF_RequisicaoProdutoDetalhe::*)()> handlers[] = {
+        {b_Adiciona, &TF_RequisicaoProdutoDetalhe::b_AdicionaClick},
+        {b_Modifica, &TF_RequisicaoProdutoDetalhe::b_ModificaClick},
+        {b_Exclui, &TF_RequisicaoProdutoDetalhe::b_ExcluiClick},
+        {B_SelecionarTodos, &TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick}};
+    for (const auto &[button, handler] : handlers)
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
+            EventGuard::run([this, handler] { (this->*handler)(); });
+        });
+
+    // The grid's menu: its entries act on the item buttons only while these are enabled.
+    const auto clickIfEnabled = [](QToolButton *button) {
+        return [button] {
+            if (button->isEnabled())
+                button->click();
+        };
+    };
+    connect(Adiciona1, &QAction::triggered, this, clickIfEnabled(b_Adiciona));
+    connect(Modifica1, &QAction::triggered, this, clickIfEnabled(b_Modifica));
+    connect(Exclui1, &QAction::triggered, this, clickIfEnabled(b_Exclui));
+    SelecionarTodos1 = PopupMenu2->addAction(QStringLiteral("Selecionar Todos"));
+    SelecionarTodos1->setObjectName(QStringLiteral("SelecionarTodos1"));
+    SelecionarTodos1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    connect(SelecionarTodos1, &QAction::triggered, this, clickIfEnabled(B_SelecionarTodos));
+    RequisitaremLote1 = PopupMenu2->addAction(QStringLiteral("Requisitar em Lote"));
+    RequisitaremLote1->setObjectName(QStringLiteral("RequisitaremLote1"));
+    RequisitaremLote1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    connect(RequisitaremLote1, &QAction::triggered, this, clickIfEnabled(b_RequisitarLote));
+    QTableView *view = cxGrid1->view();
+    for (QAction *action : PopupMenu2->actions())
+        action->setShortcutContext(Qt::WidgetShortcut);
+    view->addActions(PopupMenu2->actions());
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(view, &QAbstractItemView::doubleClicked, this, clickIfEnabled(b_Modifica));
+}
+
+void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
+{
+    Dataset &items = qryRequisicaoProdutoItem;
+    items.setSql(itemStatement);
+    items.updateObject() = {RequisitionRecords::itemInsert(), RequisitionRecords::itemUpdate(),
+                            RequisitionRecords::itemDelete()};
+    Q_BuscaTipoMovimentacao.setSql(movementTypeStatement);
+
+    items.afterInsert = [this](Dataset &item) {
+        if (m_header->state() == EditableRecord::State::Insert) {
+            Grava();
+            Altera();
+        }
+        old_NumeroCaixa.clear();
+        old_CodProduto.clear();
+        item.setValue(QStringLiteral("NUMERO_CAIXA"), QVariant());
+        item.setValue(QStringLiteral("QUANTIDADE"), 1.0);
+        item.setValue(QStringLiteral("ID_REQUISICAO_PRODUTO_ITEM"),
+                      ProximoSequencial(RequisitionRecords::itemSequence));
+        item.setValue(QStringLiteral("ID_REQUISICAO_PRODUTO"), m_header->field(QStringLiteral("ID_REQUISICAO_PRODUTO")).value());
+        item.setValue(QStringLiteral("USUARIO"), UsuarioBanco());
+        item.setValue(QStringLiteral("NOME_TERMINAL"), NomeEstacao());
+    };
+    items.afterEdit = [this](Dataset &item) { old_NumeroCaixa = item.field(QStringLiteral("NUMERO_CAIXA")).asString(); };
+    // A post that only marks the item skips the item rules once.
+    items.beforePost = [this](Dataset &) { Selecionado = false; };
+    items.afterPost = [this](Dataset &item) {
+        // Each item reaches the database as soon as it is posted.
+        item.applyUpdates();
+        if (!item.database().inTransaction())
+            item.commitUpdates();
+        applyDocumentRule();
+    };
+    items.beforeDelete = [this](Dataset &) {
+        if (situacaoNoBanco() == fechada)
+            refuseWithDialog(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possivel excluir itens desta Requisição, pois a "
+                                            "mesma já foi Fechada. Por favor reabra a requisição para poder excluir ou "
+                                            "alterar os itens."),
+                             QMessageBox::Critical);
+    };
+    items.afterDelete = [this](Dataset &) { applyDocumentRule(); };
+    items.afterScroll = [this](Dataset &) {
+        if (m_header && m_header->isOpen() && !headerIsClosed())
+            freezeWhileItems();
+    };
+    cxGrid1->setDataset(items, {{QStringLiteral("MARCADO"), QString(), 30, {}, true, 1, 0},
+                                {QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 70},
+                                {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 180},
+                                {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Caixa"), 90},
+                                {QStringLiteral("PESO"), QStringLiteral("Peso"), 80, QStringLiteral(",0.0000")},
+                                {QStringLiteral("CODIGO_UNIDADE_DIGITADA"), QStringLiteral("Unidade Medida"), 60},
+                                {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 80, QStringLiteral(",0.000")},
+                                {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unitário"), 80,
+                                 QStringLiteral(",0.00")},
+                                {QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 70},
+                                {QStringLiteral("DESCRICAO_OBJETO"), QStringLiteral("Descrição"), 150},
+                                {QStringLiteral("DATA_APROVACAO"), QStringLiteral("Data Aprovação"), 90},
+                                {QStringLiteral("USUARIO_APROVACAO"), QStringLiteral("Usuário"), 80}});
+    // A click on the mark posts at once without the item rules.
+    cxGrid1->model()->beforeCheck = [this] { Selecionado = true; };
+}
+
+void TF_RequisicaoProdutoDetalhe::readBatchRight()
+{
+    Query query(moduleDatabase());
+    query.setSql(QStringList{QStringLiteral("SELECT * FROM ("), QStringLiteral("   SELECT REQ_TODOS_PROD_ALMOXARIFADO"),
+                             QStringLiteral("         FROM KELTA_RH.FUNCIONARIO"),
+                             QStringLiteral("         WHERE USERNAME = USER) V")});
+    query.open();
+    m_batchAllowed = !query.eof() && query.fields().first().asFloat() != 0;
+    b_RequisitarLote->setVisible(m_batchAllowed);
+    RequisitaremLote1->setEnabled(m_batchAllowed);
+}
+
+void TF_RequisicaoProdutoDetalhe::bindHeader(Dataset &header)
+{
+    m_header = &header;
+    DBText1->setField(header, QStringLiteral("ID_REQUISICAO_PRODUTO"));
+    cxDBDateEdit1->setField(header, QStringLiteral("DATA_MOVIMENTO"));
+    DBEdit1->setField(header, QStringLiteral("CODIGO_ALMOXARIFADO"));
+    DBText2->setField(header, QStringLiteral("NOME"));
+    DBEdit2->setField(header, QStringLiteral("DOCUMENTO"));
+    DBEdit3->setField(header, QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"));
+    DBText3->setField(header, QStringLiteral("DESCRICAO"));
+    DBText4->setField(header, QStringLiteral("ESPECIE"));
+    edtOrdemProducao->setField(header, QStringLiteral("ID_TABELA_PCP"));
+    DBText5->setField(header, QStringLiteral("DESCRICAO_OP"));
+    DBEdit4->setField(header, QStringLiteral("OBSERVACAO"));
+}
+
+double TF_RequisicaoProdutoDetalhe::headerCompany() const
+{
+    return m_header->field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+}
+
+bool TF_RequisicaoProdutoDetalhe::headerIsClosed() const
+{
+    return m_header->field(QStringLiteral("SITUACAO")).asString() == fechada;
+}
+
+QString TF_RequisicaoProdutoDetalhe::situacaoNoBanco() const
+{
+    return BuscaValor(QStringLiteral("kelta_ven.requisicao_produto"), QStringLiteral("situacao"),
+                      QStringLiteral("id_requisicao_produto"),
+                      m_header->field(QStringLiteral("ID_REQUISICAO_PRODUTO")).asFloat())
+        .toString();
+}
+
+void TF_RequisicaoProdutoDetalhe::FormShow()
+{
+    sobraProducao = m_header->field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1;
+    codigoTipoMovimentacaoOld = m_header->field(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO")).asFloat();
+    applyEditingState();
+    FirstTabField = cxDBDateEdit1;
+    GroupBox_Status->hide();
+    if (ConfigValor(QStringLiteral("UTILIZA_WF_PRODUCAO")).toString() == QLatin1String("1"))
+        showApprovalStatus();
+    qryRequisicaoProdutoItem.close();
+    qryRequisicaoProdutoItem.setParam(QStringLiteral("id_requisicao_produto"),
+                                      m_header->field(QStringLiteral("ID_REQUISICAO_PRODUTO")).value());
+    qryRequisicaoProdutoItem.open();
+    applyDocumentRule();
+    TF_DetailGrid5::FormShow();
+    Selecionado = false;
+    Q_BuscaTipoMovimentacao.setParam(QStringLiteral("codigo_tipo_movimentacao"),
+                                     m_header->field(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO")).value());
+    Q_BuscaTipoMovimentacao.open();
+    ImprimeEmpresa = BuscaValor(QStringLiteral("kelta_pcp.parametro_numero_etiqueta"), QStringLiteral("imprime_empresa"),
+                                QStringLiteral("codigo_empresa"), headerCompany())
+                         .toInt();
+    ConfiguraSobraProducao(sobraProducao);
+}
+
+void TF_RequisicaoProdutoDetalhe::applyEditingState()
+{
+    const bool closed = headerIsClosed();
+    const bool editing = m_header->state() == EditableRecord::State::Edit;
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{cxDBDateEdit1, DBEdit1, DBEdit3})
+        setEditable(field, !closed && !editing);
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{DBEdit2, edtOrdemProducao})
+        setEditable(field, !closed);
+    setEditable(DBEdit4, !closed && !editing);
+    DBEdit4->setEnabled(closed || !editing);
+    setEditable(edtCodigoBarras, !closed);
+    if (closed)
+        edtCodigoBarras->setVisible(sobraProducao);
+    btnAlmoxarifado->setEnabled(!closed);
+    btnTipo->setEnabled(!closed && !editing);
+    btnOrdemProducao->setEnabled(!closed);
+    for (QToolButton *button : {B_Grava, B_Leitor, b_Adiciona, b_Modifica, b_Exclui, B_SelecionarTodos, b_RequisitarLote})
+        button->setEnabled(!closed);
+    b_RequisitarLote->setEnabled(!closed && m_batchAllowed);
+    for (QAction *action : {Grava1, Adiciona1, Modifica1, Exclui1})
+        action->setEnabled(!closed);
+    RequisitaremLote1->setEnabled(!closed && m_batchAllowed);
+    cxGrid1->setReadOnly(closed);
+}
+
+void TF_RequisicaoProdutoDetalhe::showApprovalStatus()
+{
+    const Field &approval = m_header->field(QStringLiteral("DATA_APROVACAO"));
+    const Field &rejection = m_header->field(QStringLiteral("JUSTIFICATIVA_REPROVACAO"));
+    if (approval.isNull()) {
+        L_Status->setText(QStringLiteral("Aguardando Aprovação"));
+        Memo_Status->clear();
+    } else if (rejection.isNull()) {
+        L_Status->setText(QStringLiteral("Aprovada"));
+        Memo_Status->setPlainText(QStringLiteral("Data Aprovação: %1\nAprovado por: %2")
+                                      .arg(approval.asString(), m_header->field(QStringLiteral("USUARIO_APROVACAO")).asString()));
+    } else {
+        L_Status->setText(QStringLiteral("Reprovada"));
+        Memo_Status->setPlainText(rejection.asString());
+    }
+    GroupBox_Status->show();
+    const bool editing = m_header->state() == EditableRecord::State::Edit;
+    for (QToolButton *button : {b_Adiciona, b_Modifica, b_Exclui})
+        button->setEnabled(!editing);
+}
+
+void TF_RequisicaoProdutoDetalhe::applyDocumentRule()
+{
+    if (!m_header || headerIsClosed())
+        return;
+    DBEdit2->setEnabled(qryRequisicaoProdutoItem.isEmpty());
+}
+
+void TF_RequisicaoProdutoDetalhe::freezeWhileItems()
+{
+    const bool noItems = qryRequisicaoProdutoItem.isEmpty();
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{DBEdit1, DBEdit3})
+        setEditable(field, noItems);
+    btnAlmoxarifado->setEnabled(noItems);
+    btnTipo->setEnabled(noItems);
+    const bool leftover = m_header->field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1;
+    setEditable(edtOrdemProducao, noItems && leftover);
+    btnOrdemProducao->setEnabled(noItems && leftover);
+    if (noItems) {
+        DBEdit4->setEnabled(true);
+        setEditable(DBEdit4, true);
+    }
+}
+
+void TF_RequisicaoProdutoDetalhe::ConfiguraSobraProducao(bool leftover)
+{
+    if (headerIsClosed())
+        return;
+    if (leftover) {
+        const bool noItems = qryRequisicaoProdutoItem.isEmpty();
+        edtOrdemProducao->setEnabled(noItems);
+        btnOrdemProducao->setEnabled(noItems);
+        for (QWidget *widget : std::initializer_list<QWidget *>{lblCodigoBarras, edtCodigoBarras, B_Leitor})
+            widget->show();
+        b_Adiciona->setEnabled(false);
+        b_Modifica->setEnabled(false);
+        return;
+    }
+    if (m_header->isEditing()) {
+        m_header->setValue(QStringLiteral("ID_TABELA_PCP"), QVariant());
+        m_header->setValue(QStringLiteral("DESCRICAO_OP"), QVariant());
+    }
+    edtOrdemProducao->setEnabled(false);
+    btnOrdemProducao->setEnabled(false);
+    for (QWidget *widget : std::initializer_list<QWidget *>{lblCodigoBarras, edtCodigoBarras, B_Leitor})
+        widget->hide();
+}
+
+void TF_RequisicaoProdutoDetalhe::DBEdit1Exit()
+{
+    const QString code = DBEdit1->text().trimmed();
+    if (code.isEmpty()) {
+        if (m_header->isEditing())
+            m_header->setValue(QStringLiteral("NOME"), QVariant());
+        return;
+    }
+    const QVariant name = BuscaValor(QStringLiteral("kelta_mat.v_almoxarifado"), QStringLiteral("nome"),
+                                     QStringLiteral("codigo_almoxarifado"), code,
+                                     QStringLiteral(" codigo_empresa = %1").arg(headerCompany(), 0, 'f', 0));
+    if (m_header->isEditing())
+        m_header->setValue(QStringLiteral("NOME"), name);
+    if (name.isNull()) {
+        if (m_header->isEditing())
+            m_header->setValue(QStringLiteral("CODIGO_ALMOXARIFADO"), QVariant());
+        refuse(QStringLiteral("O Almoxarifado informado não existe ou inativo no Sistema!"), QMessageBox::Warning,
+               QStringLiteral(".:: Advetência ::."));
+    }
+}
+
+void TF_RequisicaoProdutoDetalhe::DBEdit3Exit()
+{
+    codigoTipoMovimentacaoNew = DBEdit3->text().toDouble();
+    if (DBEdit3->text().trimmed().isEmpty()) {
+        if (m_header->isEditing()) {
+            m_header->setValue(QStringLiteral("DESCRICAO"), QVariant());
+            m_header->setValue(QStringLiteral("ESPECIE"), QVariant());
+        }
+        codigoTipoMovimentacaoOld = 0;
+        return;
+    }
+    Q_BuscaTipoMovimentacao.setParam(QStringLiteral("codigo_tipo_movimentacao"), codigoTipoMovimentacaoNew);
+    Q_BuscaTipoMovimentacao.open();
+    if (Q_BuscaTipoMovimentacao.isEmpty()) {
+        if (m_header->isEditing())
+            m_header->setValue(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QVariant());
+        DBEdit3->setFocus();
+        refuse(QStringLiteral("O Tipo de Movimentação informado não existe!"), QMessageBox::Warning,
+               QStringLiteral(".:: Advetência ::."));
+    }
+    const auto copy = [this](const char *to, const char *from) {
+        m_header->setValue(QString::fromLatin1(to), Q_BuscaTipoMovimentacao.field(QString::fromLatin1(from)).value());
+    };
+    copy("SOBRA_PRODUCAO", "SOBRA_PRODUCAO");
+    copy("DESCRICAO", "DESCRICAO");
+    copy("ESPECIE", "ESPECIE_RELACIONADA");
+    copy("CONTA_SOBRA", "CONTA_SOBRA");
+    copy("OBJ_CUSTO_SOBRA", "OBJ_CUSTO_SOBRA");
+    copy("REQUER_OBJETO_CUSTO", "REQUER_OBJETO_CUSTO");
+    const bool changed = codigoTipoMovimentacaoOld != codigoTipoMovimentacaoNew;
+    if (m_header->state() == EditableRecord::State::Insert
+        || (m_header->state() == EditableRecord::State::Edit && changed)) {
+        sobraProducao = m_header->field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1;
+        ConfiguraSobraProducao(sobraProducao);
+        if (edtOrdemProducao->isEnabled() && edtOrdemProducao->isVisible())
+            edtOrdemProducao->setFocus();
+    }
+    codigoTipoMovimentacaoOld = codigoTipoMovimentacaoNew;
+}
+
+void TF_RequisicaoProdutoDetalhe::edtOrdemProducaoExit()
+{
+    if (edtOrdemProducao->text().trimmed().isEmpty())
+        return;
+    Query order(moduleDatabase());
+    order.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG#7635*/ t.id_tabela_pcp, t.prioridade,"),
+        QStringLiteral("       TRUNC(NVL(i.data_etiqueta, SYSDATE)) data_etiqueta, i.id_item_tabela_pcp,"),
+        QStringLiteral("       DECODE(t.data_programacao, NULL, 1, 0) generica, pr.sequencial_produto, pr.codigo_produto,"),
+        QStringLiteral("       t.descricao"),
+        QStringLiteral("  FROM kelta_pcp.tabela_pcp t"),
+        QStringLiteral("  JOIN kelta_pcp.linha_producao lp ON lp.id_linha_producao = t.id_linha_producao"),
+        QStringLiteral("  JOIN kelta_pcp.item_tabela_pcp i ON i.id_tabela_pcp = t.id_tabela_pcp"),
+        QStringLiteral("  JOIN kelta_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"),
+        QStringLiteral("  LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa"),
+        QStringLiteral(" WHERE i.situacao = 'A' AND t.id_tabela_pcp = :id_tabela_pcp"), productionOrderCondition,
+        QStringLiteral(" ORDER BY t.prioridade, 3")});
+    order.setParam(QStringLiteral("id_tabela_pcp"), m_header->field(QStringLiteral("ID_TABELA_PCP")).value());
+    order.setParam(QStringLiteral("codigo_empresa"), headerCompany());
+    order.open();
+    if (order.eof()) {
+        edtOrdemProducao->setFocus();
+        if (m_header->isEditing()) {
+            m_header->setValue(QStringLiteral("ID_TABELA_PCP"), QVariant());
+            m_header->setValue(QStringLiteral("DESCRICAO_OP"), QVariant());
+        }
+        refuseWithDialog(QStringLiteral("Ordem de Produção não pertence a Empresa selecionada ou não está "
+                                        "Ativa/Iniciada no controle de Produção!"),
+                         QMessageBox::Warning);
+    }
+    if (m_header->isEditing())
+        m_header->setValue(QStringLiteral("DESCRICAO_OP"), order.field(QStringLiteral("DESCRICAO")).value());
+}
+
+void TF_RequisicaoProdutoDetalhe::btnAlmoxarifadoClick()
+{
+    DBEdit1->setFocus();
+    const QVariant code = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT /*PRG#7635*/ codigo_almoxarifado \"Código\", a.nome \"Nome\" "
+                       "FROM kelta_mat.v_almoxarifado a WHERE a.codigo_empresa = %1")
+            .arg(headerCompany(), 0, 'f', 0),
+        1, 2, 3, pgStyle::pgWordSearch, QString());
+    if (code.isNull())
+        return;
+    m_header->edit();
+    m_header->setValue(QStringLiteral("CODIGO_ALMOXARIFADO"), code);
+    DBEdit1Exit();
+}
+
+void TF_RequisicaoProdutoDetalhe::btnTipoClick()
+{
+    DBEdit3->setFocus();
+    QString sql = QStringLiteral(
+        "SELECT /*PRG#7635*/ descricao \"Movimentacao\", codigo_tipo_movimentacao \"Código\", "
+        "DECODE(classificacao, 'S', 'Outras Saídas', 'R', 'Requisição') \"Classificação\" "
+        "FROM Kelta_Mat.tipo_movimentacao where operacao = 'S' and  (classificacao = 'S' or classificacao = 'R')");
+    if (ConfigValor(QStringLiteral("UTILIZA_WF_PRODUCAO")).toString() == QLatin1String("1"))
+        sql += QStringLiteral(" and necessita_aprovacao = 1 ");
+    const QVariant code = F_PesquisaGlobal5->Open(sql, 2, 1, 1, pgStyle::pgWordSearch, QString());
+    if (code.isNull())
+        return;
+    m_header->edit();
+    m_header->setValue(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), code);
+    DBEdit3Exit();
+}
+
+void TF_RequisicaoProdutoDetalhe::btnOrdemProducaoClick()
+{
+    edtOrdemProducao->setFocus();
+    const QString sql = QStringLiteral("SELECT /*PRG#7635*/ t.id_tabela_pcp \"Código\", t.descricao \"descrição\""
+                                       "  FROM kelta_pcp.tabela_pcp t"
+                                       "  JOIN kelta_pcp.linha_producao lp ON lp.id_linha_producao = t.id_linha_producao"
+                                       "  LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa"
+                                       " WHERE 1 = 1")
+                        + QString(productionOrderCondition).replace(QLatin1String(":codigo_empresa"),
+                                                                     QString::number(headerCompany(), 'f', 0))
+                        + QStringLiteral(" ORDER BY t.prioridade");
+    const QVariant code = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgStyle::pgWordSearch, QString());
+    if (code.isNull())
+        return;
+    m_header->edit();
+    m_header->setValue(QStringLiteral("ID_TABELA_PCP"), code);
+    edtOrdemProducaoExit();
+}
+
+void TF_RequisicaoProdutoDetalhe::saveHeaderFirst()
+{
+    if (!m_header->isEditing())
+        return;
+    Grava();
+    Altera();
+}
+
+int TF_RequisicaoProdutoDetalhe::markedItems(int stopAt) const
+{
+    const Dataset &items = qryRequisicaoProdutoItem;
+    const int column = items.fieldIndex(QStringLiteral("MARCADO"));
+    int marked = 0;
+    for (int row = 0; row < items.recordCount() && marked < stopAt; ++row)
+        if (items.valueAt(row, column).toString() == QLatin1String("1"))
+            ++marked;
+    return marked;
+}
+
+void TF_RequisicaoProdutoDetalhe::b_AdicionaClick()
+{
+    saveHeaderFirst();
+    Dataset &items = qryRequisicaoProdutoItem;
+    const Dataset::Bookmark current = items.bookmark();
+    F_RequisicaoProdutoItem->NovoRegistro(items);
+    items.gotoBookmark(current);
+}
+
+void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
+{
+    if (situacaoNoBanco() == fechada)
+        refuseWithDialog(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possivel alterar itens desta Requisição, pois a "
+                                        "mesma já foi Fechada. Por favor reabra a requisição para poder excluir ou "
+                                        "alterar os itens."),
+                         QMessageBox::Critical);
+    Dataset &items = qryRequisicaoProdutoItem;
+    const int marked = markedItems(2);
+    if (marked == 0)
+        refuse(QStringLiteral("Nenhum registro encontrado para alterar!"), QMessageBox::Critical);
+    if (marked > 1) {
+        const Dataset::Bookmark current = items.bookmark();
+        MessageService::show({QStringLiteral(".:: Adivertência ::."), QStringLiteral("Selecione um único registro para alterar."),
+                              QMessageBox::Information, QMessageBox::Ok});
+        for (items.first(); !items.eof(); items.next()) {
+            if (items.field(QStringLiteral("MARCADO")).asString() != QLatin1String("1"))
+                continue;
+            Selecionado = true;
+            items.edit();
+            items.setValue(QStringLiteral("MARCADO"), 0);
+            items.post();
+        }
+        items.gotoBookmark(current);
+        abortSilently();
+    }
+    items.locate(QStringLiteral("MARCADO"), QStringLiteral("1"));
+    const Dataset::Bookmark chosen = items.bookmark();
+    saveHeaderFirst();
+    F_RequisicaoProdutoItem->AlteraRegistro(items);
+    items.gotoBookmark(chosen);
+}
+
+void TF_RequisicaoProdutoDetalhe::b_ExcluiClick()
+{
+    if (MessageService::show({QStringLiteral("Confirmação"),
+                              QStringLiteral("Deseja Excluir o(s) Registro(s) Selecionado(s) ?"), QMessageBox::Question,
+                              QMessageBox::Yes | QMessageBox::No})
+        != QMessageBox::Yes)
+        abortSilently();
+    Dataset &items = qryRequisicaoProdutoItem;
+    if (items.isEmpty())
+        refuse(QStringLiteral("Nenhum registro encontrado para deletar!"), QMessageBox::Critical);
+    const Dataset::Bookmark current = items.bookmark();
+    items.first();
+    while (!items.eof()) {
+        if (items.field(QStringLiteral("MARCADO")).asString() != QLatin1String("1")) {
+            items.next();
+            continue;
+        }
+        saveHeaderFirst();
+        F_RequisicaoProdutoItem->ExcluiRegistro(items, false, QMessageBox::Yes);
+    }
+    items.gotoBookmark(current);
+}
+
+void TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick()
+{
+    Dataset &items = qryRequisicaoProdutoItem;
+    if (items.isEmpty())
+        return;
+    for (items.first(); !items.eof(); items.next()) {
+        Selecionado = true;
+        items.edit();
+        items.setValue(QStringLiteral("MARCADO"), 1);
+        items.post();
+    }
+}
+
+void TF_RequisicaoProdutoDetalhe::B_NovoClick()
+{
+    TF_DetailGrid5::B_NovoClick();
+    ConfiguraSobraProducao(false);
+}

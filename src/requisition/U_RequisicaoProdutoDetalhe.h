@@ -1,0 +1,111 @@
+#pragma once
+
+#include "C_DetailGrid5.h"
+#include "Dataset.h"
+
+class DBDateEdit;
+class DBEdit;
+class DBText;
+class DataGrid;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TF_RequisicaoProdutoItem;
+
+// The editing window of one requisition: its header above (bound to the list window's
+// records) and its items below, stored one by one as soon as each is posted.
+class TF_RequisicaoProdutoDetalhe : public TF_DetailGrid5
+{
+    Q_OBJECT
+public:
+    explicit TF_RequisicaoProdutoDetalhe(QWidget *parent = nullptr);
+    ~TF_RequisicaoProdutoDetalhe() override;
+
+    // Binds the header controls to the list window's records.
+    void bindHeader(Dataset &header);
+    // May this user requisition boxes in batch (the employee's right)?
+    bool batchAllowed() const { return m_batchAllowed; }
+
+    DBText *DBText1;
+    DBDateEdit *cxDBDateEdit1;
+    DBEdit *DBEdit1;
+    QToolButton *btnAlmoxarifado;
+    DBText *DBText2;
+    DBEdit *DBEdit2;
+    DBEdit *DBEdit3;
+    QToolButton *btnTipo;
+    DBText *DBText3;
+    DBText *DBText4;
+    DBEdit *edtOrdemProducao;
+    QToolButton *btnOrdemProducao;
+    DBText *DBText5;
+    DBEdit *DBEdit4;
+    QLabel *lblCodigoBarras;
+    QLineEdit *edtCodigoBarras;
+    QGroupBox *GroupBox_Status;
+    QLabel *L_Status;
+    QPlainTextEdit *Memo_Status;
+
+    Dataset qryRequisicaoProdutoItem;
+    Dataset Q_BuscaTipoMovimentacao;
+    DataGrid *cxGrid1;
+    QToolButton *b_Adiciona;
+    QToolButton *b_Modifica;
+    QToolButton *b_Exclui;
+    QToolButton *B_SelecionarTodos;
+    QToolButton *b_RequisitarLote;
+    QToolButton *B_Leitor;
+    QToolButton *SpeedButton1;
+    QAction *SelecionarTodos1;
+    QAction *RequisitaremLote1;
+    TF_RequisicaoProdutoItem *F_RequisicaoProdutoItem;
+
+    bool Selecionado = false;
+    bool sobraProducao = false;
+    int ImprimeEmpresa = 0;
+    double codigoTipoMovimentacaoOld = 0;
+    double codigoTipoMovimentacaoNew = 0;
+    QString old_NumeroCaixa;
+    QString old_CodProduto;
+    QString V_OrigemProduto = QStringLiteral("P");
+    QString CodBarra;
+
+    void ConfiguraSobraProducao(bool leftover);
+    void b_AdicionaClick();
+    void b_ModificaClick();
+    void b_ExcluiClick();
+    void B_SelecionarTodosClick();
+
+protected:
+    void FormShow() override;
+    void B_NovoClick() override;
+
+private:
+    void buildHeader();
+    void buildItems();
+    void setUpItemQuery();
+    void readBatchRight();
+    void applyEditingState();
+    void showApprovalStatus();
+    void applyDocumentRule();
+    void freezeWhileItems();
+    void saveHeaderFirst();
+    bool headerIsClosed() const;
+    QString situacaoNoBanco() const;
+    int markedItems(int stopAt) const;
+    double headerCompany() const;
+
+    void DBEdit1Exit();
+    void DBEdit3Exit();
+    void edtOrdemProducaoExit();
+    void btnAlmoxarifadoClick();
+    void btnTipoClick();
+    void btnOrdemProducaoClick();
+
+    Dataset *m_header = nullptr;
+    bool m_batchAllowed = false;
+};
+
+extern TF_RequisicaoProdutoDetalhe *F_RequisicaoProdutoDetalhe;
