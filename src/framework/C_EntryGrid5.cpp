@@ -1,5 +1,6 @@
 #include "C_EntryGrid5.h"
 
+#include "C_FiltroGlobal2.h"
 #include "EnterKeyNavigator.h"
 #include "EventGuard.h"
 #include "SortClause.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,7 +53,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
     const std::pair<QToolButton *, void (TF_EntryGrid5::*)()> handlers[] = {
         {B_Novo, &TF_EntryGrid5::B_NovoClick},       {B_Altera, &TF_EntryGrid5::B_AlteraClick},
         {B_Exclui, &TF_EntryGrid5::B_ExcluiClick},   {B_Localiza, &TF_EntryGrid5::B_LocalizaClick},
-        {B_Print, &TF_EntryGrid5::B_PrintClick},     {B_Sair, &TF_EntryGrid5::B_SairClick}};
+        {B_Filtro, &TF_EntryGrid5::B_FiltroClick},   {B_Print, &TF_EntryGrid5::B_PrintClick},
+        {B_Sair, &TF_EntryGrid5::B_SairClick}};
     for (const auto &[button, handler] : handlers)
         connect(button, &QToolButton::clicked, this, [this, handler = handler] {
             EventGuard::run([this, handler] { (this->*handler)(); });
@@ -138,6 +141,19 @@ void TF_EntryGrid5::B_LocalizaClick()
     // Leaving the focused field runs its exit handler before the list is reloaded.
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
+}
+
+void TF_EntryGrid5::B_FiltroClick()
+{
+    F_FiltroGlobal2 = new TF_FiltroGlobal2(this);
+    const auto release = qScopeGuard([this] {
+        delete F_FiltroGlobal2;
+        F_FiltroGlobal2 = nullptr;
+    });
+    copyCriteria(Q_Criterio_Filtro2, F_FiltroGlobal2->Q_Criterio);
+    F_FiltroGlobal2->Filtro(MainTable);
+    if (F_FiltroGlobal2->OK)
+        copyCriteria(F_FiltroGlobal2->Q_Criterio, Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_SairClick()

@@ -8,6 +8,7 @@
 class DataGrid;
 class QAction;
 class QToolButton;
+class TF_FiltroGlobal2;
 class ToolbarStrip;
 class WindowTexts;
 
@@ -69,6 +70,8 @@ protected:
     virtual void B_AlteraClick() {}
     virtual void B_ExcluiClick() {}
     virtual void B_LocalizaClick();
+    // Opens the filter dialog over MainTable with the saved criteria; keeps them if confirmed.
+    virtual void B_FiltroClick();
     virtual void B_PrintClick() {}
     virtual void B_SairClick();
 
@@ -81,6 +84,8 @@ protected:
 private:
     void translate();
 
+    // The filter dialog while it is open.
+    TF_FiltroGlobal2 *F_FiltroGlobal2 = nullptr;
     ToolbarStrip *m_toolbar;
     QWidget *m_clientArea;
     WindowTexts *m_texts;

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "C_Global_Form5.h"
+#include "Dataset.h"
+#include "Query.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+class QComboBox;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+// The filter dialog of the list windows. The user builds criteria of the form field,
+// operator, value, joined by E (AND) or OU (OR); confirming rewrites the list query's lines
+// after "/* Clausula WHERE */" (its "/* Clausula ORDER BY */" part is kept), checks the new
+// statement against the database and reopens the list with it:
+//
+//   TF_FiltroGlobal2 dialog(listWindow);
+//   TF_EntryGrid5::copyCriteria(savedCriteria, dialog.Q_Criterio);
+//   dialog.Filtro(MainTable);
+//   if (dialog.OK) TF_EntryGrid5::copyCriteria(dialog.Q_Criterio, savedCriteria);
+//
+// Typed values reach the statement only as bind parameters (FILTRO_1, FILTRO_2, ..., never
+// a name the list query uses itself); a field name is written only when it is one of the
+// list query's own fields, and operators and connectors come from fixed tables. Invalid
+// input (a bad date, a statement the database refuses) is reported while the dialog stays
+// open, so the user can correct it; nothing in the list changes until the criteria run.
+class TF_FiltroGlobal2 : public TF_Global_Form5
+{
+    Q_OBJECT
+public:
+    explicit TF_FiltroGlobal2(QWidget *parent = nullptr);
+
+    // The criteria: conector, campo, operador, valor1, valor2 (memory only).
+    Dataset Q_Criterio;
+    // Tries candidate statements.
+    Query QryTeste;
+    // The dialog was confirmed and the list reopened with the criteria.
+    bool OK = false;
+
+    QToolButton *B_OK;
+    QToolButton *B_Cancela;
+    // The record navigator: insert and delete only (delete asks nothing).
+    QToolButton *DBNavigator1_Insert;
+    QToolButton *DBNavigator1_Delete;
+    QScrollArea *DBCtrlGrid1;
+
+    // The operators offered, in the order of the drop-down list.
+    static QStringList operatorNames();
+    static constexpr int visibleRows = 8;
+
+    // Runs the dialog over the list's query; once confirmed, the query holds the criteria
+    // and is open again.
+    void Filtro(Dataset &listQuery);
+    // Whether the statement in `query` runs (it is changed to return no rows first).
+    bool TestaCriterio(Query &query);
+
+    // The panel of one criterion in the control grid (its controls: DBComboBox3 connector,
+    // DBComboBox1 field, DBComboBox2 operator, DBEdit1 value 1, DBEdit2 value 2).
+    QWidget *criterionRow(int row) const;
+    int criterionRowCount() const { return int(m_rows.size()); }
+
+protected:
+    void B_OK1Click();
+    void B_Cancela1Click();
+    void Q_CriterioAfterInsert(Dataset &criteria);
+    void DBComboBox2Change(int row);
+    void DBEdit1Click(int row);
+    void DBEdit2Click(int row);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct RowControls
+    {
+        QWidget *panel;
+        QComboBox *connector;
+        QComboBox *field;
+        QComboBox *op;
+        QLineEdit *value1;
+        QLineEdit *value2;
+    };
+    // The filter's part of a candidate statement and the values of its parameters.
+    struct Criteria
+    {
+        QStringList lines;
+        QList<std::pair<QString, QVariant>> parameters;
+    };
+
+    void buildRows();
+    void refreshRow(int row);
+    void markCurrentRow();
+    int rowOf(QObject *control) const;
+    // Writes one column of a criterion, as typing into a bound control does.
+    void writeValue(int row, const QString &column, const QVariant &value);
+    void insertCriterion();
+    void deleteCriterion();
+
+    // Builds the criteria lines; shows the reason and aborts when a criterion is invalid.
+    Criteria buildCriteria(const QStringList &statementOutsideFilter);
+    void bindSavedParameters(Query &query) const;
+    // Tests the criteria and reopens the list with them; shows why and aborts when it cannot.
+    void applyCriteria();
+    [[noreturn]] void refuse(const QString &text, int row);
+
+    Dataset *m_listQuery = nullptr;
+    // The list query's field names (the only names a criterion may use) and their kinds.
+    QList<Field> m_listFields;
+    QString CampoDefault;
+    // The list query's own parameters while the dialog runs: names and values by position.
+    QStringList m_parameterNames;
+    QVariantList ParametersValues;
+    // The list query's lines as they were when the dialog opened.
+    QStringList m_workingLines;
+    bool m_hasCriteria = false;
+    QList<std::pair<QString, QVariant>> m_testParameters;
+
+    QWidget *m_rowsPanel;
+    QVBoxLayout *m_rowsLayout;
+    QList<RowControls> m_rows;
+};
