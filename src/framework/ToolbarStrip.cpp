@@ -2,11 +2,11 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QToolBar>
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ToolbarStrip::ToolbarStrip(QWidget *parent) : QWidget(parent), m_toolBar(new QToolBar(this))
+ToolbarStrip::ToolbarStrip(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel_ToolBar"));
     setAutoFillBackground(true);
@@ -18,10 +18,14 @@ ToolbarStrip::ToolbarStrip(QWidget *parent) : QWidget(parent), m_toolBar(new QTo
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 5, 0, 0); // Panel_TopToolBar: the 5-pixel white band
     layout->setSpacing(0);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setFixedHeight(29);
-    layout->addWidget(m_toolBar);
+    auto *toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(29);
+    m_buttons = new QHBoxLayout(toolBar);
+    m_buttons->setContentsMargins(2, 0, 2, 0);
+    m_buttons->setSpacing(0);
+    m_buttons->addStretch();
+    layout->addWidget(toolBar);
     auto *bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel_Panel"));
     bevel->setFrameShape(QFrame::HLine);
@@ -31,7 +35,7 @@ ToolbarStrip::ToolbarStrip(QWidget *parent) : QWidget(parent), m_toolBar(new QTo
 
 QToolButton *ToolbarStrip::addButton(const QString &objectName, const QString &caption, const QString &hint)
 {
-    auto *button = new QToolButton(m_toolBar);
+    auto *button = new QToolButton(this);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
@@ -40,13 +44,16 @@ QToolButton *ToolbarStrip::addButton(const QString &objectName, const QString &c
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumSize(70, 26);
     button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
-    m_toolBar->addWidget(button);
+    m_buttons->insertWidget(m_buttons->count() - 1, button);
     return button;
 }
 
 void ToolbarStrip::addSeparator()
 {
-    m_toolBar->addSeparator();
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    m_buttons->insertWidget(m_buttons->count() - 1, divider);
 }
 
 QAction *addWindowCommand(QWidget *window, const QString &objectName, const QKeySequence &shortcut,

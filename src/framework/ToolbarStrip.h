@@ -4,7 +4,7 @@
 
 class QAction;
 class QKeySequence;
-class QToolBar;
+class QHBoxLayout;
 class QToolButton;
 
 // The white tool bar strip across the top of the framework's windows: a thin white band,
@@ -17,10 +17,10 @@ public:
 
     QToolButton *addButton(const QString &objectName, const QString &caption, const QString &hint);
     void addSeparator();
-    QToolBar *toolBar() const { return m_toolBar; }
 
 private:
-    QToolBar *m_toolBar;
+    // The buttons' row, a plain layout so that hiding a button hides it.
+    QHBoxLayout *m_buttons;
 };
 
 // A command of the window's context menu, with a shortcut that works from any of its

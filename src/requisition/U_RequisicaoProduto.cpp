@@ -158,7 +158,9 @@ void TF_RequisicaoProduto::buildFilters()
     ckbFechadas->setChecked(true);
     ckbFechadas->setStyleSheet(QStringLiteral("color: darkgreen;"));
 
-    panel->addWidget(new QLabel(QStringLiteral("E&mpresa"), clientArea()), 0, 0);
+    auto *companyLabel = new QLabel(QStringLiteral("E&mpresa"), clientArea());
+    companyLabel->setBuddy(Combo_Empresa);
+    panel->addWidget(companyLabel, 0, 0);
     panel->addWidget(Combo_Empresa, 0, 1, 1, 3);
     panel->addWidget(new QLabel(QStringLiteral("Almoxarifado"), clientArea()), 1, 0);
     panel->addWidget(edtAlmoxarifado, 1, 1);

@@ -61,13 +61,13 @@ QString formatSection(double magnitude, const QString &section)
     }
     if (first < 0)
         return literal(section);
-    const QString spec = section.mid(first, last - first + 1);
-    const qsizetype point = spec.indexOf(u'.');
-    const QString integerSpec = point < 0 ? spec : spec.left(point);
-    const QString decimalSpec = point < 0 ? QString() : spec.mid(point + 1);
-    const int minDecimals = int(decimalSpec.count(u'0'));
-    const int maxDecimals = minDecimals + int(decimalSpec.count(u'#'));
-    const int minIntegerDigits = int(integerSpec.count(u'0'));
+    const QString pattern = section.mid(first, last - first + 1);
+    const qsizetype point = pattern.indexOf(u'.');
+    const QString integerPattern = point < 0 ? pattern : pattern.left(point);
+    const QString decimalPattern = point < 0 ? QString() : pattern.mid(point + 1);
+    const int minDecimals = int(decimalPattern.count(u'0'));
+    const int maxDecimals = minDecimals + int(decimalPattern.count(u'#'));
+    const int minIntegerDigits = int(integerPattern.count(u'0'));
 
     QString digits = QString::number(magnitude, 'f', maxDecimals);
     QString integerPart = digits.section(u'.', 0, 0);
@@ -77,7 +77,7 @@ QString formatSection(double magnitude, const QString &section)
     if (integerPart == QLatin1String("0") && minIntegerDigits == 0)
         integerPart.clear();
     integerPart = integerPart.rightJustified(minIntegerDigits, u'0');
-    if (spec.contains(u','))
+    if (pattern.contains(u','))
         integerPart = groupThousands(integerPart);
     const QString number = fraction.isEmpty() ? integerPart : integerPart + u',' + fraction;
     return literal(section.left(first)) + number + literal(section.mid(last + 1));

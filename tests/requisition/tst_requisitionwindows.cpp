@@ -1,0 +1,486 @@
+// The requisition list and detail windows over the demo data, driven as a user would.
+
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "DataControls.h"
+#include "DataGrid.h"
+#include "DatabaseError.h"
+#include "DateField.h"
+#include "EventGuard.h"
+#include "MessageRecorder.h"
+#include "ModalWatcher.h"
+#include "TestDatabase.h"
+#include "U_Datamodule_Library.h"
+#include "U_RequisicaoProduto.h"
+#include "U_RequisicaoProdutoDetalhe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void type(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// Runs `steps` on the modal window as soon as it is shown.
+void whenModal(std::function<void(QWidget *)> steps)
+{
+    QTimer::singleShot(0, [steps] {
+        QWidget *window = QApplication::activeModalWidget();
+        QVERIFY(window);
+        QApplication::setActiveWindow(window);
+        steps(window);
+    });
+}
+
+} // namespace
+
+class TestRequisitionWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void openingDefaults();
+    void filters_data();
+    void filters();
+    void clearedDatesAreRefilled();
+    void warehouseBox_data();
+    void warehouseBox();
+    void companiesTheUserMayUse();
+    void closedRowsAndTheCloseButton();
+    void closeAndReopen();
+    void reopenNeedsTheRight();
+    void newHeaderWithTheKeyboard();
+    void headerChecks_data();
+    void headerChecks();
+    void saveRestampsTheApproval();
+    void printStoresTheListedNumbers();
+    void closedRequisitionIsReadOnly();
+    void closedMeanwhileRefusesItemChanges();
+    void twoMarkedItemsCannotBeChanged();
+    void batchRight_data();
+    void batchRight();
+    void documentTakesDigitsOnly();
+
+private:
+    void openList(const QString &user = "OPERADOR");
+    QStringList listed() const;
+    void select(double requisition);
+    QVariant column(const QString &name, double requisition)
+    {
+        return m_database->value("select " + name + " from kelta_ven.requisicao_produto where id_requisicao_produto = :id",
+                                 {{"id", requisition}});
+    }
+
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<TF_RequisicaoProduto> m_list;
+    QStringList m_errors;
+};
+
+void TestRequisitionWindows::init()
+{
+    m_messages = std::make_unique<MessageRecorder>();
+    m_errors.clear();
+    EventGuard::setExceptionHandler([this](const std::exception &error) {
+        const auto *database = dynamic_cast<const DatabaseError *>(&error);
+        m_errors.append(database ? database->text() : QString::fromUtf8(error.what()));
+    });
+}
+
+void TestRequisitionWindows::cleanup()
+{
+    m_list.reset();
+    delete F_PesquisaGlobal5;
+    delete F_PesquisaGlobal2;
+    F_PesquisaGlobal5 = nullptr;
+    F_PesquisaGlobal2 = nullptr;
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    m_database.reset();
+    m_messages.reset();
+    EventGuard::setExceptionHandler({});
+}
+
+void TestRequisitionWindows::openList(const QString &user)
+{
+    m_database = std::make_unique<TestDatabase>(TestDatabase::DemoData, user);
+    DataModule_Library = new TDataModule_Library(QString());
+    DataModule_Library->Database1.adopt(m_database->connectionName());
+    DataModule_Library->SetEmpresa(1);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
+    m_list = std::make_unique<TF_RequisicaoProduto>();
+    m_list->show();
+    QApplication::setActiveWindow(m_list.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
+}
+
+QStringList TestRequisitionWindows::listed() const
+{
+    QStringList numbers;
+    for (int row = 0; row < m_list->cxGrid1->model()->rowCount(); ++row)
+        numbers.append(m_list->cxGrid1->model()->displayText(row, 0));
+    numbers.sort();
+    return numbers;
+}
+
+void TestRequisitionWindows::select(double requisition)
+{
+    QVERIFY(m_list->MainTable.locate("ID_REQUISICAO_PRODUTO", requisition));
+}
+
+void TestRequisitionWindows::openingDefaults()
+{
+    openList();
+    const QDate today = QDate::currentDate();
+    QCOMPARE(m_list->cxDateInicial->date(), today.addDays(-60));
+    QCOMPARE(m_list->cxDateFinal->date(), today);
+    QVERIFY(m_list->ckbAbertas->isChecked() && m_list->ckbFechadas->isChecked() && m_list->chbxPeriodo->isChecked());
+    QCOMPARE(m_list->lblAlmoxarifado->text(), QString("Todos"));
+    QCOMPARE(m_list->Combo_Empresa->currentText(), QString("( 01) FRIGORIFICO KELTA ALIMENTOS S/A"));
+    QCOMPARE(listed(), QStringList({"1001", "1002", "1003", "1004", "1005", "1006"}));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestRequisitionWindows::filters_data()
+{
+    QTest::addColumn<bool>("abertas");
+    QTest::addColumn<bool>("fechadas");
+    QTest::addColumn<bool>("periodo");
+    QTest::addColumn<QString>("almoxarifado");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("no situation lists nothing") << false << false << true << "0" << QStringList{};
+    QTest::newRow("closed only") << false << true << true << "0" << QStringList{"1001"};
+    QTest::newRow("closed, whole history") << false << true << false << "0" << QStringList({"1001", "1008"});
+    QTest::newRow("one warehouse") << true << true << true << "1" << QStringList{"1004"};
+}
+
+void TestRequisitionWindows::filters()
+{
+    QFETCH(bool, abertas);
+    QFETCH(bool, fechadas);
+    QFETCH(bool, periodo);
+    QFETCH(QString, almoxarifado);
+    QFETCH(QStringList, expected);
+    openList();
+    m_list->ckbAbertas->setChecked(abertas);
+    m_list->ckbFechadas->setChecked(fechadas);
+    m_list->chbxPeriodo->setChecked(periodo);
+    type(m_list->edtAlmoxarifado, almoxarifado);
+    QTest::keyClick(m_list->edtAlmoxarifado, Qt::Key_L, Qt::AltModifier);
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    QCOMPARE(listed(), expected);
+}
+
+void TestRequisitionWindows::clearedDatesAreRefilled()
+{
+    openList();
+    m_list->cxDateInicial->clear();
+    m_list->cxDateFinal->clear();
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    QCOMPARE(m_list->cxDateInicial->date(), QDate::currentDate().addDays(-60));
+    QCOMPARE(m_list->cxDateFinal->date(), QDate::currentDate());
+    QCOMPARE(listed().size(), 6);
+}
+
+void TestRequisitionWindows::warehouseBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("letters are refused") << "2a" << "2" << "Produtos Acabados" << QStringList{};
+    QTest::newRow("empty means every warehouse") << "" << "0" << "Todos" << QStringList{};
+    QTest::newRow("unknown warehouse") << "99" << "99" << "" << QStringList{"O Almoxarifado informado não existe!"};
+    QTest::newRow("another company's warehouse") << "10" << "10" << "" << QStringList{"O Almoxarifado informado não existe!"};
+}
+
+void TestRequisitionWindows::warehouseBox()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    QFETCH(QStringList, messages);
+    openList();
+    m_list->edtAlmoxarifado->setFocus();
+    m_list->edtAlmoxarifado->clear();
+    QTest::keyClicks(m_list->edtAlmoxarifado, typed);
+    QTest::keyClick(m_list->edtAlmoxarifado, Qt::Key_Return);
+    QCOMPARE(m_list->edtAlmoxarifado->text(), text);
+    QVERIFY2(m_list->lblAlmoxarifado->text().toUpper().contains(label.toUpper()), qPrintable(m_list->lblAlmoxarifado->text()));
+    QCOMPARE(m_messages->texts(), messages);
+}
+
+void TestRequisitionWindows::companiesTheUserMayUse()
+{
+    openList("CONSULTA");
+    QCOMPARE(m_list->Combo_Empresa->count(), 1);
+    QVERIFY(!m_list->B_Novo->isEnabled());
+    QVERIFY(m_list->B_Altera->isEnabled());
+}
+
+void TestRequisitionWindows::closedRowsAndTheCloseButton()
+{
+    openList();
+    select(1001);
+    QCOMPARE(m_list->B_Fechar->text(), QString("&Reabrir"));
+    const int row = m_list->MainTable.recNo();
+    QCOMPARE(m_list->cxGrid1->model()->data(m_list->cxGrid1->model()->index(row, 0), Qt::ForegroundRole).value<QColor>(),
+             QColor(Qt::darkGreen));
+    select(1002);
+    QCOMPARE(m_list->B_Fechar->text(), QString("&Fechar"));
+}
+
+void TestRequisitionWindows::closeAndReopen()
+{
+    openList();
+    select(1002);
+    QTest::mouseClick(m_list->B_Fechar, Qt::LeftButton);
+    QCOMPARE(column("situacao", 1002).toString(), QString("F"));
+    QCOMPARE(column("usuario_fechamento", 1002).toString(), QString("OPERADOR"));
+    QVERIFY(!column("data_fechamento", 1002).isNull());
+    QVERIFY(column("usuario_reabertura", 1002).isNull());
+    select(1002);
+    QCOMPARE(m_list->B_Fechar->text(), QString("&Reabrir"));
+    QTest::mouseClick(m_list->B_Fechar, Qt::LeftButton);
+    QCOMPARE(column("situacao", 1002).toString(), QString("A"));
+    QCOMPARE(column("usuario_reabertura", 1002).toString(), QString("OPERADOR"));
+    QVERIFY(column("data_fechamento", 1002).isNull());
+    QVERIFY(m_messages->messages().isEmpty());
+}
+
+void TestRequisitionWindows::reopenNeedsTheRight()
+{
+    openList("APONTADOR");
+    select(1001);
+    QTest::mouseClick(m_list->B_Fechar, Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{"OPERAÇÃO NÃO PERMITIDA! O Usuário (APONTADOR) não possui permissão "
+                                              "para Reabrir a Requisição de Produtos. Por favor verifique"});
+    QCOMPARE(column("situacao", 1001).toString(), QString("F"));
+}
+
+void TestRequisitionWindows::newHeaderWithTheKeyboard()
+{
+    openList();
+    double created = 0;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        QCOMPARE(QApplication::focusWidget(), detail->cxDBDateEdit1);
+        QTest::keyClick(detail->cxDBDateEdit1, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "4455");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), detail->DBEdit3);
+        QTest::keyClicks(detail->DBEdit3, "501");
+        QTest::keyClick(detail->DBEdit3, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "consumo da linha");
+        created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Insert);
+    QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+    QCOMPARE(m_database->rows("select situacao, codigo_empresa, codigo_almoxarifado, documento, codigo_tipo_movimentacao, "
+                              "especie, observacao, usuario_aprovacao from kelta_ven.requisicao_produto "
+                              "where id_requisicao_produto = :id",
+                              {{"id", created}}),
+             QStringList{"A\t1\t2\t4455\t501\tREQ\tCONSUMO DA LINHA\tOPERADOR"});
+    QCOMPARE(column("data_movimento", created).toDateTime().date(), QDate::currentDate());
+    QVERIFY(!column("data_aprovacao", created).isNull());
+    QVERIFY(listed().contains(QString::number(created)));
+}
+
+void TestRequisitionWindows::headerChecks_data()
+{
+    QTest::addColumn<QString>("movementType");
+    QTest::addColumn<int>("daysAhead");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no movement type") << "" << 0 << "O Tipo de Movimentação deve ser Informado!";
+    QTest::newRow("type without species")
+        << "505" << 0 << "A Espécie de Movimentação deve ser informada no Cadastro de Tipo de Movimentação!";
+    QTest::newRow("leftover without production order") << "503" << 0 << "É Necessário Informar a Ordem de Produção!";
+    QTest::newRow("one day past the limit")
+        << "501" << 6 << "A Data do Movimento não pode ultrapassar a quantidade de dias futuros! (parâmetros materiais)";
+    QTest::newRow("on the limit") << "501" << 5 << "";
+}
+
+void TestRequisitionWindows::headerChecks()
+{
+    QFETCH(QString, movementType);
+    QFETCH(int, daysAhead);
+    QFETCH(QString, message);
+    openList();
+    const int before = m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt();
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        type(detail->cxDBDateEdit1, QDate::currentDate().addDays(daysAhead).toString("ddMMyyyy"));
+        type(detail->DBEdit1, "2");
+        type(detail->DBEdit3, movementType);
+        detail->DBEdit4->setFocus();
+        QTest::keyClick(detail->DBEdit4, Qt::Key_S, Qt::ControlModifier);
+        if (detail->isVisible()) {
+            m_messages->answerNext(QMessageBox::No);
+            detail->close();
+        }
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    const int after = m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt();
+    if (message.isEmpty()) {
+        QCOMPARE(after, before + 1);
+        return;
+    }
+    QCOMPARE(m_messages->texts().first(), message);
+    QCOMPARE(after, before);
+}
+
+void TestRequisitionWindows::saveRestampsTheApproval()
+{
+    openList();
+    m_database->exec("update kelta_ven.requisicao_produto set usuario_aprovacao = 'ANTIGO', data_aprovacao = :d "
+                     "where id_requisicao_produto = 1006",
+                     {{"d", QDate(2026, 1, 1)}});
+    m_database->exec("update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 where id_requisicao_produto = 1006");
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    select(1006);
+    whenModal([](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        QTest::mouseClick(detail->B_Grava, Qt::LeftButton);
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(column("usuario_aprovacao", 1006).toString(), QString("OPERADOR"));
+    QCOMPARE(column("data_aprovacao", 1006).toDateTime().date(), QDate::currentDate());
+}
+
+void TestRequisitionWindows::printStoresTheListedNumbers()
+{
+    openList();
+    m_database->exec("insert into kelta.clausula_in (chave, numero) values (3, 999)");
+    m_list->ckbAbertas->setChecked(false);
+    m_list->chbxPeriodo->setChecked(false);
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_database->rows("select numero from kelta.clausula_in where chave = 3 order by numero"),
+             QStringList({"1001", "1008"}));
+}
+
+void TestRequisitionWindows::closedRequisitionIsReadOnly()
+{
+    openList();
+    select(1001);
+    QStringList enabled;
+    bool fieldsReadOnly = false;
+    bool marksReadOnly = false;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        for (QToolButton *button : {detail->B_Grava, detail->b_Adiciona, detail->b_Modifica, detail->b_Exclui,
+                                    detail->B_SelecionarTodos, detail->SpeedButton1})
+            if (button->isEnabled())
+                enabled.append(button->objectName());
+        fieldsReadOnly = detail->cxDBDateEdit1->isReadOnly() && detail->DBEdit1->isReadOnly()
+            && detail->DBEdit2->isReadOnly() && detail->DBEdit3->isReadOnly();
+        marksReadOnly = detail->cxGrid1->isReadOnly();
+        QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(enabled, QStringList{"SpeedButton1"});
+    QVERIFY(fieldsReadOnly);
+    QVERIFY(marksReadOnly);
+}
+
+void TestRequisitionWindows::closedMeanwhileRefusesItemChanges()
+{
+    openList();
+    select(1002);
+    QStringList messages;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        m_database->exec("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1002");
+        detail->b_Modifica->click();
+        detail->qryRequisicaoProdutoItem.first();
+        EventGuard::run([&] { detail->qryRequisicaoProdutoItem.remove(); });
+        messages = m_messages->texts();
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(messages.size(), 2);
+    QVERIFY(messages[0].startsWith("OPERAÇÃO NÃO PERMITIDA! Não é possivel alterar itens"));
+    QVERIFY(messages[1].startsWith("OPERAÇÃO NÃO PERMITIDA! Não é possivel excluir itens"));
+    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
+                 .toInt(),
+             2);
+}
+
+void TestRequisitionWindows::twoMarkedItemsCannotBeChanged()
+{
+    openList();
+    select(1003);
+    QStringList messages;
+    int markedAfter = -1;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        detail->B_SelecionarTodos->click();
+        detail->b_Modifica->click();
+        messages = m_messages->texts();
+        markedAfter = 0;
+        Dataset &items = detail->qryRequisicaoProdutoItem;
+        for (int row = 0; row < items.recordCount(); ++row)
+            markedAfter += items.valueAt(row, items.fieldIndex("MARCADO")).toString() == "1";
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(messages, QStringList{"Selecione um único registro para alterar."});
+    QCOMPARE(markedAfter, 0);
+}
+
+void TestRequisitionWindows::batchRight_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("with the right") << "OPERADOR" << true;
+    QTest::newRow("without the right") << "CONSULTA" << false;
+}
+
+void TestRequisitionWindows::batchRight()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, offered);
+    openList(user);
+    QCOMPARE(m_list->detail()->batchAllowed(), offered);
+    QCOMPARE(m_list->detail()->b_RequisitarLote->isVisibleTo(m_list->detail()), offered);
+    QCOMPARE(m_list->detail()->RequisitaremLote1->isEnabled(), offered);
+}
+
+void TestRequisitionWindows::documentTakesDigitsOnly()
+{
+    openList();
+    whenModal([](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        type(detail->DBEdit2, "12ab3");
+        QCOMPARE(detail->DBEdit2->text(), QString("123"));
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+}
+
+QTEST_MAIN(TestRequisitionWindows)
+#include "tst_requisitionwindows.moc"
