@@ -76,6 +76,11 @@ private slots:
     void batchRight_data();
     void batchRight();
     void documentTakesDigitsOnly();
+    void deleteMarkedItems();
+    void approvalStatusWithTheWorkflowOn_data();
+    void approvalStatusWithTheWorkflowOn();
+    void leftoverTypeShowsTheBarcodeEntry();
+    void warehouseLookupFillsTheFilter();
 
 private:
     void openList(const QString &user = "OPERADOR");
@@ -480,6 +485,98 @@ void TestRequisitionWindows::documentTakesDigitsOnly()
         detail->close();
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+}
+
+void TestRequisitionWindows::deleteMarkedItems()
+{
+    openList();
+    select(1003);
+    int left = -1;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        DatasetModel *model = detail->cxGrid1->model();
+        model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+        m_messages->answerNext(QMessageBox::Yes);
+        detail->b_Exclui->click();
+        left = detail->qryRequisicaoProdutoItem.recordCount();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{"Deseja Excluir o(s) Registro(s) Selecionado(s) ?"});
+    QCOMPARE(left, 1);
+    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1003")
+                 .toInt(),
+             1);
+}
+
+void TestRequisitionWindows::approvalStatusWithTheWorkflowOn_data()
+{
+    QTest::addColumn<double>("requisition");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("memoStart");
+    QTest::newRow("awaiting") << 1002.0 << "Aguardando Aprovação" << "";
+    QTest::newRow("approved") << 1003.0 << "Aprovada" << "Data Aprovação: ";
+    QTest::newRow("rejected") << 1004.0 << "Reprovada" << "";
+}
+
+void TestRequisitionWindows::approvalStatusWithTheWorkflowOn()
+{
+    QFETCH(double, requisition);
+    QFETCH(QString, status);
+    QFETCH(QString, memoStart);
+    openList();
+    m_database->exec("update kelta.config_kelta set utiliza_wf_producao = 1");
+    select(requisition);
+    QString shownStatus;
+    QString memo;
+    bool addEnabled = true;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        shownStatus = detail->GroupBox_Status->isVisible() ? detail->L_Status->text() : QString();
+        memo = detail->Memo_Status->toPlainText();
+        addEnabled = detail->b_Adiciona->isEnabled();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(shownStatus, status);
+    QVERIFY2(memo.startsWith(memoStart), qPrintable(memo));
+    if (requisition == 1003)
+        QVERIFY(memo.contains("Aprovado por: "));
+    if (requisition == 1004)
+        QVERIFY(!memo.isEmpty());
+    QVERIFY(!addEnabled);
+}
+
+void TestRequisitionWindows::leftoverTypeShowsTheBarcodeEntry()
+{
+    openList();
+    QList<bool> barcodeShown;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        type(detail->DBEdit1, "2");
+        for (const char *movementType : {"503", "501", "503"}) {
+            type(detail->DBEdit3, movementType);
+            QTest::keyClick(detail->DBEdit3, Qt::Key_Return);
+            barcodeShown.append(detail->edtCodigoBarras->isVisible() && detail->edtOrdemProducao->isEnabled());
+        }
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(barcodeShown, QList<bool>({true, false, true}));
+}
+
+void TestRequisitionWindows::warehouseLookupFillsTheFilter()
+{
+    openList();
+    ModalWatcher chooser([](QWidget *) {
+        F_PesquisaGlobal2->Query.locate("Código", 1);
+        F_PesquisaGlobal2->B_OK->click();
+    });
+    QTest::keyClick(m_list->edtAlmoxarifado, Qt::Key_F3);
+    QCOMPARE(m_list->edtAlmoxarifado->text(), QString("1"));
+    QVERIFY(!m_list->lblAlmoxarifado->text().isEmpty());
+    QVERIFY(m_list->lblAlmoxarifado->text() != "Todos");
 }
 
 QTEST_MAIN(TestRequisitionWindows)
