@@ -77,6 +77,8 @@ private slots:
     void batchRight();
     void documentTakesDigitsOnly();
     void deleteMarkedItems();
+    void deleteHeader_data();
+    void deleteHeader();
     void approvalStatusWithTheWorkflowOn_data();
     void approvalStatusWithTheWorkflowOn();
     void leftoverTypeShowsTheBarcodeEntry();
@@ -507,6 +509,31 @@ void TestRequisitionWindows::deleteMarkedItems()
     QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1003")
                  .toInt(),
              1);
+}
+
+void TestRequisitionWindows::deleteHeader_data()
+{
+    QTest::addColumn<double>("requisition");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("without items") << 2000.0 << true;
+    QTest::newRow("with items: the database refuses") << 1002.0 << false;
+}
+
+void TestRequisitionWindows::deleteHeader()
+{
+    QFETCH(double, requisition);
+    QFETCH(bool, deleted);
+    openList();
+    m_database->exec("insert into kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento, codigo_almoxarifado, "
+                     "codigo_empresa, codigo_tipo_movimentacao, especie, situacao) values (2000, trunc(sysdate), 2, 1, "
+                     "501, 'REQ', 'A')");
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    select(requisition);
+    m_messages->answerNext(QMessageBox::Yes);
+    QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(column("count(*)", requisition).toInt(), deleted ? 0 : 1);
+    QCOMPARE(listed().contains(QString::number(requisition)), !deleted);
+    QCOMPARE(m_errors.size(), deleted ? 0 : 1);
 }
 
 void TestRequisitionWindows::approvalStatusWithTheWorkflowOn_data()
