@@ -12,9 +12,7 @@
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
-    : LookupDialog({{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                     QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                     QStringLiteral(">="), QStringLiteral("<>")},
+    : LookupDialog({wordSearchOperators(),
                     QStringLiteral("&Localizar"),
                     true,
                     true},
@@ -22,14 +20,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     resize(540, 438);
-    B_Localiza = toolbar()->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                                      QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_Tabela = toolbar()->addButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
-    B_Tabela->hide();
-    connect(B_Localiza, &QToolButton::clicked, this, [this] { EventGuard::run([this] { search(); }); });
-    connect(Word_Search, &QLineEdit::textChanged, this,
-            [this](const QString &word) { B_Localiza->setEnabled(!word.isEmpty()); });
+    B_Localiza = addSearchButton();
 
     auto *row = new QGridLayout(searchRow());
     row->addWidget(ComboBox1, 0, 0, 3, 1);

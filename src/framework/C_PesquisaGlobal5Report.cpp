@@ -37,9 +37,7 @@ QToolButton *glyphButton(QWidget *parent, const QString &name, const QString &ca
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
-    : LookupDialog({{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                     QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                     QStringLiteral(">="), QStringLiteral("<>")},
+    : LookupDialog({wordSearchOperators(),
                     QStringLiteral("&Localizar"),
                     false,
                     true},
@@ -47,14 +45,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     resize(526, 380);
-    B_Localiza = toolbar()->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                                      QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_Tabela = toolbar()->addButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
-    B_Tabela->hide();
-    connect(B_Localiza, &QToolButton::clicked, this, [this] { EventGuard::run([this] { search(); }); });
-    connect(Word_Search, &QLineEdit::textChanged, this,
-            [this](const QString &word) { B_Localiza->setEnabled(!word.isEmpty()); });
+    B_Localiza = addSearchButton();
 
     pnlAtivo = new QWidget(searchRow());
     chkAtivos = new QCheckBox(QStringLiteral("Ativos"), pnlAtivo);

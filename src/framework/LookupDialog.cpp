@@ -123,6 +123,26 @@ LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
     DBGrid1->view()->installEventFilter(this);
 }
 
+QStringList LookupDialog::wordSearchOperators()
+{
+    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"), QStringLiteral("="),
+            QStringLiteral("<"),        QStringLiteral("<="),         QStringLiteral(">"),        QStringLiteral(">="),
+            QStringLiteral("<>")};
+}
+
+QToolButton *LookupDialog::addSearchButton()
+{
+    auto *button = m_toolbar->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                        QStringLiteral("Localiza um registro"));
+    button->setEnabled(false);
+    B_Tabela = m_toolbar->addButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
+    B_Tabela->hide();
+    connect(button, &QToolButton::clicked, this, [this] { EventGuard::run([this] { search(); }); });
+    connect(Word_Search, &QLineEdit::textChanged, button,
+            [button](const QString &word) { button->setEnabled(!word.isEmpty()); });
+    return button;
+}
+
 bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isEnter(event))

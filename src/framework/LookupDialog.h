@@ -58,6 +58,12 @@ protected:
     };
     LookupDialog(const Variant &variant, QWidget *parent);
 
+    // The operators in the order of the word-search dialogs.
+    static QStringList wordSearchOperators();
+    // The tool bar's "&Localizar" button, enabled while the word holds a character, and
+    // the invisible "&Tabela".
+    QToolButton *addSearchButton();
+
     QVariant run(const QString &sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
                  const QString &orderField);
     // The search of the search button and of F3.

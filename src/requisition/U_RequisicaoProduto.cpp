@@ -8,6 +8,7 @@
 #include "DatabaseHelpers.h"
 #include "DateField.h"
 #include "EventGuard.h"
+#include "LookupKey.h"
 #include "MessageService.h"
 #include "Query.h"
 #include "RequisitionMessages.h"
@@ -60,26 +61,6 @@ QDate serverDate()
 {
     return DataServidor().date();
 }
-
-// F3 in the warehouse box opens its lookup.
-class LookupKey : public QObject
-{
-public:
-    LookupKey(QWidget *field, QToolButton *button) : QObject(field), m_button(button) { field->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
-            m_button->click();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QToolButton *m_button;
-};
 
 // Runs a handler when the field is left for another control of the window.
 class ExitWatcher : public QObject

@@ -6,6 +6,7 @@
 #include "DatabaseHelpers.h"
 #include "Abort.h"
 #include "EventGuard.h"
+#include "LookupKey.h"
 #include "MessageService.h"
 #include "Query.h"
 #include "RequisitionMessages.h"
@@ -89,27 +90,6 @@ void setEditable(QLineEdit *field, bool editable)
     palette.setColor(QPalette::Base, editable ? Qt::white : field->palette().color(QPalette::Button));
     field->setPalette(palette);
 }
-
-// F3 in a code field opens its lookup.
-class LookupKey : public QObject
-{
-public:
-    LookupKey(QWidget *field, QToolButton *button) : QObject(field), m_button(button) { field->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
-            if (m_button->isEnabled())
-                m_button->click();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QToolButton *m_button;
-};
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "MessageRecorder.h"
 #include "SortClause.h"
 #include "TestDatabase.h"
+#include "UserActions.h"
+#include "ErrorRecorder.h"
 #include "TestWindows.h"
 
 #include <QAction>
@@ -15,29 +17,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-
-namespace {
-
-// Runs `steps` on the modal window as soon as it is shown.
-void whenModal(std::function<void(QWidget *)> steps)
-{
-    QTimer::singleShot(0, [steps] {
-        QWidget *window = QApplication::activeModalWidget();
-        QVERIFY(window);
-        QApplication::setActiveWindow(window);
-        steps(window);
-    });
-}
-
-void type(QWidget *field, const QString &text)
-{
-    field->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
-        edit->selectAll();
-    QTest::keyClicks(field, text);
-}
-
-} // namespace
 
 class TestListAndDetail : public QObject
 {
@@ -75,17 +54,13 @@ private:
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TestListWindow> m_list;
     std::unique_ptr<MessageRecorder> m_messages;
-    QStringList m_errors;
+    std::unique_ptr<ErrorRecorder> m_errors;
 };
 
 void TestListAndDetail::init()
 {
     m_messages = std::make_unique<MessageRecorder>();
-    m_errors.clear();
-    EventGuard::setExceptionHandler([this](const std::exception &error) {
-        const auto *database = dynamic_cast<const DatabaseError *>(&error);
-        m_errors.append(database ? database->text() : QString::fromUtf8(error.what()));
-    });
+    m_errors = std::make_unique<ErrorRecorder>();
 }
 
 void TestListAndDetail::cleanup()
@@ -94,7 +69,7 @@ void TestListAndDetail::cleanup()
     delete DataModule_Library;
     DataModule_Library = nullptr;
     m_database.reset();
-    EventGuard::setExceptionHandler({});
+    m_errors.reset();
     m_messages.reset();
 }
 
@@ -169,7 +144,7 @@ void TestListAndDetail::changeRecord()
     m_list->MainTable.locate("ID", 2);
     whenModal([](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
-        type(detail->edtPeso, "3");
+        typeInto(detail->edtPeso, "3");
         QTest::mouseClick(detail->B_Grava, Qt::LeftButton);
     });
     QTest::keyClick(m_list->grid->view(), Qt::Key_Return, Qt::AltModifier);
@@ -204,7 +179,7 @@ void TestListAndDetail::failedDeleteBringsTheRecordBack()
     m_list->MainTable.first();
     m_messages->answerNext(QMessageBox::Yes);
     QTest::mouseClick(m_list->B_Exclui, Qt::LeftButton);
-    QCOMPARE(m_errors, QStringList{"FOREIGN KEY constraint failed"});
+    QCOMPARE(m_errors->errors(), QStringList{"FOREIGN KEY constraint failed"});
     QCOMPARE(tableRows().size(), 2);
     QCOMPARE(m_list->MainTable.recordCount(), 2);
     QVERIFY(!m_list->MainTable.updatesPending());
@@ -218,19 +193,19 @@ void TestListAndDetail::refusedPostRollsBackAndKeepsInput()
     bool stillOpen = false;
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
-        type(detail->edtPeso, "7");
+        typeInto(detail->edtPeso, "7");
         QTest::keyClick(detail->edtPeso, Qt::Key_S, Qt::ControlModifier);
         stillOpen = detail->isVisible();
         QCOMPARE(detail->edtPeso->text(), QString("7"));
         QCOMPARE(detail->MainTable->state(), EditableRecord::State::Insert);
         QVERIFY(detail->B_Grava->isEnabled());
-        type(detail->edtNome, "oleo");
+        typeInto(detail->edtNome, "oleo");
         QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
     QVERIFY(stillOpen);
     QCOMPARE(m_messages->texts(), QStringList{"Informe o nome!"});
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_errors->errors().isEmpty());
     QCOMPARE(tableRows().last(), QString("3\tOLEO\t7"));
 }
 
@@ -242,18 +217,18 @@ void TestListAndDetail::databaseErrorRollsBackAndKeepsInput()
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
         m_database->exec("insert into main.produto_teste values (3, 'OUTRO TERMINAL', 0)");
-        type(detail->edtNome, "milho");
+        typeInto(detail->edtNome, "milho");
         QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
         seenAfterFailure = m_database->rows("select nome from main.produto_teste where id = 3");
         QVERIFY(detail->isVisible());
         QCOMPARE(detail->edtNome->text(), QString("MILHO"));
         QVERIFY(!m_database->db().inTransaction());
-        type(detail->edtId, "4");
+        typeInto(detail->edtId, "4");
         QTest::keyClick(detail->edtId, Qt::Key_S, Qt::ControlModifier);
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains("UNIQUE constraint failed"), qPrintable(m_errors.first()));
+    QCOMPARE(m_errors->errors().size(), 1);
+    QVERIFY2(m_errors->errors().first().contains("UNIQUE constraint failed"), qPrintable(m_errors->errors().first()));
     QCOMPARE(seenAfterFailure, QStringList{"OUTRO TERMINAL"});
     QCOMPARE(tableRows().last(), QString("4\tMILHO\t"));
 }
@@ -263,11 +238,11 @@ void TestListAndDetail::refusedExitStopsTheSave()
     openList();
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
-        type(detail->edtNome, "errado");
+        typeInto(detail->edtNome, "errado");
         QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(detail->isVisible());
         QCOMPARE(QApplication::focusWidget(), detail->edtNome);
-        type(detail->edtNome, "certo");
+        typeInto(detail->edtNome, "certo");
         QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
@@ -280,12 +255,12 @@ void TestListAndDetail::saveAndNew()
     openList();
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
-        type(detail->edtNome, "arroz");
+        typeInto(detail->edtNome, "arroz");
         QTest::keyClick(detail->edtNome, Qt::Key_Insert);
         QCOMPARE(detail->MainTable->state(), EditableRecord::State::Insert);
         QCOMPARE(detail->edtId->text(), QString("4"));
         QCOMPARE(QApplication::focusWidget(), detail->edtNome);
-        type(detail->edtNome, "feijao");
+        typeInto(detail->edtNome, "feijao");
         QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
@@ -311,7 +286,7 @@ void TestListAndDetail::closingWithChangesAsks()
     bool openAfterEsc = false;
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
-        type(detail->edtNome, "trigo");
+        typeInto(detail->edtNome, "trigo");
         m_messages->answerNext(QMessageBox::StandardButton(answer));
         QTest::keyClick(detail->edtNome, Qt::Key_Escape);
         openAfterEsc = detail->isVisible();
@@ -339,7 +314,7 @@ void TestListAndDetail::userWithoutUpdateRightOnlyLooks()
                                                  detail->Grava1, detail->Sair1, detail->Adiciona1})
             if (command->property("enabled").toBool())
                 enabledWhileOpen.append(command->objectName());
-        type(detail->edtPeso, "99");
+        typeInto(detail->edtPeso, "99");
         QTest::keyClick(detail->edtPeso, Qt::Key_Escape);
     });
     QTest::keyClick(m_list->grid->view(), Qt::Key_Return, Qt::AltModifier);

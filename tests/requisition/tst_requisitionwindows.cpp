@@ -10,6 +10,8 @@
 #include "MessageRecorder.h"
 #include "ModalWatcher.h"
 #include "TestDatabase.h"
+#include "UserActions.h"
+#include "ErrorRecorder.h"
 #include "U_Datamodule_Library.h"
 #include "U_RequisicaoProduto.h"
 #include "U_RequisicaoProdutoDetalhe.h"
@@ -23,29 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-
-namespace {
-
-void type(QWidget *field, const QString &text)
-{
-    field->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
-        edit->selectAll();
-    QTest::keyClicks(field, text);
-}
-
-// Runs `steps` on the modal window as soon as it is shown.
-void whenModal(std::function<void(QWidget *)> steps)
-{
-    QTimer::singleShot(0, [steps] {
-        QWidget *window = QApplication::activeModalWidget();
-        QVERIFY(window);
-        QApplication::setActiveWindow(window);
-        steps(window);
-    });
-}
-
-} // namespace
 
 class TestRequisitionWindows : public QObject
 {
@@ -97,17 +76,13 @@ private:
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<TF_RequisicaoProduto> m_list;
-    QStringList m_errors;
+    std::unique_ptr<ErrorRecorder> m_errors;
 };
 
 void TestRequisitionWindows::init()
 {
     m_messages = std::make_unique<MessageRecorder>();
-    m_errors.clear();
-    EventGuard::setExceptionHandler([this](const std::exception &error) {
-        const auto *database = dynamic_cast<const DatabaseError *>(&error);
-        m_errors.append(database ? database->text() : QString::fromUtf8(error.what()));
-    });
+    m_errors = std::make_unique<ErrorRecorder>();
 }
 
 void TestRequisitionWindows::cleanup()
@@ -121,7 +96,7 @@ void TestRequisitionWindows::cleanup()
     DataModule_Library = nullptr;
     m_database.reset();
     m_messages.reset();
-    EventGuard::setExceptionHandler({});
+    m_errors.reset();
 }
 
 void TestRequisitionWindows::openList(const QString &user)
@@ -162,7 +137,7 @@ void TestRequisitionWindows::openingDefaults()
     QCOMPARE(m_list->lblAlmoxarifado->text(), QString("Todos"));
     QCOMPARE(m_list->Combo_Empresa->currentText(), QString("( 01) FRIGORIFICO KELTA ALIMENTOS S/A"));
     QCOMPARE(listed(), QStringList({"1001", "1002", "1003", "1004", "1005", "1006"}));
-    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_errors->errors().isEmpty());
 }
 
 void TestRequisitionWindows::filters_data()
@@ -189,7 +164,7 @@ void TestRequisitionWindows::filters()
     m_list->ckbAbertas->setChecked(abertas);
     m_list->ckbFechadas->setChecked(fechadas);
     m_list->chbxPeriodo->setChecked(periodo);
-    type(m_list->edtAlmoxarifado, almoxarifado);
+    typeInto(m_list->edtAlmoxarifado, almoxarifado);
     QTest::keyClick(m_list->edtAlmoxarifado, Qt::Key_L, Qt::AltModifier);
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     QCOMPARE(listed(), expected);
@@ -303,7 +278,7 @@ void TestRequisitionWindows::newHeaderWithTheKeyboard()
     });
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Insert);
     QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+    QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('|')));
     QCOMPARE(m_database->rows("select situacao, codigo_empresa, codigo_almoxarifado, documento, codigo_tipo_movimentacao, "
                               "especie, observacao, usuario_aprovacao from kelta_ven.requisicao_produto "
                               "where id_requisicao_produto = :id",
@@ -337,9 +312,9 @@ void TestRequisitionWindows::headerChecks()
     const int before = m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt();
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
-        type(detail->cxDBDateEdit1, QDate::currentDate().addDays(daysAhead).toString("ddMMyyyy"));
-        type(detail->DBEdit1, "2");
-        type(detail->DBEdit3, movementType);
+        typeInto(detail->cxDBDateEdit1, QDate::currentDate().addDays(daysAhead).toString("ddMMyyyy"));
+        typeInto(detail->DBEdit1, "2");
+        typeInto(detail->DBEdit3, movementType);
         detail->DBEdit4->setFocus();
         QTest::keyClick(detail->DBEdit4, Qt::Key_S, Qt::ControlModifier);
         if (detail->isVisible()) {
@@ -481,7 +456,7 @@ void TestRequisitionWindows::documentTakesDigitsOnly()
     openList();
     whenModal([](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
-        type(detail->DBEdit2, "12ab3");
+        typeInto(detail->DBEdit2, "12ab3");
         QCOMPARE(detail->DBEdit2->text(), QString("123"));
         detail->MainTable->cancel();
         detail->close();
@@ -533,7 +508,7 @@ void TestRequisitionWindows::deleteHeader()
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(column("count(*)", requisition).toInt(), deleted ? 0 : 1);
     QCOMPARE(listed().contains(QString::number(requisition)), !deleted);
-    QCOMPARE(m_errors.size(), deleted ? 0 : 1);
+    QCOMPARE(m_errors->errors().size(), deleted ? 0 : 1);
 }
 
 void TestRequisitionWindows::approvalStatusWithTheWorkflowOn_data()
@@ -580,9 +555,9 @@ void TestRequisitionWindows::leftoverTypeShowsTheBarcodeEntry()
     QList<bool> barcodeShown;
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
-        type(detail->DBEdit1, "2");
+        typeInto(detail->DBEdit1, "2");
         for (const char *movementType : {"503", "501", "503"}) {
-            type(detail->DBEdit3, movementType);
+            typeInto(detail->DBEdit3, movementType);
             QTest::keyClick(detail->DBEdit3, Qt::Key_Return);
             barcodeShown.append(detail->edtCodigoBarras->isVisible() && detail->edtOrdemProducao->isEnabled());
         }
