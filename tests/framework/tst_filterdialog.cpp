@@ -7,7 +7,9 @@
 #include "DatabaseError.h"
 #include "EventGuard.h"
 #include "MessageRecorder.h"
+#include "ErrorRecorder.h"
 #include "TestDatabase.h"
+#include "UserActions.h"
 #include "U_Datamodule_Library.h"
 
 #include <QAction>
@@ -74,16 +76,6 @@ void choose(QComboBox *box, const QString &entry)
     QCOMPARE(box->currentText(), entry);
 }
 
-void type(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Delete);
-    else
-        QTest::keyClicks(field, text);
-}
-
 void addCriterion(TF_FiltroGlobal2 *dialog, const Criterion &criterion)
 {
     QTest::mouseClick(dialog->DBNavigator1_Insert, Qt::LeftButton);
@@ -93,9 +85,9 @@ void addCriterion(TF_FiltroGlobal2 *dialog, const Criterion &criterion)
     choose(combo(dialog, row, "DBComboBox1"), criterion.field);
     choose(combo(dialog, row, "DBComboBox2"), criterion.op);
     if (!criterion.value1.isEmpty())
-        type(edit(dialog, row, "DBEdit1"), criterion.value1);
+        typeInto(edit(dialog, row, "DBEdit1"), criterion.value1);
     if (!criterion.value2.isEmpty())
-        type(edit(dialog, row, "DBEdit2"), criterion.value2);
+        typeInto(edit(dialog, row, "DBEdit2"), criterion.value2);
 }
 
 } // namespace
@@ -140,17 +132,13 @@ private:
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<FilterListWindow> m_list;
     std::unique_ptr<MessageRecorder> m_messages;
-    QStringList m_errors;
+    std::unique_ptr<ErrorRecorder> m_errors;
 };
 
 void TestFilterDialog::init()
 {
     m_messages = std::make_unique<MessageRecorder>();
-    m_errors.clear();
-    EventGuard::setExceptionHandler([this](const std::exception &error) {
-        const auto *database = dynamic_cast<const DatabaseError *>(&error);
-        m_errors.append(database ? database->text() : QString::fromUtf8(error.what()));
-    });
+    m_errors = std::make_unique<ErrorRecorder>();
     m_database = std::make_unique<TestDatabase>();
     m_database->exec("create table main.produto_filtro (id NUMBER PRIMARY KEY, nome VARCHAR2(40), peso NUMBER, "
                      "validade DATE)");
@@ -169,12 +157,12 @@ void TestFilterDialog::init()
 
 void TestFilterDialog::cleanup()
 {
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('\n')));
     m_list.reset();
     delete DataModule_Library;
     DataModule_Library = nullptr;
     m_database.reset();
-    EventGuard::setExceptionHandler({});
+    m_errors.reset();
     m_messages.reset();
 }
 
@@ -429,7 +417,7 @@ void TestFilterDialog::invalidDateKeepsTheDialogAndTheList()
         QCOMPARE(edit(dialog, 0, "DBEdit1")->text(), value1);
         QCOMPARE(edit(dialog, 0, "DBEdit2")->text(), value2);
         choose(combo(dialog, 0, "DBComboBox2"), "IGUAL");
-        type(edit(dialog, 0, "DBEdit1"), "29/02/2024");
+        typeInto(edit(dialog, 0, "DBEdit1"), "29/02/2024");
         QTest::mouseClick(dialog->B_OK, Qt::LeftButton);
         closedAfterCorrection = !dialog->isVisible();
     });
@@ -498,7 +486,7 @@ void TestFilterDialog::orderingKeptAndCriteriaReplaced()
     // Again, with the saved criterion changed: it replaces the first one.
     inDialog([](TF_FiltroGlobal2 *dialog) {
         QCOMPARE(dialog->criterionRowCount(), 1);
-        type(edit(dialog, 0, "DBEdit1"), "10");
+        typeInto(edit(dialog, 0, "DBEdit1"), "10");
         QTest::mouseClick(dialog->B_OK, Qt::LeftButton);
     });
     QCOMPARE(m_list->MainTable.sql().mid(3), QStringList({"  \"PESO\" > :FILTRO_1", "/* Clausula ORDER BY */",
@@ -544,7 +532,7 @@ void TestFilterDialog::criteriaOfferedAgainUntilTheWindowCloses()
         for (int row = 0; row < dialog->criterionRowCount(); ++row)
             offered.append(rowTexts(dialog, row));
         // Cancelling forgets changes made meanwhile.
-        type(edit(dialog, 0, "DBEdit1"), "X");
+        typeInto(edit(dialog, 0, "DBEdit1"), "X");
         QTest::mouseClick(dialog->DBNavigator1_Delete, Qt::LeftButton);
         QTest::mouseClick(dialog->B_Cancela, Qt::LeftButton);
     });
@@ -640,7 +628,7 @@ void TestFilterDialog::keyboard()
     QApplication::setActiveWindow(m_list.get());
     inDialog(
         [&](TF_FiltroGlobal2 *dialog) {
-            type(edit(dialog, 0, "DBEdit1"), "3");
+            typeInto(edit(dialog, 0, "DBEdit1"), "3");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             closedByEsc = !dialog->isVisible();
         },

@@ -7,13 +7,16 @@
 
 #include <functional>
 
-// Focuses a field and types over its text, as a user does.
+// Focuses a field and types over its text, as a user does (nothing typed clears it).
 inline void typeInto(QWidget *field, const QString &text)
 {
     field->setFocus();
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         edit->selectAll();
-    QTest::keyClicks(field, text);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
 }
 
 // Runs `steps` on the modal window that the next action opens, as soon as it shows.
