@@ -1,6 +1,8 @@
 // The substitute host as admins and the module meet it: init-db, sql, and the module's
 // exported surface.
 
+#include "TestDatabase.h"
+
 #include <QDir>
 #include <QLibrary>
 #include <QProcess>
@@ -43,6 +45,7 @@ private slots:
     void failingStatementExitsNonZero();
     void moduleExportsExactlyTheEntryPoints_data();
     void moduleExportsExactlyTheEntryPoints();
+    void hostConnectionOutlivesTheModule();
 
 private:
     QTemporaryDir m_dir;
@@ -151,5 +154,23 @@ void TestHost::moduleExportsExactlyTheEntryPoints()
     QCOMPARE(module.resolve(symbol.toLatin1().constData()) != nullptr, exported);
 }
 
-QTEST_GUILESS_MAIN(TestHost)
+void TestHost::hostConnectionOutlivesTheModule()
+{
+    TestDatabase database;
+    {
+        QLibrary module(QStringLiteral(KELTA_MODULE));
+        QVERIFY2(module.load(), qPrintable(module.errorString()));
+        using DBSync = void (*)(void *, const char *, void *);
+        using LibExit = void (*)();
+        const QByteArray handle = database.connectionName().toUtf8();
+        reinterpret_cast<DBSync>(module.resolve("DBSync"))(nullptr, handle.constData(), nullptr);
+        reinterpret_cast<LibExit>(module.resolve("LibExit"))();
+        QVERIFY(module.unload());
+    }
+    // Every function of the connection must still be the host's own.
+    QCOMPARE(database.value("select user \"USER\" from dual").toString(), QString("OPERADOR"));
+    QVERIFY(database.value("select sysdate from dual").isValid());
+}
+
+QTEST_MAIN(TestHost)
 #include "tst_host.moc"

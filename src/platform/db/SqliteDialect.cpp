@@ -202,7 +202,10 @@ std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
     sqlite3 *engine = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
     if (!engine)
         throw DatabaseError(QStringLiteral("The embedded database connection is not open."));
-    OracleFunctions::registerOn(engine, db.userName());
+    // A connection adopted from the host keeps the host's own functions: a module must not
+    // leave its code behind in a connection that outlives it.
+    if (!OracleFunctions::exists(engine, QStringLiteral("ora_sysdate")))
+        OracleFunctions::registerOn(engine, db.userName());
     sqlite3_exec(engine, "PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
     // A double-quoted word is always a name, as in Oracle; never a string when no column
     // has that name.
