@@ -74,11 +74,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                EventGuard::run(m_handler);
-        }
+        if (event->type() == QEvent::FocusOut && leavesForAnotherControl(static_cast<QFocusEvent *>(event)->reason()))
+            EventGuard::run(m_handler);
         return false;
     }
 

@@ -70,9 +70,7 @@ void FieldBinding::write(const QVariant &value)
 
 void DataControl::leave(QWidget *control, Qt::FocusReason reason)
 {
-    // Only moving to another control of the window leaves the field; the window losing
-    // its activation (a message box, another window, closing) does not.
-    if (exitSuppressed || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    if (exitSuppressed || !leavesForAnotherControl(reason))
         return;
     const bool accepted = EventGuard::run([this] {
         commitText();

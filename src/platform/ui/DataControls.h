@@ -12,6 +12,13 @@
 class Dataset;
 class QButtonGroup;
 
+// Does losing the focus for this reason mean the user left the field for another control
+// of the window? A message box, another window or closing the window does not.
+inline bool leavesForAnotherControl(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 // The link of a control to one field of a dataset's current record. Writing puts a
 // browsing dataset into edit first, as typing into a bound control does.
 class FieldBinding

@@ -32,9 +32,14 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_view(new QTableView(thi
 
 void DataGrid::setDataset(Dataset &dataset, const QList<GridColumn> &columns)
 {
+    // A grid rebound to another statement keeps no link to what it showed before.
+    if (m_model)
+        disconnect(&m_model->dataset(), nullptr, this, nullptr);
+    QItemSelectionModel *oldSelection = m_view->selectionModel();
     delete m_model;
     m_model = new DatasetModel(dataset, columns, this);
     m_view->setModel(m_model);
+    delete oldSelection;
     for (int i = 0; i < columns.size(); ++i)
         m_view->setColumnWidth(i, columns[i].width);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
