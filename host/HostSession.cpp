@@ -13,10 +13,8 @@ namespace HostSession {
 namespace {
 
 // The host's own statements run through the same dialect layer as the module's.
-void execute(const QSqlDatabase &db, const QString &sql, const QList<std::pair<QString, QVariant>> &params)
+void execute(Database &session, const QString &sql, const QList<std::pair<QString, QVariant>> &params)
 {
-    Database session(QStringLiteral("host"));
-    session.adopt(db.connectionName());
     Query query(session);
     query.setSql(sql);
     for (const auto &[name, value] : params)
@@ -50,7 +48,9 @@ QSqlDatabase open(const QString &connectionName, const ConnectionSettings &setti
 
 void setCompany(const QSqlDatabase &db, double company)
 {
-    execute(db, QStringLiteral("BEGIN KELTA.PKG_KELTA.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), company}});
+    Database session(QStringLiteral("host"));
+    session.adopt(db.connectionName());
+    execute(session, QStringLiteral("BEGIN KELTA.PKG_KELTA.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), company}});
 }
 
 void writeParameters(const QSqlDatabase &db, const ConnectionSettings &settings, int language, double company)
@@ -67,9 +67,11 @@ void writeParameters(const QSqlDatabase &db, const ConnectionSettings &settings,
         {QStringLiteral("LANGUAGE"), QString::number(language)},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
     };
+    Database session(QStringLiteral("host"));
+    session.adopt(db.connectionName());
     int order = 0;
     for (const auto &[name, value] : parameters)
-        execute(db, QStringLiteral("insert into kelta.kelta_session (name, c_value, n_value) values (:name, :value, :n)"),
+        execute(session, QStringLiteral("insert into kelta.kelta_session (name, c_value, n_value) values (:name, :value, :n)"),
                 {{QStringLiteral("name"), QStringLiteral("*BDE*") + name},
                  {QStringLiteral("value"), value},
                  {QStringLiteral("n"), double(++order)}});
