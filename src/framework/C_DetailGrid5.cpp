@@ -7,9 +7,11 @@
 #include "EnterKeyNavigator.h"
 #include "EventGuard.h"
 #include "MessageService.h"
+#include "ModalRun.h"
 #include "SortClause.h"
 #include "ToolbarStrip.h"
 #include "U_Datamodule_Library.h"
+#include "WindowEvents.h"
 #include "WindowTexts.h"
 
 #include <QAction>
@@ -114,7 +116,7 @@ void TF_DetailGrid5::AlteraRegistro(Dataset &table)
 
 void TF_DetailGrid5::runModal()
 {
-    exec();
+    execReturningFocus(*this);
     if (isEditingState(MainTable))
         MainTable->cancel();
 }
@@ -128,7 +130,7 @@ void TF_DetailGrid5::ConsultaRegistro(Dataset &table)
         button->setEnabled(false);
     for (QAction *action : {Grava1, Novo1})
         action->setEnabled(false);
-    exec();
+    execReturningFocus(*this);
     B_Grava->setEnabled(gravaEnabled);
     Grava1->setEnabled(gravaEnabled);
     B_Novo->setEnabled(novoEnabled);
@@ -143,6 +145,7 @@ void TF_DetailGrid5::ExcluiRegistro(Dataset &table, bool ask, int answer)
     if (answer != yesAnswer)
         return;
     MainTable = &table;
+    const Dataset::Bookmark deleting = table.bookmark();
     Database &db = table.database();
     db.startTransaction();
     try {
@@ -153,6 +156,8 @@ void TF_DetailGrid5::ExcluiRegistro(Dataset &table, bool ask, int answer)
     } catch (...) {
         db.rollback();
         Cancela();
+        // The record comes back as the current one, so the next command acts on it again.
+        table.gotoBookmark(deleting);
         throw;
     }
     table.commitUpdates();
@@ -249,7 +254,7 @@ void TF_DetailGrid5::B_SairClick()
 void TF_DetailGrid5::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_showHandlerAttached)
+    if (m_showHandlerAttached && opensWindow(event))
         EventGuard::run([this] { FormShow(); });
 }
 
@@ -267,28 +272,50 @@ bool TF_DetailGrid5::event(QEvent *event)
     return handled;
 }
 
+bool TF_DetailGrid5::isOwnControl(QObject *object) const
+{
+    // A context menu is a window of its own; its entries belong to the window holding it.
+    for (QObject *owner = object; owner; owner = owner->parent()) {
+        auto *widget = qobject_cast<QWidget *>(owner);
+        if (widget && !qobject_cast<QMenu *>(widget))
+            return widget->window() == this;
+    }
+    return false;
+}
+
+void TF_DetailGrid5::saveObject(QObject *object, bool enabled, bool readOnly)
+{
+    // The first record holds the state to come back to; a second read-only opening must not
+    // record the disabled state over it.
+    for (const SavedObject &saved : std::as_const(m_savedObjects))
+        if (saved.object == object)
+            return;
+    m_savedObjects.append({object, enabled, readOnly});
+}
+
 void TF_DetailGrid5::enterReadOnlyMode()
 {
     raise();
     m_showHandlerAttached = false;
-    m_savedObjects.clear();
+    // Exact classes only: the tool bar's own widget actions and derived controls stay, and
+    // so do the controls of other windows that this one owns (the item window's commands).
     for (QToolButton *button : findChildren<QToolButton *>()) {
-        if (button == B_Sair || qstrcmp(button->metaObject()->className(), "QToolButton") != 0)
+        if (button == B_Sair || qstrcmp(button->metaObject()->className(), "QToolButton") != 0 || !isOwnControl(button))
             continue;
-        m_savedObjects.append({button, button->isEnabled(), false});
+        saveObject(button, button->isEnabled(), false);
         button->setEnabled(false);
     }
-    // Exact classes only: the tool bar's own widget actions and derived controls stay.
     for (QAction *action : findChildren<QAction *>()) {
-        if (action == Sair1 || action->isSeparator() || qstrcmp(action->metaObject()->className(), "QAction") != 0)
+        if (action == Sair1 || action->isSeparator() || qstrcmp(action->metaObject()->className(), "QAction") != 0
+            || !isOwnControl(action))
             continue;
-        m_savedObjects.append({action, action->isEnabled(), false});
+        saveObject(action, action->isEnabled(), false);
         action->setEnabled(false);
     }
     for (DataGrid *grid : findChildren<DataGrid *>()) {
-        if (qstrcmp(grid->metaObject()->className(), "DataGrid") != 0)
+        if (qstrcmp(grid->metaObject()->className(), "DataGrid") != 0 || !isOwnControl(grid))
             continue;
-        m_savedObjects.append({grid, true, grid->isReadOnly()});
+        saveObject(grid, true, grid->isReadOnly());
         grid->setReadOnly(true);
     }
     m_saveObjectsNow = false;

@@ -93,6 +93,8 @@ private:
     void readRights();
     void restoreSavedObjects();
     void enterReadOnlyMode();
+    bool isOwnControl(QObject *object) const;
+    void saveObject(QObject *object, bool enabled, bool readOnly);
     void runModal();
     bool confirmClose();
     void translate();

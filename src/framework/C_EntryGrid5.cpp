@@ -6,6 +6,7 @@
 #include "SortClause.h"
 #include "ToolbarStrip.h"
 #include "U_Datamodule_Library.h"
+#include "WindowEvents.h"
 #include "WindowTexts.h"
 
 #include <QAction>
@@ -108,7 +109,8 @@ void TF_EntryGrid5::enableKeyPreview()
 void TF_EntryGrid5::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    EventGuard::run([this] { FormShow(); });
+    if (opensWindow(event))
+        EventGuard::run([this] { FormShow(); });
 }
 
 void TF_EntryGrid5::FormShow()

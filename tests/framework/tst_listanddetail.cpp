@@ -169,6 +169,8 @@ void TestListAndDetail::deleteAsksFirst()
     QCOMPARE(m_messages->texts(), QStringList{"Deseja excluir registro?"});
     QCOMPARE(tableRows().size(), rowsLeft);
     QCOMPARE(m_list->MainTable.recordCount(), rowsLeft);
+    // The commands act on the current row: it is the highlighted one.
+    QCOMPARE(m_list->grid->view()->selectionModel()->selectedRows().value(0).row(), m_list->MainTable.recNo());
 }
 
 void TestListAndDetail::failedDeleteBringsTheRecordBack()
@@ -185,6 +187,9 @@ void TestListAndDetail::failedDeleteBringsTheRecordBack()
     QVERIFY(!m_list->MainTable.updatesPending());
     QVERIFY(!m_database->db().inTransaction());
     QVERIFY(m_list->B_Exclui->isEnabled());
+    // The record that could not be deleted is the current, highlighted one again.
+    QCOMPARE(m_list->MainTable.field("ID").asInteger(), 1);
+    QCOMPARE(m_list->grid->view()->selectionModel()->selectedRows().value(0).row(), m_list->MainTable.recNo());
 }
 
 void TestListAndDetail::refusedPostRollsBackAndKeepsInput()
@@ -301,24 +306,29 @@ void TestListAndDetail::closingWithChangesAsks()
     QCOMPARE(openAfterEsc, staysOpen);
     QCOMPARE(tableRows().size(), rows);
     QCOMPARE(m_list->MainTable.recordCount(), rows);
+    // The keyboard works in the list again at once.
+    QCOMPARE(QApplication::activeWindow(), m_list.get());
 }
 
 void TestListAndDetail::userWithoutUpdateRightOnlyLooks()
 {
     openList("CONSULTA");
-    QStringList enabledWhileOpen;
-    whenModal([&](QWidget *window) {
-        auto *detail = static_cast<TestDetailWindow *>(window);
-        QTRY_VERIFY(!detail->B_Grava->isEnabled());
-        for (QObject *command : QList<QObject *>{detail->B_Novo, detail->B_Grava, detail->B_Sair, detail->Novo1,
-                                                 detail->Grava1, detail->Sair1, detail->Adiciona1})
-            if (command->property("enabled").toBool())
-                enabledWhileOpen.append(command->objectName());
-        typeInto(detail->edtPeso, "99");
-        QTest::keyClick(detail->edtPeso, Qt::Key_Escape);
-    });
-    QTest::keyClick(m_list->grid->view(), Qt::Key_Return, Qt::AltModifier);
-    QCOMPARE(enabledWhileOpen, QStringList({"B_Sair", "Sair1"}));
+    // Twice: the second opening must not record the states the first one changed.
+    for (int opening = 0; opening < 2; ++opening) {
+        QStringList enabledWhileOpen;
+        whenModal([&](QWidget *window) {
+            auto *detail = static_cast<TestDetailWindow *>(window);
+            QTRY_VERIFY(!detail->B_Grava->isEnabled());
+            for (QObject *command : QList<QObject *>{detail->B_Novo, detail->B_Grava, detail->B_Sair, detail->Novo1,
+                                                     detail->Grava1, detail->Sair1, detail->Adiciona1})
+                if (command->property("enabled").toBool())
+                    enabledWhileOpen.append(command->objectName());
+            typeInto(detail->edtPeso, "99");
+            QTest::keyClick(detail->edtPeso, Qt::Key_Escape);
+        });
+        QTest::keyClick(m_list->grid->view(), Qt::Key_Return, Qt::AltModifier);
+        QCOMPARE(enabledWhileOpen, QStringList({"B_Sair", "Sair1"}));
+    }
     QVERIFY(m_messages->messages().isEmpty());
     QCOMPARE(tableRows().first(), QString("1\tFARINHA\t25"));
     QVERIFY(!m_list->MainTable.updatesPending());

@@ -68,15 +68,37 @@ void FieldBinding::write(const QVariant &value)
     m_dataset->setValue(m_field, value);
 }
 
+FieldExitWatcher::FieldExitWatcher(QLineEdit *field, std::function<void()> handler)
+    : QObject(field), m_field(field), m_handler(std::move(handler))
+{
+    field->installEventFilter(this);
+}
+
+bool FieldExitWatcher::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        m_rule.entered(m_field->text());
+    } else if (event->type() == QEvent::FocusOut
+               && leavesForAnotherControl(static_cast<QFocusEvent *>(event)->reason())
+               && m_rule.checkDue(m_field->text())) {
+        const bool accepted = EventGuard::run(m_handler);
+        m_rule.checked(accepted, m_field->text());
+    }
+    return false;
+}
+
 void DataControl::leave(QWidget *control, Qt::FocusReason reason)
 {
-    if (exitSuppressed || !leavesForAnotherControl(reason))
+    if (exitSuppressed || !leavesForAnotherControl(reason) || !m_rule.checkDue(shownText()))
         return;
+    m_exitReason = reason;
     const bool accepted = EventGuard::run([this] {
         commitText();
         if (onExit)
             onExit();
     });
+    m_exitReason = Qt::OtherFocusReason;
+    m_rule.checked(accepted, shownText());
     if (!accepted)
         QTimer::singleShot(0, control, [control] { control->setFocus(); });
 }
@@ -130,6 +152,17 @@ void DBEdit::refresh()
     setModified(false);
 }
 
+QString DBEdit::shownText() const
+{
+    return text();
+}
+
+void DBEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    enter();
+}
+
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
@@ -162,6 +195,17 @@ void DBMemo::refresh()
     if (hasFocus())
         return;
     setPlainText(m_binding.value().toString());
+}
+
+QString DBMemo::shownText() const
+{
+    return toPlainText();
+}
+
+void DBMemo::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    enter();
 }
 
 void DBMemo::focusOutEvent(QFocusEvent *event)
@@ -197,6 +241,17 @@ void DBDateEdit::refresh()
     const QVariant value = m_binding.value();
     setText(value.isNull() ? QString() : value.toDateTime().toString(dateFormat));
     setModified(false);
+}
+
+QString DBDateEdit::shownText() const
+{
+    return text();
+}
+
+void DBDateEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    enter();
 }
 
 void DBDateEdit::focusOutEvent(QFocusEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowEvents.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,12 +14,40 @@
 class Dataset;
 class QButtonGroup;
 
-// Does losing the focus for this reason mean the user left the field for another control
-// of the window? A message box, another window or closing the window does not.
-inline bool leavesForAnotherControl(Qt::FocusReason reason)
+// Whether leaving a field calls for its exit check: only when the user changed what the
+// field shows since entering it, or when its last check refused it. Passing through a
+// field, read-only ones included, checks nothing and so can change nothing.
+class ExitRule
 {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
+public:
+    void entered(const QString &shown) { m_shownOnEnter = shown; }
+    bool checkDue(const QString &shown) const { return m_refused || shown != m_shownOnEnter; }
+    void checked(bool accepted, const QString &shown)
+    {
+        m_refused = !accepted;
+        m_shownOnEnter = shown;
+    }
+
+private:
+    QString m_shownOnEnter;
+    bool m_refused = false;
+};
+
+// Runs `handler` through the event guard when the user leaves a plain field for another
+// control of the window after changing it (see ExitRule).
+class FieldExitWatcher : public QObject
+{
+public:
+    FieldExitWatcher(QLineEdit *field, std::function<void()> handler);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_field;
+    std::function<void()> m_handler;
+    ExitRule m_rule;
+};
 
 // The link of a control to one field of a dataset's current record. Writing puts a
 // browsing dataset into edit first, as typing into a bound control does.
@@ -38,8 +68,9 @@ private:
     QString m_field;
 };
 
-// A control whose typed text reaches the field when it loses the focus, after which its
-// exit handler runs; a handler that refuses (throws) gets the focus back to the control.
+// A control whose typed text reaches the field when the user leaves it after changing it,
+// after which its exit handler runs; a handler that refuses (throws) gets the focus back
+// to the control.
 class DataControl
 {
 public:
@@ -49,10 +80,20 @@ public:
     std::function<void()> onExit;
     // Set while the window takes the focus away to run the exit handler itself.
     bool exitSuppressed = false;
+    // While the exit handler runs: how the user left the control (a handler may move the
+    // focus on only when the user moved forwards); OtherFocusReason when called directly.
+    Qt::FocusReason exitReason() const { return m_exitReason; }
 
 protected:
+    virtual QString shownText() const = 0;
+    // For focus-in events.
+    void enter() { m_rule.entered(shownText()); }
     // For focus-out events: commit, then run the exit handler through the event guard.
     void leave(QWidget *control, Qt::FocusReason reason);
+
+private:
+    ExitRule m_rule;
+    Qt::FocusReason m_exitReason = Qt::OtherFocusReason;
 };
 
 class DBEdit : public QLineEdit, public DataControl
@@ -67,6 +108,8 @@ public:
     void refresh();
 
 protected:
+    QString shownText() const override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
@@ -84,6 +127,8 @@ public:
     void refresh();
 
 protected:
+    QString shownText() const override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
@@ -101,6 +146,8 @@ public:
     void refresh();
 
 protected:
+    QString shownText() const override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

@@ -4,7 +4,9 @@
 #include "DisplayFormat.h"
 #include "EventGuard.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -24,6 +26,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_view(new QTableView(thi
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setHighlightSections(false);
     setFocusProxy(m_view);
+    m_view->installEventFilter(this);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (onTitleClick && m_model)
             EventGuard::run([&] { onTitleClick(m_model->columns()[section].field); });
@@ -49,6 +52,8 @@ void DataGrid::setDataset(Dataset &dataset, const QList<GridColumn> &columns)
             });
     connect(&dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::updateFooter);
+    // A reset forgets the view's current row: the dataset's current record stays highlighted.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followDataset);
     followDataset();
     updateFooter();
 }
@@ -110,4 +115,40 @@ void DataGrid::setReadOnly(bool readOnly)
 bool DataGrid::isReadOnly() const
 {
     return m_model && m_model->isReadOnly();
+}
+
+void DataGrid::addCommands(const QList<QAction *> &commands)
+{
+    for (QAction *command : commands)
+        command->setShortcutContext(Qt::WidgetShortcut);
+    m_view->addActions(commands);
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QAction *DataGrid::commandFor(const QKeyEvent &key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (QAction *command : m_view->actions())
+        if (command->isEnabled() && !command->shortcut().isEmpty() && command->shortcut() == pressed)
+            return command;
+    return nullptr;
+}
+
+bool DataGrid::claimsKey(const QKeyEvent &key) const
+{
+    return commandFor(key) != nullptr;
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_view || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return false;
+    QAction *command = commandFor(*static_cast<QKeyEvent *>(event));
+    if (!command)
+        return false;
+    // Taking the override keeps the window's shortcuts out; the key press then runs the command.
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+        command->trigger();
+    return true;
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QAction;
+class QKeyEvent;
 class QLabel;
 class QTableView;
 
@@ -32,10 +34,21 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
 
+    // The grid's own commands, offered as its context menu. While the grid has the focus
+    // their keys act on them, ahead of the window's commands with the same keys (Ins adds
+    // an item in the grid and a record elsewhere).
+    void addCommands(const QList<QAction *> &commands);
+    // Does the key belong to one of the grid's enabled commands?
+    bool claimsKey(const QKeyEvent &key) const;
+
     // Called with the column's field name when the user clicks a column title.
     std::function<void(const QString &field)> onTitleClick;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QAction *commandFor(const QKeyEvent &key) const;
     void followDataset();
     void updateFooter();
 

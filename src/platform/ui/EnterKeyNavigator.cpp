@@ -38,7 +38,8 @@ bool EnterKeyNavigator::eventFilter(QObject *watched, QEvent *event)
     if (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
         return false;
     if (DataGrid *grid = gridOf(focused)) {
-        grid->selectNextColumn();
+        if (!grid->claimsKey(*key))
+            grid->selectNextColumn();
         return false;
     }
     // Leaving the control runs its exit handler; a refusal brings the focus back.

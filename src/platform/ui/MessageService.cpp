@@ -1,5 +1,7 @@
 #include "MessageService.h"
 
+#include "ModalRun.h"
+
 #include <QApplication>
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 QMessageBox::StandardButton showDialog(const MessageService::Message &message)
 {
     QMessageBox box(message.icon, message.caption, message.text, message.buttons, QApplication::activeWindow());
-    return QMessageBox::StandardButton(box.exec());
+    return QMessageBox::StandardButton(execReturningFocus(box));
 }
 
 } // namespace
