@@ -62,27 +62,6 @@ QDate serverDate()
     return DataServidor().date();
 }
 
-// Runs a handler when the field is left for another control of the window.
-class ExitWatcher : public QObject
-{
-public:
-    ExitWatcher(QWidget *field, std::function<void()> handler) : QObject(field), m_handler(std::move(handler))
-    {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut && leavesForAnotherControl(static_cast<QFocusEvent *>(event)->reason()))
-            EventGuard::run(m_handler);
-        return false;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
-
 } // namespace
 
 TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent)
@@ -153,7 +132,14 @@ void TF_RequisicaoProduto::buildFilters()
     panel->setColumnStretch(3, 1);
 
     new LookupKey(edtAlmoxarifado, btnAlmoxarifado);
-    new ExitWatcher(edtAlmoxarifado, [this] { edtAlmoxarifadoExit(); });
+    new FieldExitWatcher(edtAlmoxarifado, [this] { edtAlmoxarifadoExit(); });
+    // The rows shown always belong to the company shown.
+    connect(Combo_Empresa, &QComboBox::activated, this, [this] {
+        EventGuard::run([this] {
+            edtAlmoxarifadoExit();
+            B_Localiza->click();
+        });
+    });
     connect(btnAlmoxarifado, &QToolButton::clicked, this, [this] { EventGuard::run([this] { btnAlmoxarifadoClick(); }); });
 
     B_Fechar = toolbar()->addButton(QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"),
@@ -297,6 +283,13 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
         if (typeField->isEnabled() && typeField->isVisible())
             typeField->setFocus();
         refuse(QStringLiteral("O Tipo de Movimentação deve ser Informado!"));
+    }
+    // A header without a warehouse would vanish from every list for good.
+    if (header.field(QStringLiteral("CODIGO_ALMOXARIFADO")).isNull()) {
+        QLineEdit *warehouseField = m_detail->DBEdit1;
+        if (warehouseField->isEnabled() && warehouseField->isVisible())
+            warehouseField->setFocus();
+        refuse(QStringLiteral("O Almoxarifado deve ser Informado!"));
     }
     Query approval(moduleDatabase());
     approval.setSql(QStringList{QStringLiteral("select t.necessita_aprovacao ,"), QStringLiteral("sysdate data_sistema ,"),

@@ -222,7 +222,8 @@ void TF_RequisicaoProdutoDetalhe::buildItems()
         {b_Adiciona, &TF_RequisicaoProdutoDetalhe::b_AdicionaClick},
         {b_Modifica, &TF_RequisicaoProdutoDetalhe::b_ModificaClick},
         {b_Exclui, &TF_RequisicaoProdutoDetalhe::b_ExcluiClick},
-        {B_SelecionarTodos, &TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick}};
+        {B_SelecionarTodos, &TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick},
+        {b_RequisitarLote, &TF_RequisicaoProdutoDetalhe::b_RequisitarLoteClick}};
     for (const auto &[button, handler] : handlers)
         connect(button, &QToolButton::clicked, this, [this, handler = handler] {
             EventGuard::run([this, handler] { (this->*handler)(); });
@@ -246,12 +247,8 @@ void TF_RequisicaoProdutoDetalhe::buildItems()
     RequisitaremLote1->setObjectName(QStringLiteral("RequisitaremLote1"));
     RequisitaremLote1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
     connect(RequisitaremLote1, &QAction::triggered, this, clickIfEnabled(b_RequisitarLote));
-    QTableView *view = cxGrid1->view();
-    for (QAction *action : PopupMenu2->actions())
-        action->setShortcutContext(Qt::WidgetShortcut);
-    view->addActions(PopupMenu2->actions());
-    view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(view, &QAbstractItemView::doubleClicked, this, clickIfEnabled(b_Modifica));
+    cxGrid1->addCommands(PopupMenu2->actions());
+    connect(cxGrid1->view(), &QAbstractItemView::doubleClicked, this, clickIfEnabled(b_Modifica));
 }
 
 void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
@@ -399,14 +396,17 @@ void TF_RequisicaoProdutoDetalhe::applyEditingState()
     DBEdit4->setEnabled(closed || !editing);
     setEditable(edtCodigoBarras, !closed);
     if (closed)
-        edtCodigoBarras->setVisible(sobraProducao);
+        for (QWidget *widget : std::initializer_list<QWidget *>{lblCodigoBarras, edtCodigoBarras, B_Leitor})
+            widget->setVisible(sobraProducao);
     btnAlmoxarifado->setEnabled(!closed);
     btnTipo->setEnabled(!closed && !editing);
     btnOrdemProducao->setEnabled(!closed);
-    for (QToolButton *button : {B_Grava, B_Leitor, b_Adiciona, b_Modifica, b_Exclui, B_SelecionarTodos, b_RequisitarLote})
+    // Nothing writes a closed requisition: Novo would store the header before the next one.
+    for (QToolButton *button :
+         {B_Novo, B_Grava, B_Leitor, b_Adiciona, b_Modifica, b_Exclui, B_SelecionarTodos, b_RequisitarLote})
         button->setEnabled(!closed);
     b_RequisitarLote->setEnabled(!closed && m_batchAllowed);
-    for (QAction *action : {Grava1, Adiciona1, Modifica1, Exclui1})
+    for (QAction *action : {Novo1, Grava1, Adiciona1, Modifica1, Exclui1, SelecionarTodos1})
         action->setEnabled(!closed);
     RequisitaremLote1->setEnabled(!closed && m_batchAllowed);
     cxGrid1->setReadOnly(closed);
@@ -463,6 +463,7 @@ void TF_RequisicaoProdutoDetalhe::ConfiguraSobraProducao(bool leftover)
     if (leftover) {
         const bool noItems = qryRequisicaoProdutoItem.isEmpty();
         edtOrdemProducao->setEnabled(noItems);
+        setEditable(edtOrdemProducao, noItems);
         btnOrdemProducao->setEnabled(noItems);
         for (QWidget *widget : std::initializer_list<QWidget *>{lblCodigoBarras, edtCodigoBarras, B_Leitor})
             widget->show();
@@ -535,7 +536,9 @@ void TF_RequisicaoProdutoDetalhe::DBEdit3Exit()
         || (m_header->state() == EditableRecord::State::Edit && changed)) {
         sobraProducao = m_header->field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1;
         ConfiguraSobraProducao(sobraProducao);
-        if (edtOrdemProducao->isEnabled() && edtOrdemProducao->isVisible())
+        // Shift+Tab goes back where the user wants to go.
+        if (DBEdit3->exitReason() != Qt::BacktabFocusReason && edtOrdemProducao->isEnabled()
+            && edtOrdemProducao->isVisible())
             edtOrdemProducao->setFocus();
     }
     codigoTipoMovimentacaoOld = codigoTipoMovimentacaoNew;
@@ -721,6 +724,22 @@ void TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick()
         items.setValue(QStringLiteral("MARCADO"), 1);
         items.post();
     }
+}
+
+void TF_RequisicaoProdutoDetalhe::b_RequisitarLoteClick()
+{
+    if (!m_header->isEditing())
+        abortSilently();
+    if (DBEdit1->text().trimmed().isEmpty()) {
+        DBEdit1->setFocus();
+        refuse(QStringLiteral("Almoxarifado deve ser informado."), QMessageBox::Information);
+    }
+    if (DBEdit3->text().trimmed().isEmpty()) {
+        DBEdit3->setFocus();
+        refuse(QStringLiteral("Tipo Movimentação deve ser informado."), QMessageBox::Information);
+    }
+    // The boxes become items of a header that exists in the database.
+    saveHeaderFirst();
 }
 
 void TF_RequisicaoProdutoDetalhe::B_NovoClick()

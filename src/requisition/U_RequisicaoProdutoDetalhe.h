@@ -77,6 +77,7 @@ public:
     void b_ModificaClick();
     void b_ExcluiClick();
     void B_SelecionarTodosClick();
+    void b_RequisitarLoteClick();
 
 protected:
     void FormShow() override;

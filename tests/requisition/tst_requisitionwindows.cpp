@@ -15,6 +15,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_RequisicaoProduto.h"
 #include "U_RequisicaoProdutoDetalhe.h"
+#include "U_RequisicaoProdutoItem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,6 +63,22 @@ private slots:
     void approvalStatusWithTheWorkflowOn();
     void leftoverTypeShowsTheBarcodeEntry();
     void warehouseLookupFillsTheFilter();
+    void restoringTheListKeepsFiltersAndTheRecordBeingTyped();
+    void restoringTheDetailKeepsTheFocusedField();
+    void passingThroughReadOnlyFieldsChangesNothing_data();
+    void passingThroughReadOnlyFieldsChangesNothing();
+    void headerWithoutWarehouseIsRefused();
+    void refusedDeleteKeepsTheRecordCurrent();
+    void closedRequisitionIsNeverWritten();
+    void savedRecordIsHighlighted();
+    void changingTheCompanyReloadsTheList();
+    void insInTheItemGridAddsAnItem();
+    void readOnlyOpeningLeavesTheItemWindowAlone();
+    void productionOrderCanBeTyped();
+    void shiftTabLeavesTheMovementTypeBackwards();
+    void batchButtonChecksAndSavesTheHeader_data();
+    void batchButtonChecksAndSavesTheHeader();
+    void closedHeaderShowsBarcodeEntryOnlyForLeftovers();
 
 private:
     void openList(const QString &user = "OPERADOR");
@@ -579,6 +596,319 @@ void TestRequisitionWindows::warehouseLookupFillsTheFilter()
     QCOMPARE(m_list->edtAlmoxarifado->text(), QString("1"));
     QVERIFY(!m_list->lblAlmoxarifado->text().isEmpty());
     QVERIFY(m_list->lblAlmoxarifado->text() != "Todos");
+}
+
+void TestRequisitionWindows::restoringTheListKeepsFiltersAndTheRecordBeingTyped()
+{
+    openList();
+    const QDate chosenStart(2020, 1, 1);
+    m_list->cxDateInicial->setDate(chosenStart);
+    m_list->ckbAbertas->setChecked(false);
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    const QStringList shown = listed();
+    m_list->showMinimized();
+    m_list->showNormal();
+    QCOMPARE(m_list->cxDateInicial->date(), chosenStart);
+    QCOMPARE(listed(), shown);
+
+    // The list restored while a new header is typed keeps that record.
+    double typedId = 0;
+    double idAfterRestore = -1;
+    EditableRecord::State stateAfterRestore = EditableRecord::State::Browse;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        typeInto(detail->DBEdit1, "2");
+        QTest::keyClick(detail->DBEdit1, Qt::Key_Return);
+        typedId = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
+        m_list->showMinimized();
+        m_list->showNormal();
+        stateAfterRestore = detail->MainTable->state();
+        idAfterRestore = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(stateAfterRestore, EditableRecord::State::Insert);
+    QCOMPARE(idAfterRestore, typedId);
+}
+
+void TestRequisitionWindows::restoringTheDetailKeepsTheFocusedField()
+{
+    openList();
+    select(1002);
+    QWidget *focusAfterRestore = nullptr;
+    QWidget *movementType = nullptr;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        movementType = detail->DBEdit3;
+        detail->DBEdit3->setFocus();
+        detail->showMinimized();
+        detail->showNormal();
+        QApplication::setActiveWindow(detail);
+        focusAfterRestore = QApplication::focusWidget();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(focusAfterRestore, movementType);
+}
+
+void TestRequisitionWindows::passingThroughReadOnlyFieldsChangesNothing_data()
+{
+    QTest::addColumn<QString>("setUp");
+    // Requisition 1006: warehouse 2, movement type 504 (no approval).
+    QTest::newRow("warehouse made inactive") << "update kelta_mat.almoxarifado set ativo = 0 where codigo_almoxarifado = 2";
+    QTest::newRow("type outside the approval workflow") << "update kelta.config_kelta set utiliza_wf_producao = 1";
+}
+
+void TestRequisitionWindows::passingThroughReadOnlyFieldsChangesNothing()
+{
+    QFETCH(QString, setUp);
+    openList();
+    m_database->exec(setUp);
+    select(1006);
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        detail->cxDBDateEdit1->setFocus();
+        // Enter through the header up to the item grid (Enter there would change an item).
+        for (int field = 0; field < 8 && QApplication::focusWidget() != detail->cxGrid1->view(); ++field)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        if (detail->isVisible()) {
+            m_messages->answerNext(QMessageBox::No);
+            detail->close();
+        }
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QCOMPARE(column("codigo_almoxarifado", 1006).toInt(), 2);
+    QCOMPARE(column("codigo_tipo_movimentacao", 1006).toInt(), 504);
+}
+
+void TestRequisitionWindows::headerWithoutWarehouseIsRefused()
+{
+    openList();
+    const int before = m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt();
+    bool stillOpen = false;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        typeInto(detail->DBEdit3, "501");
+        QTest::keyClick(detail->DBEdit3, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        stillOpen = detail->isVisible();
+        QCOMPARE(QApplication::focusWidget(), detail->DBEdit1);
+        m_messages->answerNext(QMessageBox::No);
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(m_messages->texts().first(), QString("O Almoxarifado deve ser Informado!"));
+    QVERIFY(stillOpen);
+    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt(), before);
+}
+
+void TestRequisitionWindows::refusedDeleteKeepsTheRecordCurrent()
+{
+    openList();
+    select(1002);
+    m_messages->answerNext(QMessageBox::Yes);
+    QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(m_errors->errors().size(), 1);
+    QCOMPARE(m_list->MainTable.field("ID_REQUISICAO_PRODUTO").asFloat(), 1002.0);
+    QCOMPARE(m_list->cxGrid1->view()->currentIndex().row(), m_list->MainTable.recNo());
+
+    // A second Ctrl+Del is refused again; the neighbour is untouched.
+    m_messages->answerNext(QMessageBox::Yes);
+    QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto where id_requisicao_produto "
+                               "in (1001, 1002, 1003)")
+                 .toInt(),
+             3);
+}
+
+void TestRequisitionWindows::closedRequisitionIsNeverWritten()
+{
+    openList();
+    select(1001);
+    const QStringList before = m_database->rows("select * from kelta_ven.requisicao_produto where id_requisicao_produto = 1001");
+    const QVariant headers = m_database->value("select count(*) from kelta_ven.requisicao_produto");
+    bool novoEnabled = true;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        novoEnabled = detail->B_Novo->isEnabled() || detail->Novo1->isEnabled() || detail->SelecionarTodos1->isEnabled();
+        QTest::keyClick(detail->cxDBDateEdit1, Qt::Key_Insert);
+        detail->cxGrid1->view()->setFocus();
+        QTest::keyClick(detail->cxGrid1->view(), Qt::Key_M, Qt::AltModifier);
+        QTest::keyClick(detail->cxGrid1->view(), Qt::Key_Insert);
+        if (detail->isVisible())
+            detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QVERIFY(!novoEnabled);
+    QCOMPARE(m_database->rows("select * from kelta_ven.requisicao_produto where id_requisicao_produto = 1001"), before);
+    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto"), headers);
+}
+
+void TestRequisitionWindows::savedRecordIsHighlighted()
+{
+    openList();
+    double created = 0;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
+        typeInto(detail->DBEdit1, "2");
+        typeInto(detail->DBEdit3, "501");
+        QTest::keyClick(detail->DBEdit3, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(column("count(*)", created).toInt(), 1);
+    QCOMPARE(m_list->MainTable.field("ID_REQUISICAO_PRODUTO").asFloat(), created);
+    const QModelIndexList selected = m_list->cxGrid1->view()->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), m_list->MainTable.recNo());
+}
+
+void TestRequisitionWindows::changingTheCompanyReloadsTheList()
+{
+    openList();
+    m_list->Combo_Empresa->setFocus();
+    QTest::keyClick(m_list->Combo_Empresa, m_list->Combo_Empresa->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(m_list->chosenCompany(), 2.0);
+    QCOMPARE(listed(), QStringList{"1007"});
+}
+
+void TestRequisitionWindows::insInTheItemGridAddsAnItem()
+{
+    openList();
+    select(1002);
+    QString opened;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        detail->cxGrid1->view()->setFocus();
+        ModalWatcher itemWindow([&](QWidget *item) {
+            opened = item->objectName();
+            static_cast<TF_DetailGrid5 *>(item)->MainTable->cancel();
+            item->close();
+        });
+        QTest::keyClick(detail->cxGrid1->view(), Qt::Key_Insert);
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(opened, QString("F_RequisicaoProdutoItem"));
+    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
+                 .toInt(),
+             2);
+}
+
+void TestRequisitionWindows::readOnlyOpeningLeavesTheItemWindowAlone()
+{
+    openList("CONSULTA");
+    select(1002);
+    whenModal([](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        QTRY_VERIFY(!detail->B_Grava->isEnabled());
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    TF_DetailGrid5 *item = m_list->detail()->F_RequisicaoProdutoItem;
+    QVERIFY(item->B_Sair->isEnabled());
+    QVERIFY(item->Sair1->isEnabled());
+    QVERIFY(item->B_Grava->isEnabled());
+}
+
+void TestRequisitionWindows::productionOrderCanBeTyped()
+{
+    openList();
+    QString typed;
+    QWidget *focusAfterType = nullptr;
+    QWidget *orderField = nullptr;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        orderField = detail->edtOrdemProducao;
+        typeInto(detail->DBEdit1, "2");
+        typeInto(detail->DBEdit3, "503");
+        QTest::keyClick(detail->DBEdit3, Qt::Key_Return);
+        focusAfterType = QApplication::focusWidget();
+        QTest::keyClicks(detail->edtOrdemProducao, "1001");
+        typed = detail->edtOrdemProducao->text();
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(focusAfterType, orderField);
+    QCOMPARE(typed, QString("1001"));
+}
+
+void TestRequisitionWindows::shiftTabLeavesTheMovementTypeBackwards()
+{
+    openList();
+    QWidget *focusAfterBacktab = nullptr;
+    QWidget *document = nullptr;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        document = detail->DBEdit2;
+        typeInto(detail->DBEdit1, "2");
+        typeInto(detail->DBEdit3, "503");
+        QTest::keyClick(detail->DBEdit3, Qt::Key_Backtab, Qt::ShiftModifier);
+        focusAfterBacktab = QApplication::focusWidget();
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(focusAfterBacktab, document);
+}
+
+void TestRequisitionWindows::batchButtonChecksAndSavesTheHeader_data()
+{
+    QTest::addColumn<QString>("warehouse");
+    QTest::addColumn<QString>("movementType");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no warehouse") << "" << "501" << "Almoxarifado deve ser informado.";
+    QTest::newRow("no movement type") << "2" << "" << "Tipo Movimentação deve ser informado.";
+    QTest::newRow("header saved first") << "2" << "501" << "";
+}
+
+void TestRequisitionWindows::batchButtonChecksAndSavesTheHeader()
+{
+    QFETCH(QString, warehouse);
+    QFETCH(QString, movementType);
+    QFETCH(QString, message);
+    openList();
+    double created = 0;
+    EditableRecord::State stateAfter = EditableRecord::State::Browse;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
+        typeInto(detail->DBEdit1, warehouse);
+        typeInto(detail->DBEdit3, movementType);
+        detail->cxGrid1->view()->setFocus();
+        QTest::keyClick(detail->cxGrid1->view(), Qt::Key_R, Qt::AltModifier);
+        stateAfter = detail->MainTable->state();
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(m_messages->texts().isEmpty() ? QString() : m_messages->texts().first(), message);
+    QCOMPARE(column("count(*)", created).toInt(), message.isEmpty() ? 1 : 0);
+    if (message.isEmpty())
+        QCOMPARE(stateAfter, EditableRecord::State::Edit);
+}
+
+void TestRequisitionWindows::closedHeaderShowsBarcodeEntryOnlyForLeftovers()
+{
+    openList();
+    const auto barcodeEntryShown = [this](double requisition) {
+        select(requisition);
+        bool shown = false;
+        whenModal([&](QWidget *window) {
+            auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+            shown = detail->lblCodigoBarras->isVisible() || detail->edtCodigoBarras->isVisible()
+                || detail->B_Leitor->isVisible();
+            detail->close();
+        });
+        QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+        return shown;
+    };
+    QVERIFY(barcodeEntryShown(1005));
+    QVERIFY(!barcodeEntryShown(1001));
 }
 
 QTEST_MAIN(TestRequisitionWindows)

@@ -1,0 +1,56 @@
+// No key of any window of the module reaches two commands at once.
+
+#include "C_Form5.h"
+#include "C_FiltroGlobal2.h"
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobal5Report.h"
+#include "ShortcutAudit.h"
+#include "TestDatabase.h"
+#include "U_Datamodule_Library.h"
+#include "U_Erro.h"
+#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "U_RequisicaoProduto.h"
+#include "U_RequisicaoProdutoDetalhe.h"
+#include "U_RequisicaoProdutoItem.h"
+
+#include <QtTest>
+
+class TestShortcuts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noKeyReachesTwoCommands();
+};
+
+void TestShortcuts::noKeyReachesTwoCommands()
+{
+    TestDatabase database(TestDatabase::DemoData);
+    DataModule_Library = new TDataModule_Library(QString());
+    DataModule_Library->Database1.adopt(database.connectionName());
+    {
+        TF_RequisicaoProduto list;
+        TF_FiltroGlobal2 filter(&list);
+        TF_PesquisaGlobal lookup;
+        TF_PesquisaGlobal2 wordLookup;
+        TF_PesquisaGlobal5 lookup5;
+        TF_PesquisaGlobal5Report multiSelect;
+        TF_Erro errorWindow;
+        TF_ProcessarContabilizacaoInconsistencia inconsistencies;
+        TF_Single_Form5 singleForm;
+        const QList<QWidget *> windows{&list, list.detail(), list.detail()->F_RequisicaoProdutoItem, &filter, &lookup,
+                                       &wordLookup, &lookup5, &multiSelect, &errorWindow, &inconsistencies,
+                                       &singleForm};
+        QStringList clashes;
+        for (QWidget *window : windows)
+            clashes.append(ShortcutAudit::ambiguousKeys(window));
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+}
+
+QTEST_MAIN(TestShortcuts)
+#include "tst_shortcuts.moc"
