@@ -6,6 +6,7 @@
 #include "WorkstationClock.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 QDialog *F_RequisicaoProduto = nullptr;
 
@@ -70,19 +71,22 @@ void ModuleApplication::finalise()
 
 void MostraFormulario(QDialog *window, bool modal)
 {
-    const qint64 server = DataServidor().toMSecsSinceEpoch();
-    const qint64 local = WorkstationClock::now().toMSecsSinceEpoch();
     if (!modal) {
         // Closing only hides it; the module's application object destroys it at unload.
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         return;
     }
+    // The window lives for this modal run only, also when the run cannot start.
+    const auto release = qScopeGuard([window] {
+        if (F_RequisicaoProduto == window)
+            F_RequisicaoProduto = nullptr;
+        delete window;
+    });
+    const qint64 server = DataServidor().toMSecsSinceEpoch();
+    const qint64 local = WorkstationClock::now().toMSecsSinceEpoch();
     if (server - allowedClockDifferenceMs > local || server + allowedClockDifferenceMs < local)
         MessageService::warning(QStringLiteral("Aviso"), QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     else
         window->exec();
-    if (F_RequisicaoProduto == window)
-        F_RequisicaoProduto = nullptr;
-    delete window;
 }

@@ -1,5 +1,6 @@
 // The module's life as the host drives it: DBSync, Ex_F_RequisicaoProduto, LibExit.
 
+#include "C_EntryGrid5.h"
 #include "DatabaseError.h"
 #include "DatabaseHelpers.h"
 #include "EventGuard.h"
@@ -53,6 +54,8 @@ private slots:
     void language_data();
     void language();
     void dbSyncAgainReadsFreshRows();
+    void dbSyncAgainClosesTheWindowsRows();
+    void failedModalOpeningReleasesTheWindow();
     void adoptedSessionIsNotPrepared();
     void modalClockCheck_data();
     void modalClockCheck();
@@ -146,6 +149,29 @@ void TestLifecycle::dbSyncAgainReadsFreshRows()
     QCOMPARE(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 1);
 }
 
+void TestLifecycle::dbSyncAgainClosesTheWindowsRows()
+{
+    sync();
+    Ex_F_RequisicaoProduto(0, 0);
+    const Dataset &rows = static_cast<TF_EntryGrid5 *>(F_RequisicaoProduto)->MainTable;
+    QVERIFY(rows.isOpen());
+    sync();
+    QVERIFY(!rows.isOpen());
+}
+
+void TestLifecycle::failedModalOpeningReleasesTheWindow()
+{
+    sync();
+    m_database->exec("drop table main.dual");
+    try {
+        Ex_F_RequisicaoProduto(0, 1);
+        QFAIL("the server's date cannot be read");
+    } catch (const DatabaseError &) {
+    }
+    QVERIFY(F_RequisicaoProduto == nullptr);
+    QVERIFY(listWindows().isEmpty());
+}
+
 void TestLifecycle::adoptedSessionIsNotPrepared()
 {
     m_database->exec("BEGIN KELTA.PKG_KELTA.SET_EMPRESA(2); END;");
@@ -232,9 +258,9 @@ void TestLifecycle::selfOpenedConnectionIsPrepared()
     if (!defaultCompany.isEmpty())
         params.append("DEFAULT COMPANY=" + defaultCompany);
     db.setParams(params);
-    db.open();
-    QVERIFY(db.ownsConnection());
+    // Without a host handle, the first statement opens the module's own connection.
     QCOMPARE(EmpresaAtual().toInt(), expected);
+    QVERIFY(db.ownsConnection());
     db.close();
     EmbeddedDatabase::setConnectionPreparer({});
     qunsetenv("KELTA_ROLE_PASSWORD");

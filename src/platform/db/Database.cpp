@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DatabaseError.h"
+#include "Dataset.h"
 #include "EmbeddedDatabase.h"
 #include "Query.h"
 
@@ -20,6 +21,8 @@ Database::Database(QString alias) : m_alias(std::move(alias)) {}
 Database::~Database()
 {
     close();
+    // Windows may outlive the connection object: their datasets must not point at it.
+    closeQueries();
 }
 
 void Database::adopt(const QString &connectionName)
@@ -81,6 +84,12 @@ void Database::open()
             throw;
         }
     }
+}
+
+void Database::ensureConnected()
+{
+    if (!m_connected)
+        open();
 }
 
 void Database::close()
@@ -159,9 +168,12 @@ void Database::rollback()
 
 void Database::closeQueries()
 {
-    const QList<Query *> open = m_openQueries;
-    for (Query *query : open)
+    const QList<Query *> openQueries = m_openQueries;
+    for (Query *query : openQueries)
         query->close();
+    const QList<Dataset *> openDatasets = m_openDatasets;
+    for (Dataset *dataset : openDatasets)
+        dataset->close();
 }
 
 void Database::attachQuery(Query *query)
@@ -173,4 +185,15 @@ void Database::attachQuery(Query *query)
 void Database::detachQuery(Query *query)
 {
     m_openQueries.removeOne(query);
+}
+
+void Database::attachDataset(Dataset *dataset)
+{
+    if (!m_openDatasets.contains(dataset))
+        m_openDatasets.append(dataset);
+}
+
+void Database::detachDataset(Dataset *dataset)
+{
+    m_openDatasets.removeOne(dataset);
 }

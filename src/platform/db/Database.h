@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class Dataset;
 class Query;
 
 // The module's one connection. It normally adopts the connection the host has opened (by
@@ -32,6 +33,8 @@ public:
     void release();
     // Opens a connection of the module's own from the parameter list.
     void open();
+    // A statement run while nothing is connected opens the module's own connection.
+    void ensureConnected();
     void close();
     bool isConnected() const { return m_connected; }
     bool ownsConnection() const { return m_ownsConnection; }
@@ -53,13 +56,17 @@ public:
     void commit();
     void rollback();
 
-    // Open queries register themselves so that the connection can close them all at once.
+    // Open queries and datasets register themselves so that the connection can close them
+    // all at once (a window then shows no rows of a connection that is gone).
     void closeQueries();
 
 private:
     friend class Query;
+    friend class Dataset;
     void attachQuery(Query *query);
     void detachQuery(Query *query);
+    void attachDataset(Dataset *dataset);
+    void detachDataset(Dataset *dataset);
     void connectTo(const QString &connectionName, bool owned);
 
     QString m_alias;
@@ -71,4 +78,5 @@ private:
     qint64 m_transactionId = 0;
     std::unique_ptr<SqlDialect> m_dialect;
     QList<Query *> m_openQueries;
+    QList<Dataset *> m_openDatasets;
 };

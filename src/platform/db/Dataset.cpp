@@ -12,6 +12,13 @@ const QString oldPrefix = QStringLiteral("OLD_");
 
 Dataset::Dataset(Database &db, QObject *parent) : QObject(parent), m_db(db) {}
 
+Dataset::~Dataset()
+{
+    // A closed dataset is known to its database no more (which may be gone by now).
+    if (isOpen())
+        m_db.detachDataset(this);
+}
+
 void Dataset::open()
 {
     close();
@@ -29,6 +36,7 @@ void Dataset::open()
         m_rows.append(row);
     }
     m_state = State::Browse;
+    m_db.attachDataset(this);
     rebuildVisible();
     emit rowsReset();
     setCurrent(m_visible.isEmpty() ? -1 : 0);
@@ -53,6 +61,7 @@ void Dataset::close()
     m_current = -1;
     m_eof = true;
     m_state = State::Inactive;
+    m_db.detachDataset(this);
     emit rowsReset();
     emit currentChanged();
 }

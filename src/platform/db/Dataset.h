@@ -47,6 +47,7 @@ public:
     using Bookmark = qint64;
 
     explicit Dataset(Database &db, QObject *parent = nullptr);
+    ~Dataset() override;
 
     Database &database() const { return m_db; }
 

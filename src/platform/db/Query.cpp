@@ -74,6 +74,7 @@ void Query::exec()
 void Query::run(bool returnsRows)
 {
     close();
+    m_db.ensureConnected();
     const SqlDialect &dialect = m_db.dialect();
     const QList<EngineStatement> statements = dialect.translate(text());
     m_rowsAffected = 0;
