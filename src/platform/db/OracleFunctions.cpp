@@ -463,7 +463,8 @@ QString formatDate(double dayNumber, const QString &model)
 
 bool parseDate(const QString &text, const QString &model, double &dayNumber)
 {
-    QString qtFormat = model;
+    // Model elements ignore case: 'mm' is the month, as 'MM' is, never the minutes.
+    QString qtFormat = model.toUpper();
     qtFormat.replace(QLatin1String("HH24"), QLatin1String("HH"), Qt::CaseInsensitive)
         .replace(QLatin1String("MI"), QLatin1String("mm"), Qt::CaseInsensitive)
         .replace(QLatin1String("SS"), QLatin1String("ss"), Qt::CaseInsensitive)
