@@ -2,7 +2,9 @@
 // embedded engine with Oracle's meaning.
 
 #include "DatabaseError.h"
-#include "OracleFunctions.h"
+#include "OracleDate.h"
+#include "OracleError.h"
+#include "OracleNumber.h"
 #include "SqliteDialect.h"
 #include "TestDatabase.h"
 
@@ -209,17 +211,15 @@ void TestSqlDialect::numberFormat()
     QFETCH(double, value);
     QFETCH(QString, model);
     QFETCH(QString, expected);
-    QCOMPARE(OracleFunctions::formatNumber(value, model), expected);
+    QCOMPARE(OracleNumber::format(OracleNumber::decimalText(value), model), expected);
 }
 
 void TestSqlDialect::dateFormatRoundTrip()
 {
-    double day = 0;
-    QVERIFY(OracleFunctions::parseDate("15/12/2026 13:45:10", "DD/MM/YYYY HH24:MI:SS", day));
-    QCOMPARE(OracleFunctions::formatDate(day, "DD/MM/YYYY HH24:MI:SS"), QString("15/12/2026 13:45:10"));
-    QVERIFY(OracleFunctions::parseDate("15/12/2026", "DD/MM/YYYY HH24:MI:SS", day));
-    QCOMPARE(day, 46371.0);
-    QVERIFY(!OracleFunctions::parseDate("31/02/2026", "DD/MM/YYYY", day));
+    const double day = OracleDate::parse("15/12/2026 13:45:10", "DD/MM/YYYY HH24:MI:SS");
+    QCOMPARE(OracleDate::format(day, "DD/MM/YYYY HH24:MI:SS"), QString("15/12/2026 13:45:10"));
+    QCOMPARE(OracleDate::parse("15/12/2026", "DD/MM/YYYY HH24:MI:SS"), 46371.0);
+    QVERIFY_THROWS_EXCEPTION(OracleError, OracleDate::parse("31/02/2026", "DD/MM/YYYY"));
 }
 
 void TestSqlDialect::sequenceAdvancesOnEachCall()
