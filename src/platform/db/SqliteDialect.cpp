@@ -187,13 +187,21 @@ QList<SqlTokens> splitBlock(const SqlTokens &tokens)
     return statements;
 }
 
+SqlTokens withoutOuterBlanks(const SqlTokens &tokens)
+{
+    const qsizetype first = nextSolid(tokens, -1);
+    const qsizetype last = previousSolid(tokens, tokens.size());
+    return first <= last ? tokens.mid(first, last - first + 1) : SqlTokens{};
+}
+
+// function(argument, argument, ...)
 SqlTokens call(const char *function, const QList<SqlTokens> &arguments)
 {
     SqlTokens tokens{word(QString::fromLatin1(function)), symbol("(")};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (i > 0)
             tokens += {symbol(","), space()};
-        tokens += arguments[i];
+        tokens += withoutOuterBlanks(arguments[i]);
     }
     tokens.append(symbol(")"));
     return tokens;
@@ -224,15 +232,15 @@ SqlTokens concatenation(SqlTokens tokens)
     for (qsizetype bar = 0; bar < tokens.size(); ++bar) {
         if (!tokens[bar].isSymbol("||"))
             continue;
-        const qsizetype start = SqlOperands::termStart(tokens, previousSolid(tokens, bar));
+        qsizetype start = SqlOperands::termStart(tokens, previousSolid(tokens, bar));
+        // Oracle evaluates + - and || from left to right: `a + b || c` is (a + b) || c.
+        for (qsizetype before = previousSolid(tokens, start);
+             start >= 0 && before >= 0 && (tokens[before].isSymbol("+") || tokens[before].isSymbol("-"))
+             && SqlOperands::endsOperand(tokens, previousSolid(tokens, before));
+             before = previousSolid(tokens, start))
+            start = SqlOperands::termStart(tokens, previousSolid(tokens, before));
         if (start < 0)
             throw DatabaseError(QStringLiteral("No operand before || in: %1").arg(joinSql(tokens)));
-        // Oracle evaluates + - and || from left to right: `a + b || c` is (a + b) || c.
-        const qsizetype before = previousSolid(tokens, start);
-        if (before >= 0 && (tokens[before].isSymbol("+") || tokens[before].isSymbol("-"))
-            && SqlOperands::endsOperand(tokens, previousSolid(tokens, before)))
-            throw DatabaseError(QStringLiteral("The embedded database needs parentheses around the arithmetic "
-                                               "before || in: %1").arg(joinSql(tokens)));
         QList<SqlTokens> operands{tokens.mid(start, previousSolid(tokens, bar) + 1 - start)};
         qsizetype end = bar;
         for (qsizetype op = bar; op < tokens.size() && tokens[op].isSymbol("||"); op = nextSolid(tokens, end - 1)) {
