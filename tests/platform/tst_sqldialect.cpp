@@ -2,7 +2,9 @@
 // embedded engine with Oracle's meaning.
 
 #include "DatabaseError.h"
-#include "OracleFunctions.h"
+#include "OracleDate.h"
+#include "OracleError.h"
+#include "OracleNumber.h"
 #include "SqliteDialect.h"
 #include "TestDatabase.h"
 
@@ -92,6 +94,21 @@ void TestSqlDialect::translation_data()
         << "where a = :Cod or b = :COD or c = :outro" << QStringList{"where a = ? or b = ? or c = ?"};
     QTest::newRow("minus") << "select 1 from dual minus select 2 from dual"
                            << QStringList{"select 1 from dual EXCEPT select 2 from dual"};
+    QTest::newRow("division by a decimal divisor") << "select qtd / 2, a.b/ -(c + d) from t"
+                                                   << QStringList{"select qtd / ora_divisor(2), a.b/ ora_divisor(-(c + d)) from t"};
+    QTest::newRow("concatenation chain") << "select '(' || to_char(c, '09') || ') ' || nome from t"
+                                         << QStringList{"select ora_concat('(', to_char(c, '09'), ') ', nome) from t"};
+    QTest::newRow("concatenation operands are products and sums before it")
+        << "where x = a + b || c * d" << QStringList{"where x = ora_concat(a + b, c * d)"};
+    QTest::newRow("nested concatenation") << "select nvl(a || b, c) || d from t"
+                                          << QStringList{"select ora_concat(nvl(ora_concat(a, b), c), d) from t"};
+    QTest::newRow("trim with a character") << "select trim(leading '0' from codigo) from t"
+                                           << QStringList{"select ora_trim('L', '0', codigo) from t"};
+    QTest::newRow("trim from without a character") << "select trim(from nome) from t"
+                                                   << QStringList{"select ora_trim('B', ' ', nome) from t"};
+    QTest::newRow("plain trim stays") << "select trim(nome) from t" << QStringList{"select trim(nome) from t"};
+    QTest::newRow("text literals compare blank-padded") << "where 'a  ' = 'a' and nome = 'b '"
+                                                        << QStringList{"where 'a' = 'a' and nome = 'b '"};
 }
 
 void TestSqlDialect::translation()
@@ -209,17 +226,15 @@ void TestSqlDialect::numberFormat()
     QFETCH(double, value);
     QFETCH(QString, model);
     QFETCH(QString, expected);
-    QCOMPARE(OracleFunctions::formatNumber(value, model), expected);
+    QCOMPARE(OracleNumber::format(OracleNumber::decimalText(value), model), expected);
 }
 
 void TestSqlDialect::dateFormatRoundTrip()
 {
-    double day = 0;
-    QVERIFY(OracleFunctions::parseDate("15/12/2026 13:45:10", "DD/MM/YYYY HH24:MI:SS", day));
-    QCOMPARE(OracleFunctions::formatDate(day, "DD/MM/YYYY HH24:MI:SS"), QString("15/12/2026 13:45:10"));
-    QVERIFY(OracleFunctions::parseDate("15/12/2026", "DD/MM/YYYY HH24:MI:SS", day));
-    QCOMPARE(day, 46371.0);
-    QVERIFY(!OracleFunctions::parseDate("31/02/2026", "DD/MM/YYYY", day));
+    const double day = OracleDate::parse("15/12/2026 13:45:10", "DD/MM/YYYY HH24:MI:SS");
+    QCOMPARE(OracleDate::format(day, "DD/MM/YYYY HH24:MI:SS"), QString("15/12/2026 13:45:10"));
+    QCOMPARE(OracleDate::parse("15/12/2026", "DD/MM/YYYY HH24:MI:SS"), 46371.0);
+    QVERIFY_THROWS_EXCEPTION(OracleError, OracleDate::parse("31/02/2026", "DD/MM/YYYY"));
 }
 
 void TestSqlDialect::sequenceAdvancesOnEachCall()

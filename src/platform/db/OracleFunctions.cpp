@@ -1,6 +1,10 @@
 #include "OracleFunctions.h"
 
 #include "DayNumber.h"
+#include "OracleDate.h"
+#include "OracleError.h"
+#include "OracleNumber.h"
+#include "SessionNls.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -8,11 +12,12 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <optional>
 
 namespace OracleFunctions {
 namespace {
 
-constexpr auto defaultDateModel = "DD/MM/YYYY";
+using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 bool isNull(sqlite3_value *value)
 {
@@ -21,15 +26,49 @@ bool isNull(sqlite3_value *value)
     return sqlite3_value_type(value) == SQLITE_TEXT && sqlite3_value_bytes(value) == 0;
 }
 
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    return std::any_of(argv, argv + argc, isNull);
+}
+
 bool isNumeric(sqlite3_value *value)
 {
     const int type = sqlite3_value_type(value);
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
-QString text(sqlite3_value *value)
+QString rawText(sqlite3_value *value)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+}
+
+// A value as Oracle's NUMBER, in decimal text; text converts as TO_NUMBER does.
+QString decimalOf(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return OracleNumber::decimalText(qint64(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return OracleNumber::decimalText(sqlite3_value_double(value));
+    default:
+        return OracleNumber::parse(rawText(value));
+    }
+}
+
+double numberOf(sqlite3_value *value)
+{
+    return isNumeric(value) ? sqlite3_value_double(value) : OracleNumber::toDouble(decimalOf(value));
+}
+
+int integerOf(sqlite3_value *value)
+{
+    return int(OracleNumber::toDouble(OracleNumber::truncated(decimalOf(value), 0)));
+}
+
+// A value as Oracle's text: a number as TO_CHAR(n) prints it.
+QString textOf(sqlite3_value *value)
+{
+    return isNumeric(value) ? OracleNumber::toText(decimalOf(value)) : rawText(value);
 }
 
 // Text results follow Oracle: an empty result is NULL.
@@ -49,27 +88,45 @@ void resultError(sqlite3_context *context, const QString &message)
     sqlite3_result_error(context, utf8.constData(), int(utf8.size()));
 }
 
-bool toNumber(sqlite3_value *value, double &number)
+void resultDecimal(sqlite3_context *context, const QString &decimal)
 {
-    if (isNumeric(value)) {
-        number = sqlite3_value_double(value);
-        return true;
-    }
-    bool ok = false;
-    number = text(value).trimmed().replace(u',', u'.').toDouble(&ok);
-    return ok;
+    bool whole = false;
+    const qint64 integer = decimal.toLongLong(&whole);
+    if (whole)
+        sqlite3_result_int64(context, integer);
+    else
+        sqlite3_result_double(context, OracleNumber::toDouble(decimal));
 }
 
-// DECODE's comparison: NULL matches NULL; numbers compare as numbers.
-bool sameValue(sqlite3_value *a, sqlite3_value *b)
+// Day numbers keep the millisecond exactly as DayNumber writes them.
+void resultDate(sqlite3_context *context, double dayNumber)
 {
-    if (isNull(a) || isNull(b))
-        return isNull(a) && isNull(b);
-    if (isNumeric(a) || isNumeric(b)) {
-        double x = 0, y = 0;
-        return toNumber(a, x) && toNumber(b, y) && x == y;
+    if (dayNumber == std::floor(dayNumber))
+        sqlite3_result_int64(context, sqlite3_int64(dayNumber));
+    else
+        sqlite3_result_double(context, dayNumber);
+}
+
+// Every function reports Oracle's errors as the statement's error.
+template <Function function>
+void guarded(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    try {
+        function(context, argc, argv);
+    } catch (const OracleError &error) {
+        resultError(context, error.message());
     }
-    return text(a) == text(b);
+}
+
+// Oracle compares a CHAR-typed value to a number by converting the text; two texts compare
+// as texts.
+int compareAs(bool numeric, sqlite3_value *a, sqlite3_value *b)
+{
+    if (numeric) {
+        const double x = numberOf(a), y = numberOf(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return textOf(a).compare(textOf(b));
 }
 
 void nvl(sqlite3_context *context, int, sqlite3_value **argv)
@@ -77,14 +134,22 @@ void nvl(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_value(context, isNull(argv[0]) ? argv[1] : argv[0]);
 }
 
+void nvl2(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_result_value(context, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+// DECODE converts the expression and every search value to the type of the first search
+// value; NULL matches NULL.
 void decode(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    if (argc < 3) {
-        resultError(context, QStringLiteral("ORA-00938: not enough arguments for function"));
-        return;
-    }
+    if (argc < 3)
+        throw OracleError(QStringLiteral("ORA-00938: not enough arguments for function"));
+    const bool numeric = isNumeric(argv[1]);
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (sameValue(argv[0], argv[i])) {
+        const bool match = isNull(argv[0]) || isNull(argv[i]) ? isNull(argv[0]) && isNull(argv[i])
+                                                              : compareAs(numeric, argv[0], argv[i]) == 0;
+        if (match) {
             sqlite3_result_value(context, argv[i + 1]);
             return;
         }
@@ -95,77 +160,90 @@ void decode(sqlite3_context *context, int argc, sqlite3_value **argv)
         sqlite3_result_null(context);
 }
 
-void resultNumber(sqlite3_context *context, double number)
+// The unit of TRUNC(date, unit) or ROUND(date, unit); a number's places are a number.
+std::optional<QString> dateUnit(int argc, sqlite3_value **argv)
 {
-    if (number == std::floor(number) && std::fabs(number) < 9.0e15)
-        sqlite3_result_int64(context, sqlite3_int64(number));
-    else
-        sqlite3_result_double(context, number);
+    if (argc < 2 || sqlite3_value_type(argv[1]) != SQLITE_TEXT)
+        return std::nullopt;
+    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    const QString unit = rawText(argv[1]);
+    if (integer.match(unit).hasMatch())
+        return std::nullopt;
+    return unit;
 }
 
-QDateTime dateOf(double dayNumber) { return DayNumber::toDateTime(dayNumber); }
-
-// TRUNC(number [, decimals]) or TRUNC(date, 'MM' | 'YYYY' | 'DD').
-void trunc(sqlite3_context *context, int argc, sqlite3_value **argv)
+template <double (*dateFunction)(double, const QString &), QString (*numberFunction)(const QString &, int)>
+void roundingFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    double value = 0;
-    if (isNull(argv[0]) || !toNumber(argv[0], value)) {
+    if (anyNull(argc, argv)) {
         sqlite3_result_null(context);
         return;
     }
-    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
-        const QString unit = text(argv[1]).toUpper();
-        const QDate date = dateOf(value).date();
-        if (unit == QLatin1String("MM") || unit == QLatin1String("MONTH") || unit == QLatin1String("MON"))
-            resultNumber(context, DayNumber::fromDate(QDate(date.year(), date.month(), 1)));
-        else if (unit == QLatin1String("YYYY") || unit == QLatin1String("YEAR") || unit == QLatin1String("YY"))
-            resultNumber(context, DayNumber::fromDate(QDate(date.year(), 1, 1)));
-        else
-            resultNumber(context, std::floor(value));
+    if (const auto unit = dateUnit(argc, argv)) {
+        resultDate(context, dateFunction(numberOf(argv[0]), *unit));
         return;
     }
-    // With day numbers, truncating a date to the day is the numeric truncation.
-    const double scale = std::pow(10.0, argc > 1 ? sqlite3_value_int(argv[1]) : 0);
-    resultNumber(context, std::trunc(value * scale) / scale);
+    // A date without a unit rounds or truncates to the day: its day number's integer.
+    resultDecimal(context, numberFunction(decimalOf(argv[0]), argc > 1 ? integerOf(argv[1]) : 0));
 }
 
-bool looksLikeDateModel(const QString &model)
+void mod(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    static const QRegularExpression dateWords(QStringLiteral("DD|MM|YY|HH|MI|SS|MON|DAY"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return dateWords.match(model).hasMatch();
+    if (anyNull(2, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const double m = numberOf(argv[0]);
+    const double n = numberOf(argv[1]);
+    resultDecimal(context, OracleNumber::decimalText(n == 0 ? m : std::fmod(m, n)));
 }
 
-QString canonicalNumber(double value)
+// The right operand of `/`: Oracle divides in decimal and refuses a zero divisor.
+void divisor(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const double value = numberOf(argv[0]);
+    if (value == 0)
+        throw OracleError(QStringLiteral("ORA-01476: divisor is equal to zero"));
+    sqlite3_result_double(context, value);
+}
+
+QString withoutQuotedText(const QString &model)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\""));
+    return QString(model).remove(quoted);
+}
+
+bool isNumberModel(const QString &model)
+{
+    const QString upper = withoutQuotedText(model).toUpper();
+    return upper.contains(u'9') || upper.contains(u'0') || upper == QLatin1String("TM")
+        || upper == QLatin1String("TM9");
 }
 
 void toChar(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    if (isNull(argv[0])) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(context);
         return;
     }
-    const QString model = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : QString();
-    double value = 0;
-    if (!toNumber(argv[0], value)) {
-        resultText(context, text(argv[0]));
+    if (argc == 1) {
+        resultText(context, textOf(argv[0]));
         return;
     }
-    if (model.isEmpty())
-        resultText(context, canonicalNumber(value));
-    else if (looksLikeDateModel(model))
-        resultText(context, formatDate(value, model));
+    const QString model = rawText(argv[1]);
+    if (isNumberModel(model))
+        resultText(context, OracleNumber::format(decimalOf(argv[0]), model));
     else
-        resultText(context, formatNumber(value, model));
+        resultText(context, OracleDate::format(numberOf(argv[0]), model));
 }
 
 void toDate(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    if (isNull(argv[0])) {
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(context);
         return;
     }
@@ -173,36 +251,30 @@ void toDate(sqlite3_context *context, int argc, sqlite3_value **argv)
         sqlite3_result_value(context, argv[0]);
         return;
     }
-    const QString model = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : QString::fromLatin1(defaultDateModel);
-    double dayNumber = 0;
-    if (!parseDate(text(argv[0]).trimmed(), model, dayNumber)) {
-        resultError(context, QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected"));
-        return;
-    }
-    resultNumber(context, dayNumber);
+    const QString model = argc > 1 ? rawText(argv[1]) : QString::fromLatin1(SessionNls::dateModel);
+    resultDate(context, OracleDate::parse(rawText(argv[0]), model));
 }
 
-void toNumberFunction(sqlite3_context *context, int, sqlite3_value **argv)
+void toNumber(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    double number = 0;
-    if (isNull(argv[0]))
+    if (anyNull(argc, argv))
         sqlite3_result_null(context);
-    else if (toNumber(argv[0], number))
-        resultNumber(context, number);
+    else if (argc > 1)
+        resultDecimal(context, OracleNumber::parse(textOf(argv[0]), rawText(argv[1])));
     else
-        resultError(context, QStringLiteral("ORA-01722: invalid number"));
+        resultDecimal(context, decimalOf(argv[0]));
 }
 
 void pad(sqlite3_context *context, int argc, sqlite3_value **argv, bool right)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) {
+    if (anyNull(argc, argv)) {
         sqlite3_result_null(context);
         return;
     }
-    const QString value = isNumeric(argv[0]) ? canonicalNumber(sqlite3_value_double(argv[0])) : text(argv[0]);
-    const int width = sqlite3_value_int(argv[1]);
-    const QString filler = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
-    if (width <= 0 || filler.isEmpty()) {
+    const QString value = textOf(argv[0]);
+    const int width = integerOf(argv[1]);
+    const QString filler = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
+    if (width <= 0) {
         sqlite3_result_null(context);
         return;
     }
@@ -220,22 +292,25 @@ void pad(sqlite3_context *context, int argc, sqlite3_value **argv, bool right)
 void rpad(sqlite3_context *context, int argc, sqlite3_value **argv) { pad(context, argc, argv, true); }
 void lpad(sqlite3_context *context, int argc, sqlite3_value **argv) { pad(context, argc, argv, false); }
 
-// LEAST and GREATEST: NULL when any argument is NULL.
+// LEAST and GREATEST: NULL when any argument is NULL; the first argument's type decides
+// whether they compare as numbers or as texts, and the type of the result.
 void extreme(sqlite3_context *context, int argc, sqlite3_value **argv, bool greatest)
 {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const bool numeric = isNumeric(argv[0]);
     int chosen = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (isNull(argv[i])) {
-            sqlite3_result_null(context);
-            return;
-        }
-        double a = 0, b = 0;
-        const bool numeric = toNumber(argv[i], a) && toNumber(argv[chosen], b);
-        const int order = numeric ? (a < b ? -1 : a > b ? 1 : 0) : text(argv[i]).compare(text(argv[chosen]));
+    for (int i = 1; i < argc; ++i) {
+        const int order = compareAs(numeric, argv[i], argv[chosen]);
         if ((greatest && order > 0) || (!greatest && order < 0))
             chosen = i;
     }
-    sqlite3_result_value(context, argv[chosen]);
+    if (numeric)
+        resultDecimal(context, decimalOf(argv[chosen]));
+    else
+        resultText(context, textOf(argv[chosen]));
 }
 
 void least(sqlite3_context *context, int argc, sqlite3_value **argv) { extreme(context, argc, argv, false); }
@@ -247,43 +322,184 @@ void textFunction(sqlite3_context *context, int, sqlite3_value **argv)
     if (isNull(argv[0]))
         sqlite3_result_null(context);
     else
-        resultText(context, transform(text(argv[0])));
+        resultText(context, transform(textOf(argv[0])));
 }
 
 QString upper(const QString &s) { return s.toUpper(); }
 QString lower(const QString &s) { return s.toLower(); }
-QString trim(const QString &s) { return s.trimmed(); }
-QString leftTrim(const QString &s)
+QString initcap(const QString &s)
+{
+    QString result = s.toLower();
+    for (qsizetype i = 0; i < result.size(); ++i)
+        if (i == 0 || !result[i - 1].isLetterOrNumber())
+            result[i] = result[i].toUpper();
+    return result;
+}
+
+QString trimmedLeft(const QString &s, const QString &set)
 {
     qsizetype i = 0;
-    while (i < s.size() && s[i] == u' ')
+    while (i < s.size() && set.contains(s[i]))
         ++i;
     return s.mid(i);
 }
-QString rightTrim(const QString &s)
+
+QString trimmedRight(const QString &s, const QString &set)
 {
     qsizetype i = s.size();
-    while (i > 0 && s[i - 1] == u' ')
+    while (i > 0 && set.contains(s[i - 1]))
         --i;
     return s.left(i);
+}
+
+// LTRIM(text [, set]) and RTRIM(text [, set]): blanks unless a set is given.
+template <QString (*trim)(const QString &, const QString &)>
+void trimFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        sqlite3_result_null(context);
+    else
+        resultText(context, trim(textOf(argv[0]), argc > 1 ? textOf(argv[1]) : QStringLiteral(" ")));
+}
+
+void trim(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else
+        resultText(context, trimmedRight(trimmedLeft(textOf(argv[0]), QStringLiteral(" ")), QStringLiteral(" ")));
+}
+
+// TRIM(LEADING | TRAILING | BOTH character FROM text), as the dialect writes it:
+// ora_trim('L' | 'T' | 'B', character, text).
+void trimFrom(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString mode = rawText(argv[0]);
+    const QString character = textOf(argv[1]);
+    if (character.size() != 1)
+        throw OracleError(QStringLiteral("ORA-30001: trim set should have only one character"));
+    QString value = textOf(argv[2]);
+    if (mode != QLatin1String("T"))
+        value = trimmedLeft(value, character);
+    if (mode != QLatin1String("L"))
+        value = trimmedRight(value, character);
+    resultText(context, value);
 }
 
 // SUBSTR(text, position [, length]): position 0 counts as 1, a negative one from the end.
 void substr(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+    if (anyNull(argc, argv)) {
         sqlite3_result_null(context);
         return;
     }
-    const QString value = isNumeric(argv[0]) ? canonicalNumber(sqlite3_value_double(argv[0])) : text(argv[0]);
-    qsizetype start = sqlite3_value_int(argv[1]);
+    const QString value = textOf(argv[0]);
+    qsizetype start = integerOf(argv[1]);
     start = start > 0 ? start - 1 : start == 0 ? 0 : value.size() + start;
     if (start < 0 || start >= value.size()) {
         sqlite3_result_null(context);
         return;
     }
-    const qsizetype length = argc > 2 ? sqlite3_value_int(argv[2]) : value.size();
+    const qsizetype length = argc > 2 ? integerOf(argv[2]) : value.size();
     resultText(context, length > 0 ? value.mid(start, length) : QString());
+}
+
+// REPLACE(text, search [, replacement]): no search leaves the text, no replacement removes.
+void replace(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    QString value = textOf(argv[0]);
+    if (!isNull(argv[1]))
+        value.replace(textOf(argv[1]), argc > 2 && !isNull(argv[2]) ? textOf(argv[2]) : QString());
+    resultText(context, value);
+}
+
+// INSTR(text, search [, position [, occurrence]]): a negative position searches backwards
+// from that many characters before the end.
+void instr(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString value = textOf(argv[0]);
+    const QString search = textOf(argv[1]);
+    const int position = argc > 2 ? integerOf(argv[2]) : 1;
+    const int occurrence = argc > 3 ? integerOf(argv[3]) : 1;
+    if (occurrence < 1)
+        throw OracleError(QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occurrence));
+    qsizetype found = -1;
+    if (position > 0) {
+        found = position - 2;
+        for (int n = 0; n < occurrence; ++n)
+            if ((found = value.indexOf(search, found + 1)) < 0)
+                break;
+    } else if (position < 0) {
+        found = value.size() + position + 1;
+        for (int n = 0; n < occurrence; ++n)
+            if ((found = found - 1 < 0 ? -1 : value.lastIndexOf(search, found - 1)) < 0)
+                break;
+    }
+    sqlite3_result_int64(context, found + 1);
+}
+
+void length(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int64(context, textOf(argv[0]).size());
+}
+
+// `a || b` and CONCAT(a, b): NULL is the empty text, numbers print as TO_CHAR does, and an
+// empty result is NULL.
+void concat(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    QString result;
+    for (int i = 0; i < argc; ++i)
+        if (!isNull(argv[i]))
+            result += textOf(argv[i]);
+    resultText(context, result);
+}
+
+template <double (*function)(double)>
+void dateFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(context);
+    else
+        resultDate(context, function(numberOf(argv[0])));
+}
+
+void addMonths(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        sqlite3_result_null(context);
+    else
+        resultDate(context, OracleDate::addMonths(numberOf(argv[0]), integerOf(argv[1])));
+}
+
+void monthsBetween(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_double(context, OracleDate::monthsBetween(numberOf(argv[0]), numberOf(argv[1])));
+}
+
+void nextDay(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        sqlite3_result_null(context);
+    else
+        resultDate(context, OracleDate::nextDay(numberOf(argv[0]), textOf(argv[1])));
 }
 
 struct Session
@@ -313,13 +529,11 @@ bool isIdentifier(const QString &name)
 // Sequences live as rows of each schema's `sequence_state` table.
 void nextval(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    const QStringList parts = text(argv[0]).toLower().split(u'.');
+    const QStringList parts = rawText(argv[0]).toLower().split(u'.');
     const QString schema = parts.size() > 1 ? parts.first() : QStringLiteral("main");
     const QString sequence = parts.last();
-    if (!isIdentifier(schema) || !isIdentifier(sequence)) {
-        resultError(context, QStringLiteral("ORA-02289: sequence does not exist"));
-        return;
-    }
+    if (!isIdentifier(schema) || !isIdentifier(sequence))
+        throw OracleError(QStringLiteral("ORA-02289: sequence does not exist"));
     sqlite3 *engine = sqlite3_context_db_handle(context);
     const QByteArray sql = QStringLiteral("UPDATE %1.sequence_state SET last_value = last_value + increment_by "
                                           "WHERE sequence_name = ?1 RETURNING last_value")
@@ -327,8 +541,7 @@ void nextval(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(engine, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
-        resultError(context, QStringLiteral("ORA-02289: sequence does not exist"));
-        return;
+        throw OracleError(QStringLiteral("ORA-02289: sequence does not exist"));
     }
     const QByteArray name = sequence.toUtf8();
     sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -342,173 +555,62 @@ void nextval(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_finalize(statement);
 }
 
-using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
-
-void define(sqlite3 *engine, const char *name, int arguments, Function function, bool deterministic = true,
-            void *userData = nullptr, void (*destroy)(void *) = nullptr)
+template <Function function>
+void define(sqlite3 *engine, const char *name, int arguments, bool deterministic = true, void *userData = nullptr,
+            void (*destroy)(void *) = nullptr)
 {
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
-    sqlite3_create_function_v2(engine, name, arguments, flags, userData, function, nullptr, nullptr, destroy);
+    sqlite3_create_function_v2(engine, name, arguments, flags, userData, guarded<function>, nullptr, nullptr, destroy);
 }
 
-struct NumberModel
+// Each of `names` with every argument count from `fewest` to `most`.
+template <Function function>
+void defineEach(sqlite3 *engine, std::initializer_list<const char *> names, int fewest, int most)
 {
-    bool fillMode = false;
-    QString integerPart;
-    QString decimalPart;
-    bool hasDecimalMark = false;
-};
-
-NumberModel parseNumberModel(QString model)
-{
-    NumberModel parsed;
-    if (model.startsWith(QLatin1String("FM"), Qt::CaseInsensitive)) {
-        parsed.fillMode = true;
-        model = model.mid(2);
-    }
-    qsizetype mark = model.indexOf(u'.');
-    if (mark < 0)
-        mark = model.indexOf(u'D', 0, Qt::CaseInsensitive);
-    parsed.hasDecimalMark = mark >= 0;
-    parsed.integerPart = mark >= 0 ? model.left(mark) : model;
-    parsed.decimalPart = mark >= 0 ? model.mid(mark + 1) : QString();
-    return parsed;
+    for (const char *name : names)
+        for (int count = fewest; count <= most; ++count)
+            define<function>(engine, name, count);
 }
-
-bool isDigitPosition(QChar c) { return c == u'9' || c == u'0'; }
 
 } // namespace
 
-QString formatNumber(double value, const QString &model)
-{
-    const NumberModel parsed = parseNumberModel(model);
-    const int decimals = int(std::count_if(parsed.decimalPart.begin(), parsed.decimalPart.end(), isDigitPosition));
-    const int positions = int(std::count_if(parsed.integerPart.begin(), parsed.integerPart.end(), isDigitPosition));
-    const QString digits = QString::number(std::fabs(value), 'f', decimals);
-    QString integerDigits = digits.section(u'.', 0, 0);
-    const QString fractionDigits = digits.section(u'.', 1, 1);
-    if (integerDigits == QLatin1String("0") && !parsed.integerPart.contains(u'0') && (decimals > 0 || value == 0)
-        && positions > 0 && decimals > 0)
-        integerDigits.clear();
-    const int width = int(model.size()) + 1 - (parsed.fillMode ? 2 : 0);
-    if (integerDigits.size() > positions)
-        return QString(width, u'#');
-
-    const qsizetype firstZero = parsed.integerPart.indexOf(u'0');
-    QString integerText;
-    qsizetype nextDigit = integerDigits.size() - 1;
-    bool printedLeft = false;
-    for (qsizetype i = parsed.integerPart.size() - 1; i >= 0; --i) {
-        const QChar c = parsed.integerPart[i];
-        const bool forced = firstZero >= 0 && i >= firstZero;
-        if (isDigitPosition(c)) {
-            if (nextDigit >= 0)
-                integerText.prepend(integerDigits[nextDigit--]);
-            else
-                integerText.prepend(forced ? u'0' : u' ');
-        } else if (c == u',' || c.toUpper() == u'G') {
-            printedLeft = nextDigit >= 0 || (firstZero >= 0 && i > firstZero);
-            integerText.prepend(printedLeft ? (c == u',' ? u',' : u'.') : u' ');
-        } else {
-            integerText.prepend(c);
-        }
-    }
-    QString result = integerText;
-    if (parsed.hasDecimalMark) {
-        const QChar mark = model.contains(u'.') ? u'.' : u',';
-        QString fraction = fractionDigits;
-        if (parsed.fillMode)
-            while (fraction.endsWith(u'0') && fraction.size() > parsed.decimalPart.lastIndexOf(u'0') + 1)
-                fraction.chop(1);
-        result += mark + fraction;
-    }
-    const qsizetype firstPrinted = std::max<qsizetype>(0, result.indexOf(QRegularExpression(QStringLiteral("\\S"))));
-    result.insert(firstPrinted, value < 0 ? u'-' : u' ');
-    return parsed.fillMode ? result.trimmed() : result;
-}
-
-QString formatDate(double dayNumber, const QString &model)
-{
-    const QDateTime moment = DayNumber::toDateTime(dayNumber);
-    static const QRegularExpression parts(QStringLiteral("YYYY|YY|MM|DD|HH24|HH12|HH|MI|SS"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QString result;
-    qsizetype last = 0;
-    auto it = parts.globalMatch(model);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        result += model.mid(last, match.capturedStart() - last);
-        const QString part = match.captured().toUpper();
-        if (part == QLatin1String("YYYY"))
-            result += moment.toString(QStringLiteral("yyyy"));
-        else if (part == QLatin1String("YY"))
-            result += moment.toString(QStringLiteral("yy"));
-        else if (part == QLatin1String("MM"))
-            result += moment.toString(QStringLiteral("MM"));
-        else if (part == QLatin1String("DD"))
-            result += moment.toString(QStringLiteral("dd"));
-        else if (part == QLatin1String("HH24"))
-            result += moment.toString(QStringLiteral("HH"));
-        else if (part == QLatin1String("MI"))
-            result += moment.toString(QStringLiteral("mm"));
-        else if (part == QLatin1String("SS"))
-            result += moment.toString(QStringLiteral("ss"));
-        else
-            result += QString::number(moment.time().hour() % 12 == 0 ? 12 : moment.time().hour() % 12)
-                          .rightJustified(2, u'0');
-        last = match.capturedEnd();
-    }
-    return result + model.mid(last);
-}
-
-bool parseDate(const QString &text, const QString &model, double &dayNumber)
-{
-    QString qtFormat = model;
-    qtFormat.replace(QLatin1String("HH24"), QLatin1String("HH"), Qt::CaseInsensitive)
-        .replace(QLatin1String("MI"), QLatin1String("mm"), Qt::CaseInsensitive)
-        .replace(QLatin1String("SS"), QLatin1String("ss"), Qt::CaseInsensitive)
-        .replace(QLatin1String("YYYY"), QLatin1String("yyyy"), Qt::CaseInsensitive)
-        .replace(QLatin1String("DD"), QLatin1String("dd"), Qt::CaseInsensitive);
-    QDateTime moment = QDateTime::fromString(text, qtFormat);
-    if (!moment.isValid()) {
-        // Oracle accepts a date without its time part where the model has one.
-        const QString dateOnly = qtFormat.section(u' ', 0, 0);
-        moment = QDateTime(QDate::fromString(text, dateOnly), QTime(0, 0));
-    }
-    if (!moment.isValid())
-        return false;
-    dayNumber = DayNumber::fromDateTime(moment);
-    return true;
-}
-
 void registerOn(sqlite3 *engine, const QString &sessionUser)
 {
-    define(engine, "nvl", 2, nvl);
-    define(engine, "decode", -1, decode);
-    define(engine, "trunc", 1, trunc);
-    define(engine, "trunc", 2, trunc);
-    define(engine, "to_char", 1, toChar);
-    define(engine, "to_char", 2, toChar);
-    define(engine, "to_date", 1, toDate);
-    define(engine, "to_date", 2, toDate);
-    define(engine, "to_number", 1, toNumberFunction);
-    define(engine, "rpad", 2, rpad);
-    define(engine, "rpad", 3, rpad);
-    define(engine, "lpad", 2, lpad);
-    define(engine, "lpad", 3, lpad);
-    define(engine, "least", -1, least);
-    define(engine, "greatest", -1, greatest);
-    define(engine, "upper", 1, textFunction<upper>);
-    define(engine, "lower", 1, textFunction<lower>);
-    define(engine, "trim", 1, textFunction<trim>);
-    define(engine, "ltrim", 1, textFunction<leftTrim>);
-    define(engine, "rtrim", 1, textFunction<rightTrim>);
-    define(engine, "substr", 2, substr);
-    define(engine, "substr", 3, substr);
-    define(engine, "ora_sysdate", 0, sysdate, false);
-    define(engine, "ora_nextval", 1, nextval, false);
-    define(engine, "ora_user", 0, user, true, new Session{sessionUser.toUpper()},
-           [](void *session) { delete static_cast<Session *>(session); });
+    defineEach<nvl>(engine, {"nvl"}, 2, 2);
+    defineEach<nvl2>(engine, {"nvl2"}, 3, 3);
+    define<decode>(engine, "decode", -1);
+    defineEach<roundingFunction<OracleDate::truncate, OracleNumber::truncated>>(engine, {"trunc"}, 1, 2);
+    defineEach<roundingFunction<OracleDate::round, OracleNumber::rounded>>(engine, {"round"}, 1, 2);
+    defineEach<mod>(engine, {"mod"}, 2, 2);
+    defineEach<divisor>(engine, {"ora_divisor"}, 1, 1);
+    defineEach<toChar>(engine, {"to_char"}, 1, 2);
+    defineEach<toDate>(engine, {"to_date"}, 1, 2);
+    defineEach<toNumber>(engine, {"to_number"}, 1, 2);
+    defineEach<rpad>(engine, {"rpad"}, 2, 3);
+    defineEach<lpad>(engine, {"lpad"}, 2, 3);
+    define<least>(engine, "least", -1);
+    define<greatest>(engine, "greatest", -1);
+    defineEach<textFunction<upper>>(engine, {"upper"}, 1, 1);
+    defineEach<textFunction<lower>>(engine, {"lower"}, 1, 1);
+    defineEach<textFunction<initcap>>(engine, {"initcap"}, 1, 1);
+    defineEach<trim>(engine, {"trim"}, 1, 1);
+    defineEach<trimFrom>(engine, {"ora_trim"}, 3, 3);
+    defineEach<trimFunction<trimmedLeft>>(engine, {"ltrim"}, 1, 2);
+    defineEach<trimFunction<trimmedRight>>(engine, {"rtrim"}, 1, 2);
+    defineEach<substr>(engine, {"substr"}, 2, 3);
+    defineEach<replace>(engine, {"replace"}, 2, 3);
+    defineEach<instr>(engine, {"instr"}, 2, 4);
+    defineEach<length>(engine, {"length"}, 1, 1);
+    defineEach<concat>(engine, {"concat"}, 2, 2);
+    define<concat>(engine, "ora_concat", -1);
+    defineEach<dateFunction<OracleDate::lastDay>>(engine, {"last_day"}, 1, 1);
+    defineEach<addMonths>(engine, {"add_months"}, 2, 2);
+    defineEach<monthsBetween>(engine, {"months_between"}, 2, 2);
+    defineEach<nextDay>(engine, {"next_day"}, 2, 2);
+    define<sysdate>(engine, "ora_sysdate", 0, false);
+    define<nextval>(engine, "ora_nextval", 1, false);
+    define<user>(engine, "ora_user", 0, true, new Session{sessionUser.toUpper()},
+                 [](void *session) { delete static_cast<Session *>(session); });
 }
 
 bool exists(sqlite3 *engine, const QString &functionName)

@@ -3,6 +3,7 @@
 #include "DayNumber.h"
 #include "DatabaseError.h"
 #include "OracleFunctions.h"
+#include "SqlOperands.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -186,6 +187,140 @@ QList<SqlTokens> splitBlock(const SqlTokens &tokens)
     return statements;
 }
 
+SqlTokens withoutOuterBlanks(const SqlTokens &tokens)
+{
+    const qsizetype first = nextSolid(tokens, -1);
+    const qsizetype last = previousSolid(tokens, tokens.size());
+    return first <= last ? tokens.mid(first, last - first + 1) : SqlTokens{};
+}
+
+// function(argument, argument, ...)
+SqlTokens call(const char *function, const QList<SqlTokens> &arguments)
+{
+    SqlTokens tokens{word(QString::fromLatin1(function)), symbol("(")};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (i > 0)
+            tokens += {symbol(","), space()};
+        tokens += withoutOuterBlanks(arguments[i]);
+    }
+    tokens.append(symbol(")"));
+    return tokens;
+}
+
+// Oracle divides in decimal (7/2 is 3.5, date + 1/24 adds an hour) and refuses a zero
+// divisor; the engine divides integers as integers. The divisor passes through a function
+// that makes it a real number (or raises ORA-01476), which leaves the columns and the
+// dividend as they are.
+SqlTokens decimalDivision(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isSymbol("/"))
+            continue;
+        const qsizetype start = nextSolid(tokens, i);
+        const qsizetype end = SqlOperands::operandEnd(tokens, start);
+        if (end < 0)
+            continue;
+        tokens = replaceRange(tokens, start, end, call("ora_divisor", {tokens.mid(start, end - start)}));
+    }
+    return tokens;
+}
+
+// `a || b || c` becomes ora_concat(a, b, c): NULL concatenates as the empty text, numbers
+// as Oracle prints them, and the operands are Oracle's (a product binds tighter than ||).
+SqlTokens concatenation(SqlTokens tokens)
+{
+    for (qsizetype bar = 0; bar < tokens.size(); ++bar) {
+        if (!tokens[bar].isSymbol("||"))
+            continue;
+        qsizetype start = SqlOperands::termStart(tokens, previousSolid(tokens, bar));
+        // Oracle evaluates + - and || from left to right: `a + b || c` is (a + b) || c.
+        for (qsizetype before = previousSolid(tokens, start);
+             start >= 0 && before >= 0 && (tokens[before].isSymbol("+") || tokens[before].isSymbol("-"))
+             && SqlOperands::endsOperand(tokens, previousSolid(tokens, before));
+             before = previousSolid(tokens, start))
+            start = SqlOperands::termStart(tokens, previousSolid(tokens, before));
+        if (start < 0)
+            throw DatabaseError(QStringLiteral("No operand before || in: %1").arg(joinSql(tokens)));
+        QList<SqlTokens> operands{tokens.mid(start, previousSolid(tokens, bar) + 1 - start)};
+        qsizetype end = bar;
+        for (qsizetype op = bar; op < tokens.size() && tokens[op].isSymbol("||"); op = nextSolid(tokens, end - 1)) {
+            const qsizetype from = nextSolid(tokens, op);
+            end = SqlOperands::termEnd(tokens, from);
+            if (end < 0)
+                throw DatabaseError(QStringLiteral("No operand after || in: %1").arg(joinSql(tokens)));
+            operands.append(tokens.mid(from, end - from));
+        }
+        tokens = replaceRange(tokens, start, end, call("ora_concat", operands));
+        bar = start;
+    }
+    return tokens;
+}
+
+// TRIM([LEADING | TRAILING | BOTH] [character] FROM text) becomes
+// ora_trim('L' | 'T' | 'B', character, text); TRIM(text) stays.
+SqlTokens trimFrom(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isWord("TRIM") || followsDot(tokens, i) || !followedByParenthesis(tokens, i))
+            continue;
+        const qsizetype open = nextSolid(tokens, i);
+        const qsizetype close = SqlOperands::closingParenthesis(tokens, open);
+        qsizetype from = -1;
+        int depth = 0;
+        for (qsizetype j = open + 1; j < close && from < 0; ++j) {
+            depth += tokens[j].isSymbol("(") ? 1 : tokens[j].isSymbol(")") ? -1 : 0;
+            if (depth == 0 && tokens[j].isWord("FROM"))
+                from = j;
+        }
+        if (close < 0 || from < 0)
+            continue;
+        qsizetype characterStart = nextSolid(tokens, open);
+        QString mode = QStringLiteral("B");
+        if (tokens[characterStart].isWord("LEADING") || tokens[characterStart].isWord("TRAILING")
+            || tokens[characterStart].isWord("BOTH")) {
+            mode = tokens[characterStart].text.left(1).toUpper();
+            characterStart = nextSolid(tokens, characterStart);
+        }
+        SqlTokens character = tokens.mid(characterStart, std::max<qsizetype>(0, from - characterStart));
+        if (nextSolid(character, -1) >= character.size())
+            character = {{SqlToken::String, QStringLiteral("' '")}};
+        const SqlTokens source = tokens.mid(from + 1, close - from - 1);
+        tokens = replaceRange(tokens, i, close + 1,
+                              call("ora_trim", {{{SqlToken::String, quoted(mode)}}, character, source}));
+    }
+    return tokens;
+}
+
+bool isComparison(const SqlToken &token)
+{
+    return token.isSymbol("=") || token.isSymbol("<>") || token.isSymbol("!=") || token.isSymbol("<")
+        || token.isSymbol(">") || token.isSymbol("<=") || token.isSymbol(">=");
+}
+
+// Text literals are CHAR in Oracle: two of them compare with blank padding, so trailing
+// blanks do not count.
+SqlTokens blankPaddedLiterals(SqlTokens tokens)
+{
+    const auto withoutTrailingBlanks = [](SqlToken &literal) {
+        QString inner = literal.text.mid(1, literal.text.size() - 2);
+        while (inner.endsWith(u' '))
+            inner.chop(1);
+        literal.text = u'\'' + inner + u'\'';
+    };
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!isComparison(tokens[i]))
+            continue;
+        const qsizetype left = previousSolid(tokens, i);
+        const qsizetype right = nextSolid(tokens, i);
+        if (left >= 0 && right < tokens.size() && tokens[left].kind == SqlToken::String
+            && tokens[right].kind == SqlToken::String) {
+            withoutTrailingBlanks(tokens[left]);
+            withoutTrailingBlanks(tokens[right]);
+        }
+    }
+    return tokens;
+}
+
 bool isPlainIdentifier(const QString &name)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
@@ -241,6 +376,10 @@ EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
 {
     tokens = setRole(tokens);
     tokens = emptyStringsAsNull(std::move(tokens));
+    tokens = blankPaddedLiterals(std::move(tokens));
+    tokens = trimFrom(std::move(tokens));
+    tokens = decimalDivision(std::move(tokens));
+    tokens = concatenation(std::move(tokens));
     tokens = minusAsExcept(std::move(tokens));
     tokens = sequences(std::move(tokens));
     tokens = rewriteRoutines(std::move(tokens));

@@ -17,7 +17,10 @@
 // - `DELETE table` gains its `FROM`, `MINUS` becomes `EXCEPT`, `''` is NULL as in Oracle;
 // - `BEGIN ... END;` blocks run as their statements, one by one, a bare call as a SELECT;
 // - `SET ROLE r IDENTIFIED BY p` becomes a call of the engine function `set_role`;
-// - `:name` parameters become positional ones, bound by name without regard to case.
+// - `:name` parameters become positional ones, bound by name without regard to case;
+// - Oracle's operators keep their meaning: `/` divides in decimal and refuses zero, `||`
+//   treats NULL as empty text, `TRIM(... FROM ...)` is a function call, text literals compare
+//   blank-padded.
 // Oracle's built-ins (NVL, DECODE, TRUNC, TO_CHAR, ...) are registered on the connection by
 // `OracleFunctions`; dates are day numbers (see DayNumber.h).
 class SqliteDialect : public SqlDialect
