@@ -37,7 +37,7 @@ inline bool takesKeyFirst(QWidget *widget, const QKeySequence &key)
 
 inline bool belongsTo(QWidget *widget, QWidget *window)
 {
-    return widget->window() == window && widget->isVisibleTo(window);
+    return widget == window || (widget->window() == window && widget->isVisibleTo(window));
 }
 
 inline void addMnemonic(QList<Binding> &bindings, const QString &text, const QString &command)
