@@ -29,6 +29,8 @@ public:
     const QString &field() const { return m_field; }
     bool isBound() const;
     QVariant value() const;
+    // The declared length of the field's column: what a text control lets the user type.
+    int maxLength() const;
     void write(const QVariant &value);
     // Puts a browsing dataset into edit (the user started changing the control).
     void beginEdit();
@@ -87,6 +89,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void limitLength();
+
     FieldBinding m_binding;
 };
 
@@ -104,6 +108,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void limitLength();
+
     FieldBinding m_binding;
 };
 
