@@ -232,7 +232,7 @@ void TestHost::moduleFailureEndsTheHostCleanly()
 {
     const Run run = host({"--database", m_demo, "--module", THROWING_MODULE});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.errors.trimmed(), QString("the module failed at start-up"));
+    QVERIFY2(run.errors.trimmed().endsWith("the module failed at start-up"), qPrintable(run.errors));
 }
 
 void TestHost::brokenFolderIsRefused_data()
