@@ -5,6 +5,7 @@
 #include "HostSession.h"
 #include "ModuleHost.h"
 #include "Query.h"
+#include "SqlLexer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +65,32 @@ QVariant parameterValue(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
     return number.match(text).hasMatch() ? QVariant(text.toDouble()) : QVariant(text);
+}
+
+// `sql` runs one statement (a BEGIN ... END; block counts as one): a second one after a
+// semicolon would otherwise be refused by the engine with no useful word.
+void requireOneStatement(const SqlTokens &tokens)
+{
+    const qsizetype first = nextSolid(tokens, -1);
+    if (first < tokens.size() && tokens[first].isWord("BEGIN"))
+        return;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (tokens[i].isSymbol(";") && nextSolid(tokens, i) < tokens.size())
+            usage("one statement is expected: run each statement with its own kelta-host sql");
+}
+
+// Every parameter of the statement needs a value, and every value a parameter: a
+// forgotten one would silently run as NULL.
+void requireParameters(const SqlTokens &tokens, const ParameterList &given)
+{
+    const QStringList used = sqlParameterNames(tokens);
+    for (const QString &name : used)
+        if (!given.contains(name))
+            throw std::invalid_argument(("parameter :" + name + " has no value; give it as " + name + "=VALUE")
+                                            .toStdString());
+    for (const auto &[name, value] : given.entries())
+        if (!used.contains(name, Qt::CaseInsensitive))
+            throw std::invalid_argument(("the statement has no parameter :" + name).toStdString());
 }
 
 } // namespace
@@ -127,17 +154,23 @@ int runStatement(const QStringList &givenArguments)
     if (!HostDatabase::exists(folder))
         throw std::invalid_argument(("no database in " + folder).toStdString());
     const QString statement = arguments.takeFirst();
+    ParameterList parameters;
+    for (const QString &binding : arguments) {
+        if (!binding.contains(u'='))
+            usage("parameters are given as name=value");
+        parameters.set(binding.section(u'=', 0, 0), parameterValue(binding.section(u'=', 1)));
+    }
+    const SqlTokens tokens = tokenizeSql(statement);
+    requireOneStatement(tokens);
+    requireParameters(tokens, parameters);
     {
         HostDatabase::open(hostConnection, folder, user);
         Database db(QStringLiteral("sql"));
         db.adopt(hostConnection);
         Query query(db);
         query.setSql(statement);
-        for (const QString &binding : arguments) {
-            if (!binding.contains(u'='))
-                usage("parameters are given as name=value");
-            query.setParam(binding.section(u'=', 0, 0), parameterValue(binding.section(u'=', 1)));
-        }
+        for (const auto &[name, value] : parameters.entries())
+            query.setParam(name, value);
         query.open();
         QStringList header;
         for (const Field &field : query.fields())

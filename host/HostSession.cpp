@@ -34,7 +34,8 @@ QSqlDatabase open(const QString &connectionName, const ConnectionSettings &setti
 {
     if (settings.driver == QLatin1String("QSQLITE")) {
         if (!HostDatabase::exists(settings.database))
-            HostDatabase::create(settings.database, {true, qEnvironmentVariable("KELTA_ROLE_PASSWORD")});
+            throw DatabaseError(QStringLiteral("There is no database in %1. Create one with: kelta-host init-db %1")
+                                    .arg(settings.database));
         return HostDatabase::open(connectionName, settings.database, settings.user);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);

@@ -14,7 +14,7 @@ struct ConnectionSettings
 // The host's own session, prepared as the ERP prepares it before handing it to a module.
 namespace HostSession {
 
-// Opens the session (creating the embedded demo database on first use).
+// Opens the session; an embedded database must exist (init-db creates one).
 QSqlDatabase open(const QString &connectionName, const ConnectionSettings &settings);
 // Makes `company` the session's current company.
 void setCompany(const QSqlDatabase &db, double company);

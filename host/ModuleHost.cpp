@@ -13,8 +13,26 @@ ModuleHost::ModuleHost(const QString &libraryPath) : m_library(libraryPath)
 
 ModuleHost::~ModuleHost()
 {
-    exit();
+    try {
+        exit();
+    } catch (const std::exception &) {
+        // Already unwinding from the failure that matters, or nothing left to report it to.
+    }
     m_library.unload();
+}
+
+template <typename Call>
+void ModuleHost::callModule(Call call)
+{
+    // An exception object thrown by the module has its code in the module: once the module
+    // is unloaded, reading it crashes the host. Copy what it says into one of the host's own.
+    try {
+        call();
+    } catch (const std::exception &error) {
+        throw std::runtime_error(error.what());
+    } catch (...) {
+        throw std::runtime_error("The module failed with an unknown error.");
+    }
 }
 
 QFunctionPointer ModuleHost::resolve(const char *name)
@@ -28,12 +46,12 @@ QFunctionPointer ModuleHost::resolve(const char *name)
 void ModuleHost::synchronise(const QString &connectionName)
 {
     const QByteArray handle = connectionName.toUtf8();
-    m_dbSync(nullptr, handle.constData(), nullptr);
+    callModule([&] { m_dbSync(nullptr, handle.constData(), nullptr); });
 }
 
 void ModuleHost::openRequisitions(bool modal)
 {
-    m_open(0, modal ? 1 : 0);
+    callModule([&] { m_open(0, modal ? 1 : 0); });
 }
 
 void ModuleHost::exit()
@@ -41,5 +59,5 @@ void ModuleHost::exit()
     if (m_exited)
         return;
     m_exited = true;
-    m_exit();
+    callModule([&] { m_exit(); });
 }

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // Loads the requisition module and calls its three entry points, in the order the module
-// requires: DBSync, then Ex_F_RequisicaoProduto, then LibExit before unloading.
+// requires: DBSync, then Ex_F_RequisicaoProduto, then LibExit before unloading. A failure of
+// the module reaches the caller as a std::runtime_error of the host's own.
 class ModuleHost
 {
 public:
@@ -23,6 +24,8 @@ private:
     using ExitFunction = void (*)();
 
     QFunctionPointer resolve(const char *name);
+    template <typename Call>
+    static void callModule(Call call);
 
     QLibrary m_library;
     DBSyncFunction m_dbSync = nullptr;

@@ -10,10 +10,26 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 
 #include <cstring>
 #include <iostream>
 #include <memory>
+
+namespace {
+
+// A failure that ends the host: one line on standard error and, when the host runs the
+// module for someone at a screen, a dialog. The offscreen platform has no screen, so
+// nobody could close the dialog there (scripts and tests run the host that way).
+void reportFailure(const char *message)
+{
+    std::cerr << message << std::endl;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())
+        && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::critical(nullptr, QStringLiteral("kelta-host"), QString::fromUtf8(message));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -35,7 +51,7 @@ int main(int argc, char *argv[])
         }
         return HostCommands::runModule(arguments);
     } catch (const std::exception &error) {
-        std::cerr << error.what() << std::endl;
+        reportFailure(error.what());
         return 1;
     }
 }

@@ -7,7 +7,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,6 +74,63 @@ void addDateConversions(const QSqlDatabase &db)
     }
 }
 
+// The check of one column's stored value against what Oracle would accept in its declared
+// type, as a trigger statement that aborts with Oracle's error; empty when none applies.
+QString valueCheck(const QString &qualifiedColumn, const QString &column, const QString &declaredType)
+{
+    static const QRegularExpression text(QStringLiteral("^(VARCHAR2|VARCHAR|CHAR)\\((\\d+)\\)$"));
+    static const QRegularExpression number(QStringLiteral("^(NUMBER|NUMERIC|INTEGER|FLOAT)(\\((\\d+)(,\\s*(\\d+))?\\))?$"));
+    const QString type = declaredType.toUpper().remove(u' ');
+    const QString value = QStringLiteral("NEW.") + column;
+    auto abortWhen = [](const QString &condition, const QString &message) {
+        return QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE %2;").arg(message, condition);
+    };
+    if (const auto match = text.match(type); match.hasMatch())
+        return abortWhen(QStringLiteral("length(%1) > %2").arg(value, match.captured(2)),
+                         QStringLiteral("ORA-12899: value too large for column %1 (maximum: %2)")
+                             .arg(qualifiedColumn, match.captured(2)));
+    const auto match = number.match(type);
+    if (!match.hasMatch())
+        return {};
+    QString checks = abortWhen(QStringLiteral("typeof(%1) NOT IN ('integer', 'real', 'null')").arg(value),
+                               QStringLiteral("ORA-01722: invalid number for column %1").arg(qualifiedColumn))
+        + abortWhen(QStringLiteral("abs(%1) >= 1e126").arg(value),
+                    QStringLiteral("ORA-01426: numeric overflow for column %1").arg(qualifiedColumn));
+    if (!match.captured(3).isEmpty()) {
+        const int integerDigits = match.captured(3).toInt() - match.captured(5).toInt();
+        checks += abortWhen(QStringLiteral("abs(%1) >= 1e%2").arg(value).arg(integerDigits),
+                            QStringLiteral("ORA-01438: value larger than specified precision allowed for column %1")
+                                .arg(qualifiedColumn));
+    }
+    return checks;
+}
+
+// Oracle refuses a text longer than its column, a number in a text form it cannot read,
+// and numbers beyond its range; the embedded engine would store them all. These triggers
+// refuse them after the engine's own conversion, naming the column as Oracle does.
+void addValueChecks(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    for (const QString &schema : EmbeddedDatabase::schemaNames()) {
+        query.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(schema));
+        for (const QString &table : column(query)) {
+            QSqlQuery columns(db);
+            columns.exec(QStringLiteral("SELECT name, type FROM pragma_table_info('%1', '%2')").arg(table, schema));
+            QString checks;
+            while (columns.next()) {
+                const QString name = columns.value(0).toString();
+                checks += valueCheck(QStringLiteral("%1.%2.%3").arg(schema, table, name).toUpper(), name,
+                                     columns.value(1).toString());
+            }
+            if (checks.isEmpty())
+                continue;
+            for (const char *event : {"INSERT", "UPDATE"})
+                runScript(db, QStringLiteral("CREATE TRIGGER %1.trg_%2_values_%3 AFTER %3 ON %2 BEGIN %4 END;")
+                                  .arg(schema, table, QString::fromLatin1(event), checks));
+        }
+    }
+}
+
 void storeRolePassword(const QSqlDatabase &db, const QString &password)
 {
     const QString salt = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -86,47 +143,121 @@ void storeRolePassword(const QSqlDatabase &db, const QString &password)
         throw DatabaseError(query.lastError().databaseText());
 }
 
+// The tables each file must hold: those its schema script creates.
+QStringList expectedTables(const QString &schema)
+{
+    if (schema == QLatin1String("main"))
+        return {QStringLiteral("dual")};
+    static const QRegularExpression createTable(QStringLiteral("CREATE\\s+TABLE\\s+\\w+\\.(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (auto match = createTable.globalMatch(resource(schema + QLatin1String(".sql"))); match.hasNext();)
+        tables.append(match.next().captured(1).toLower());
+    return tables;
+}
+
+// A sound file may still be another system's database, or an older one of this system.
+void checkSchema(const QSqlDatabase &db, const QString &folder)
+{
+    for (const QString &schema : QStringList{QStringLiteral("main")} + EmbeddedDatabase::schemaNames()) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT lower(name) FROM %1.sqlite_master WHERE type = 'table'").arg(schema)))
+            throw DatabaseError(query.lastError().databaseText());
+        const QStringList present = column(query);
+        for (const QString &table : expectedTables(schema))
+            if (!present.contains(table))
+                throw DatabaseError(QStringLiteral("The database file %1 is not a database of this system: it "
+                                                   "has no table %2.")
+                                        .arg(QDir(folder).filePath(schema + QLatin1String(".db")), table));
+    }
+}
+
+// The host's functions, routines and session tables on a new connection.
+void prepareSession(const QSqlDatabase &db, const QString &user)
+{
+    OracleFunctions::registerOn(engineOf(db), user);
+    HostRoutines::installOn(db);
+    runScript(db, resource(QStringLiteral("session.sql")));
+}
+
+void discardConnection(const QString &connectionName)
+{
+    QSqlDatabase::database(connectionName, false).close();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+void fillSchema(const QSqlDatabase &db, const CreateOptions &options)
+{
+    runScript(db, QStringLiteral("BEGIN;"));
+    try {
+        runScript(db, QStringLiteral("CREATE TABLE main.dual (dummy VARCHAR2(1)); INSERT INTO main.dual VALUES ('X');"));
+        for (const QString &schema : EmbeddedDatabase::schemaNames())
+            runScript(db, resource(schema + QLatin1String(".sql")));
+        runScript(db, resource(QStringLiteral("rules.sql")));
+        addDateConversions(db);
+        addValueChecks(db);
+        storeRolePassword(db, options.rolePassword);
+        if (options.withDemoData)
+            runScript(db, resource(QStringLiteral("demo.sql")));
+        runScript(db, QStringLiteral("COMMIT;"));
+    } catch (...) {
+        runScript(db, QStringLiteral("ROLLBACK;"));
+        throw;
+    }
+}
+
+// A database half created is no database: leave the folder as it was found.
+void removeFiles(const QString &folder, bool removeFolder)
+{
+    QDir dir(folder);
+    for (const QString &file : EmbeddedDatabase::fileNames()) {
+        dir.remove(file);
+        dir.remove(file + QLatin1String("-journal"));
+    }
+    if (removeFolder)
+        QDir().rmdir(folder);
+}
+
 } // namespace
 
 bool exists(const QString &folder)
 {
-    return QFile::exists(QDir(folder).filePath(QStringLiteral("main.db")));
+    const QDir dir(folder);
+    for (const QString &file : EmbeddedDatabase::fileNames())
+        if (dir.exists(file))
+            return true;
+    return false;
 }
 
 QSqlDatabase open(const QString &connectionName, const QString &folder, const QString &user)
 {
-    QSqlDatabase db = EmbeddedDatabase::open(connectionName, folder, user);
-    OracleFunctions::registerOn(engineOf(db), user);
-    HostRoutines::installOn(db);
-    return db;
+    try {
+        QSqlDatabase db = EmbeddedDatabase::open(connectionName, folder, user);
+        checkSchema(db, folder);
+        prepareSession(db, user);
+        return db;
+    } catch (...) {
+        discardConnection(connectionName);
+        throw;
+    }
 }
 
 void create(const QString &folder, const CreateOptions &options)
 {
     if (exists(folder))
         throw DatabaseError(QStringLiteral("A database already exists in %1").arg(folder));
+    const bool newFolder = !QDir(folder).exists();
     const QString connectionName = QStringLiteral("hostdb-create-%1").arg(QUuid::createUuid().toString());
-    {
-        QSqlDatabase db = open(connectionName, folder, QStringLiteral("SYSTEM"));
-        runScript(db, QStringLiteral("BEGIN;"));
-        try {
-            runScript(db, QStringLiteral("CREATE TABLE main.dual (dummy VARCHAR2(1)); INSERT INTO main.dual VALUES ('X');"));
-            for (const QString &schema : EmbeddedDatabase::schemaNames())
-                runScript(db, resource(schema + QLatin1String(".sql")));
-            runScript(db, resource(QStringLiteral("rules.sql")));
-            addDateConversions(db);
-            storeRolePassword(db, options.rolePassword);
-            if (options.withDemoData)
-                runScript(db, resource(QStringLiteral("demo.sql")));
-            runScript(db, QStringLiteral("COMMIT;"));
-        } catch (...) {
-            runScript(db, QStringLiteral("ROLLBACK;"));
-            db.close();
-            throw;
-        }
-        db.close();
+    try {
+        QSqlDatabase db = EmbeddedDatabase::create(connectionName, folder, QStringLiteral("SYSTEM"));
+        prepareSession(db, QStringLiteral("SYSTEM"));
+        fillSchema(db, options);
+    } catch (...) {
+        discardConnection(connectionName);
+        removeFiles(folder, newFolder);
+        throw;
     }
-    QSqlDatabase::removeDatabase(connectionName);
+    discardConnection(connectionName);
 }
 
 } // namespace HostDatabase

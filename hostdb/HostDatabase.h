@@ -15,11 +15,15 @@ struct CreateOptions
     QString rolePassword;
 };
 
-// Creates the database in `folder` (which must not hold one yet).
+// Creates the database in `folder` (which must not hold any of its files yet); on failure
+// removes what it created.
 void create(const QString &folder, const CreateOptions &options);
+// Does `folder` hold any file of a database?
 bool exists(const QString &folder);
 
-// Opens a session for `user` on the database in `folder`, registered as `connectionName`.
+// Opens a session for `user` on the database in `folder`, registered as `connectionName`,
+// after checking that every file is sound and holds its schema's tables (DatabaseError
+// names the file and the cause otherwise; nothing is created or changed).
 QSqlDatabase open(const QString &connectionName, const QString &folder, const QString &user);
 
 } // namespace HostDatabase

@@ -4,6 +4,7 @@
 #include "SqliteDialect.h"
 
 #include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QSqlDriver>
 #include <QStringList>
 
@@ -247,7 +248,7 @@ void setRole(sqlite3_context *context, int, sqlite3_value **argv)
     }
     const QString salt = columnValue(statement.handle(), 0).toString();
     const QString stored = columnValue(statement.handle(), 1).toString();
-    if (passwordHash(salt, text(argv[1])) != stored) {
+    if (!passwordMatches(salt, text(argv[1]), stored)) {
         fail(context, QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
         return;
     }
@@ -270,10 +271,33 @@ QString functionName(const char *routine)
 
 } // namespace
 
+namespace {
+
+const QString derivation = QStringLiteral("pbkdf2-sha256");
+constexpr int derivedKeyBytes = 32;
+
+QString derive(const QString &salt, const QString &password, int iterations)
+{
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                                              salt.toUtf8(), iterations, derivedKeyBytes);
+    return QStringLiteral("%1$%2$%3").arg(derivation).arg(iterations).arg(QString::fromLatin1(key.toHex()));
+}
+
+} // namespace
+
 QString passwordHash(const QString &salt, const QString &password)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+    return derive(salt, password, passwordIterations);
+}
+
+bool passwordMatches(const QString &salt, const QString &password, const QString &stored)
+{
+    const QStringList parts = stored.split(u'$');
+    bool isNumber = false;
+    const int iterations = parts.value(1).toInt(&isNumber);
+    if (parts.size() != 3 || parts.first() != derivation || !isNumber || iterations <= 0)
+        return false;
+    return derive(salt, password, iterations) == stored;
 }
 
 void installOn(const QSqlDatabase &db)

@@ -12,7 +12,11 @@ namespace HostRoutines {
 
 void installOn(const QSqlDatabase &db);
 
-// Salted hash under which a role password is stored.
+// The form in which a role password is stored: a slow, salted derivation (PBKDF2-SHA256),
+// written as "pbkdf2-sha256$iterations$key in hex" so that the count can grow later.
 QString passwordHash(const QString &salt, const QString &password);
+bool passwordMatches(const QString &salt, const QString &password, const QString &stored);
+
+constexpr int passwordIterations = 600000;
 
 } // namespace HostRoutines

@@ -42,7 +42,17 @@ INSERT INTO kelta.mensagem_erro (id_mensagem_erro, trecho, mensagem) VALUES
     (6, 'UNIQUE constraint failed: requisicao_produto_item.id_requisicao_produto_item',
         'Já existe um item de Requisição de Produto com este número! Por favor, tente novamente.'),
     (7, 'database is locked',
-        'O registro está sendo utilizado por outro usuário. Aguarde alguns instantes e tente novamente.');
+        'Outro terminal está gravando no banco de dados e não terminou a tempo. Aguarde alguns instantes e grave novamente; se persistir, verifique se há um terminal parado no meio de uma gravação.'),
+    (8, 'ORA-12899',
+        'O texto informado é maior do que o campo admite! Por favor, abrevie-o.'),
+    (9, 'ORA-01722',
+        'Valor informado não é um número válido! Por favor, verifique.'),
+    (10, 'ORA-01426',
+        'Número fora do intervalo permitido! Por favor, verifique.'),
+    (11, 'ORA-01438',
+        'Número maior do que o campo admite! Por favor, verifique.'),
+    (12, 'database or disk is full',
+        'O disco do banco de dados está cheio. Nada foi gravado: libere espaço em disco e tente novamente.');
 
 ------------------------------------------------------------------------------
 -- Companies (logos are 8x8 PNG pictures)

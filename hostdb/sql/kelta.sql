@@ -7,16 +7,8 @@
 -- Session hand-over
 ------------------------------------------------------------------------------
 
--- Rows the host writes just before handing its connection to a module. The
--- module reads them (name like '*BDE*%', ordered by n_value) and deletes them.
--- A plain work table: the same name may legitimately appear again if a
--- previous hand-over was never consumed, so there is no key besides the rowid.
-CREATE TABLE kelta.kelta_session (
-    name                VARCHAR2(100),
-    c_value             VARCHAR2(4000),
-    n_value             NUMBER
-);
-CREATE INDEX kelta.ix_kelta_session_name ON kelta_session (name);
+-- kelta.kelta_session is private to each session, as an Oracle global temporary
+-- table: it is created on every connection (session.sql), not in this file.
 
 ------------------------------------------------------------------------------
 -- Value lists for "IN (...)" clauses

@@ -86,8 +86,11 @@ double ProximoSequencial(const QString &sequence)
         query.setSql(QStringLiteral("SELECT %1.NEXTVAL SEQUENCIAL FROM DUAL").arg(name));
         query.open();
         return query.field(QStringLiteral("SEQUENCIAL")).asFloat();
-    } catch (const std::exception &) {
-        throw DatabaseError(QStringLiteral("Sequence %1 não existe!").arg(name));
+    } catch (const DatabaseError &error) {
+        // Only a missing sequence is named so; a busy or full database says what it is.
+        if (error.text().contains(QLatin1String("ORA-02289")))
+            throw DatabaseError(QStringLiteral("Sequence %1 não existe!").arg(name));
+        throw;
     }
 }
 

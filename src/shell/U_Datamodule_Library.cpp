@@ -42,8 +42,9 @@ void TDataModule_Library::DataModuleCreate(const QString &hostFolder)
 void TDataModule_Library::Database1AfterConnect(Database &db)
 {
     Query query(db);
-    // The role password is a statement word in Oracle: it cannot be a bound parameter.
-    query.setSql(QStringLiteral("SET ROLE KELTA_USER IDENTIFIED BY ") + ModuleSettings::rolePassword());
+    // The role password is a statement word in Oracle: it cannot be a bound parameter. Quoted,
+    // it may hold blanks, quotes and dashes (Oracle admits no double quote in a password).
+    query.setSql(QStringLiteral("SET ROLE KELTA_USER IDENTIFIED BY \"%1\"").arg(ModuleSettings::rolePassword()));
     query.exec();
     query.setSql(QStringLiteral("BEGIN KELTA.SET_NLS_PARAMETERS; END;"));
     query.exec();

@@ -3,11 +3,17 @@
 
 #include "TestDatabase.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLibrary>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -18,14 +24,43 @@ struct Run
     QString errors;
 };
 
-Run host(const QStringList &arguments)
+Run host(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(KELTA_HOST), arguments);
     process.waitForFinished(60000);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             out.split(u'\n', Qt::SkipEmptyParts), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Every file of a folder with its size and contents, to tell whether anything changed.
+QStringList folderState(const QString &folder)
+{
+    QStringList state;
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile content(file.filePath());
+        content.open(QIODevice::ReadOnly);
+        state.append(QStringLiteral("%1 %2 %3").arg(file.fileName()).arg(file.size())
+                         .arg(QString::fromLatin1(QCryptographicHash::hash(content.readAll(), QCryptographicHash::Md5).toHex())));
+    }
+    return state;
+}
+
+// A rollback journal left by a transaction across files: it names its super-journal.
+void writeJournal(const QString &path, const QByteArray &superJournal)
+{
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0');
+    QByteArray number(4, '\0');
+    qToBigEndian<quint32>(0x40000000u / 4096 + 1, number.data());
+    journal += number + superJournal;
+    qToBigEndian<quint32>(quint32(superJournal.size()), number.data());
+    journal += number + QByteArray(4, '\0') + QByteArray::fromHex("d9d505f920a163d7");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(journal);
 }
 
 } // namespace
@@ -46,11 +81,32 @@ private slots:
     void moduleExportsExactlyTheEntryPoints_data();
     void moduleExportsExactlyTheEntryPoints();
     void hostConnectionOutlivesTheModule();
+    void moduleFailureEndsTheHostCleanly();
+    void brokenFolderIsRefused_data();
+    void brokenFolderIsRefused();
+    void lockedFileIsRefused();
+    void strandedJournalsAreRefused();
+    void initDbLeavesLeftoverFilesAlone();
+    void initDbCreatesAFolderForItsOwnerOnly();
+    void sqlRunsOneStatement();
+    void sqlParameters_data();
+    void sqlParameters();
+    void setRoleNeverPrintsThePassword();
 
 private:
+    QString copyOfDemo(const QString &name);
     QTemporaryDir m_dir;
     QString m_demo;
 };
+
+QString TestHost::copyOfDemo(const QString &name)
+{
+    const QString folder = m_dir.filePath(name);
+    QDir().mkpath(folder);
+    for (const QString &file : QDir(m_demo).entryList(QDir::Files))
+        QFile::copy(QDir(m_demo).filePath(file), QDir(folder).filePath(file));
+    return folder;
+}
 
 void TestHost::initTestCase()
 {
@@ -170,6 +226,157 @@ void TestHost::hostConnectionOutlivesTheModule()
     // Every function of the connection must still be the host's own.
     QCOMPARE(database.value("select user \"USER\" from dual").toString(), QString("OPERADOR"));
     QVERIFY(database.value("select sysdate from dual").isValid());
+}
+
+void TestHost::moduleFailureEndsTheHostCleanly()
+{
+    const Run run = host({"--database", m_demo, "--module", THROWING_MODULE});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.errors.trimmed().endsWith("the module failed at start-up"), qPrintable(run.errors));
+}
+
+void TestHost::brokenFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content"); // empty: the file is removed
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("main.db missing") << "main.db" << QByteArray() << "main.db is missing";
+    QTest::newRow("schema file missing") << "kelta_ven.db" << QByteArray() << "kelta_ven.db is missing";
+    QTest::newRow("garbage in main.db") << "main.db" << QByteArray(8192, 'x') << "main.db is not a database file";
+    QTest::newRow("empty schema file") << "kelta.db" << QByteArray("") << "kelta.db is empty";
+    QTest::newRow("another system's database") << "kelta_ven.db" << QByteArray("other") << "kelta_ven.db is not a database of this system";
+    QTest::newRow("truncated schema file") << "kelta_pcp.db" << QByteArray("half") << "kelta_pcp.db is damaged";
+}
+
+void TestHost::brokenFolderIsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, cause);
+    const QString folder = copyOfDemo(QTest::currentDataTag());
+    const QString path = QDir(folder).filePath(file);
+    if (content.isNull()) {
+        QVERIFY(QFile::remove(path));
+    } else if (content == "other") {
+        QFile::remove(path);
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery(other).exec("create table unrelated (id integer)");
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    } else if (content == "half") {
+        QFile truncated(path);
+        QVERIFY(truncated.resize(truncated.size() / 2));
+    } else {
+        QFile overwritten(path);
+        QVERIFY(overwritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        overwritten.write(content);
+    }
+    const QStringList before = folderState(folder);
+    // Twice: a refused start leaves nothing behind that would change the second one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Run run = host({"--database", folder});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.errors.contains(cause), qPrintable(run.errors));
+        QCOMPARE(folderState(folder), before);
+    }
+}
+
+void TestHost::lockedFileIsRefused()
+{
+    const QString folder = copyOfDemo("locked");
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+    other.setDatabaseName(QDir(folder).filePath("kelta_ven.db"));
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
+    QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+    const Run run = host({"--database", folder});
+    lock.exec("ROLLBACK");
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("locker");
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.errors.contains("kelta_ven.db is locked by another program"), qPrintable(run.errors));
+}
+
+void TestHost::strandedJournalsAreRefused()
+{
+    const QString folder = copyOfDemo("moved");
+    writeJournal(QDir(folder).filePath("kelta_ven.db-journal"), "/srv/kelta/antes/main.db-mj0A1B2C3D");
+    const QStringList before = folderState(folder);
+    const Run run = host({"--database", folder});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.errors.contains("kelta_ven.db-journal") && run.errors.contains("/srv/kelta/antes"),
+             qPrintable(run.errors));
+    QCOMPARE(folderState(folder), before);
+}
+
+void TestHost::initDbLeavesLeftoverFilesAlone()
+{
+    const QString folder = copyOfDemo("leftover");
+    QVERIFY(QFile::remove(QDir(folder).filePath("main.db")));
+    const QStringList before = folderState(folder);
+    const Run run = host({"init-db", folder});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.errors.contains("already exists"), qPrintable(run.errors));
+    QCOMPARE(folderState(folder), before);
+}
+
+void TestHost::initDbCreatesAFolderForItsOwnerOnly()
+{
+    const QString folder = m_dir.filePath("private");
+    QCOMPARE(host({"init-db", folder, "--empty"}).status, 0);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+        QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
+}
+
+void TestHost::sqlRunsOneStatement()
+{
+    const Run run = host({"sql", m_demo, "insert into kelta.clausula_in (chave, numero) values (77, 1); select 1 from dual"});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.errors.contains("one statement is expected"), qPrintable(run.errors));
+    QCOMPARE(host({"sql", m_demo, "select count(*) n from kelta.clausula_in where chave = 77"}).lines,
+             QStringList({"N", "0"}));
+}
+
+void TestHost::sqlParameters_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    const QString statement = "select count(*) n from kelta.usuario_banco where username = :u";
+    QTest::newRow("missing value") << QStringList{statement} << "parameter :u has no value";
+    QTest::newRow("value for no parameter") << QStringList{statement, "u=OPERADOR", "x=1"}
+                                            << "the statement has no parameter :x";
+}
+
+void TestHost::sqlParameters()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const Run run = host(QStringList{"sql", m_demo} + arguments);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
+    QVERIFY(run.lines.isEmpty());
+}
+
+void TestHost::setRoleNeverPrintsThePassword()
+{
+    const QString password = "senha com-espaço 'e' aspas";
+    const QString folder = m_dir.filePath("role");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KELTA_ROLE_PASSWORD", password);
+    QCOMPARE(host({"init-db", folder, "--empty"}, environment).status, 0);
+    const Run run = host({"sql", folder, "SET ROLE KELTA_USER IDENTIFIED BY \"" + password + "\""});
+    QVERIFY2(run.status == 0, qPrintable(run.errors));
+    QVERIFY(!run.lines.join('\n').contains("senha"));
+    QVERIFY(host({"sql", folder, "SET ROLE KELTA_USER IDENTIFIED BY senha"}).errors.contains("ORA-01979"));
 }
 
 QTEST_MAIN(TestHost)

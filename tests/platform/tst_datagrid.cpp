@@ -6,14 +6,20 @@
 #include "Dataset.h"
 #include "EventGuard.h"
 #include "MessageRecorder.h"
+#include "Query.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QRadioButton>
 #include <QTableView>
+#include <QSqlDriver>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <optional>
 
 class TestDataGrid : public QObject
 {
@@ -37,6 +43,9 @@ private slots:
     void refusedExitKeepsTheFocus();
     void invalidDateIsRefused();
     void checkBoxAndRadioGroup();
+    void textStopsAtTheColumnLength_data();
+    void textStopsAtTheColumnLength();
+    void statementsShowTheWaitCursor();
 
 private:
     QLineEdit *focusTrap();
@@ -278,6 +287,59 @@ void TestDataGrid::checkBoxAndRadioGroup()
     m_dataset->next();
     QVERIFY(check->isChecked());
     QCOMPARE(group->itemIndex(), 1);
+}
+
+void TestDataGrid::textStopsAtTheColumnLength_data()
+{
+    QTest::addColumn<bool>("memo");
+    QTest::newRow("edit") << false;
+    QTest::newRow("memo") << true;
+}
+
+void TestDataGrid::textStopsAtTheColumnLength()
+{
+    QFETCH(bool, memo);
+    QWidget *control = memo ? static_cast<QWidget *>(new DBMemo(m_window.get())) : new DBEdit(m_window.get());
+    m_window->layout()->addWidget(control);
+    QLineEdit *other = focusTrap();
+    if (memo)
+        static_cast<DBMemo *>(control)->setField(*m_dataset, "NOME");
+    else
+        static_cast<DBEdit *>(control)->setField(*m_dataset, "NOME");
+    showWindow();
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_End);
+    QTest::keyClicks(control, QString(40, u'x'));
+    other->setFocus();
+    QCOMPARE(m_dataset->field("NOME").size(), 30);
+    QCOMPARE(m_dataset->field("NOME").asString(), "CAIXA A" + QString(23, u'x'));
+}
+
+namespace {
+
+// The cursor the user sees while the engine runs a statement.
+std::optional<Qt::CursorShape> cursorDuringStatement;
+
+void recordCursor(sqlite3_context *context, int, sqlite3_value **)
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    cursorDuringStatement = cursor ? std::optional(cursor->shape()) : std::nullopt;
+    sqlite3_result_null(context);
+}
+
+} // namespace
+
+void TestDataGrid::statementsShowTheWaitCursor()
+{
+    const QVariant handle = QSqlDatabase::database(m_database->connectionName()).driver()->handle();
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3_create_function_v2(engine, "record_cursor", 0, SQLITE_UTF8, nullptr, recordCursor, nullptr, nullptr,
+                               nullptr);
+    Query query(m_database->db());
+    query.setSql("select record_cursor() from dual");
+    query.open();
+    QCOMPARE(cursorDuringStatement, std::optional(Qt::WaitCursor));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(TestDataGrid)

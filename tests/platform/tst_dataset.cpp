@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Dataset.h"
+#include "StoredRowCheck.h"
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -35,6 +36,10 @@ private slots:
     void cancelDiscardsTheRecordBeingEdited();
     void writingOutsideEditIsAnError();
     void hooksRunAtTheirPoints();
+    void failedNewRecordLeavesNoRow();
+    void changeOverAnotherTerminalsChange_data();
+    void changeOverAnotherTerminalsChange();
+    void ownSavedChangesAreNotConflicts();
 
 private:
     QStringList tableRows() { return m_database->rows("select id, nome from main.produto_teste order by id"); }
@@ -252,6 +257,93 @@ void TestDataset::hooksRunAtTheirPoints()
     m_dataset->remove();
     QCOMPARE(events, QStringList({"afterInsert", "beforePost", "afterPost", "afterEdit", "beforePost", "afterPost",
                                   "beforeDelete", "afterDelete"}));
+}
+
+void TestDataset::failedNewRecordLeavesNoRow()
+{
+    bool failing = true;
+    m_dataset->afterInsert = [&failing](Dataset &) {
+        if (failing)
+            throw DatabaseError("database is locked");
+    };
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_dataset->append());
+    QCOMPARE(m_dataset->recordCount(), 3);
+    QCOMPARE(m_dataset->state(), EditableRecord::State::Browse);
+    QVERIFY(!m_dataset->updatesPending());
+
+    failing = false;
+    m_dataset->append();
+    QCOMPARE(m_dataset->state(), EditableRecord::State::Insert);
+    QCOMPARE(m_dataset->recordCount(), 4);
+}
+
+void TestDataset::changeOverAnotherTerminalsChange_data()
+{
+    QTest::addColumn<QString>("otherTerminal");
+    QTest::addColumn<bool>("deleteHere");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("record changed there, changed here")
+        << "update produto_teste set nome = 'X' where id = 2" << false << true;
+    QTest::newRow("record deleted there, changed here") << "delete from produto_teste where id = 2" << false << true;
+    QTest::newRow("record changed there, deleted here")
+        << "update produto_teste set nome = 'X' where id = 2" << true << true;
+    QTest::newRow("another record changed there")
+        << "update produto_teste set nome = 'X' where id = 3" << false << false;
+    QTest::newRow("same values written there") << "update produto_teste set nome = 'B' where id = 2" << false << false;
+}
+
+void TestDataset::changeOverAnotherTerminalsChange()
+{
+    QFETCH(QString, otherTerminal);
+    QFETCH(bool, deleteHere);
+    QFETCH(bool, refused);
+    const auto other = m_database->anotherTerminal();
+    other->exec(otherTerminal);
+    const QStringList storedThere = tableRows();
+
+    m_dataset->moveTo(1);
+    if (deleteHere) {
+        m_dataset->remove();
+    } else {
+        m_dataset->edit();
+        m_dataset->setValue("NOME", "Y");
+        m_dataset->post();
+    }
+    Database &db = m_database->db();
+    db.startTransaction();
+    try {
+        m_dataset->applyUpdates();
+        db.commit();
+        QVERIFY(!refused);
+    } catch (const DatabaseError &error) {
+        db.rollback();
+        QVERIFY2(refused, qPrintable(error.text()));
+        QCOMPARE(error.text(), StoredRowCheck::changedByAnotherUser());
+        QCOMPARE(tableRows(), storedThere);
+        if (!deleteHere)
+            QCOMPARE(m_dataset->field("NOME").asString(), QString("Y"));
+    }
+}
+
+void TestDataset::ownSavedChangesAreNotConflicts()
+{
+    Database &db = m_database->db();
+    auto save = [&] {
+        db.startTransaction();
+        m_dataset->applyUpdates();
+        db.commit();
+        m_dataset->commitUpdates();
+    };
+    m_dataset->moveTo(1);
+    m_dataset->edit();
+    m_dataset->setValue("NOME", "Y");
+    m_dataset->post();
+    save();
+    m_dataset->edit();
+    m_dataset->setValue("NOME", "Z");
+    m_dataset->post();
+    save();
+    QCOMPARE(tableRows(), QStringList({"1\tA", "2\tZ", "3\tC"}));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "HostDatabase.h"
+#include "HostRoutines.h"
 #include "Query.h"
 #include "TestDatabase.h"
 
@@ -32,6 +33,13 @@ private slots:
     void productionOrderSituation();
     void rolePassword_data();
     void rolePassword();
+    void rolePasswordIsCheckedWhole_data();
+    void rolePasswordIsCheckedWhole();
+    void rolePasswordIsStoredSlowlyDerived();
+    void sessionRowsArePrivateToTheirConnection();
+    void valuesOracleRefuses_data();
+    void valuesOracleRefuses();
+    void lockedDatabaseSaysWhatToDo();
     void oneBoxOnOneItemOnly();
     void failedAccountingIsRecordedAndCleared();
 
@@ -253,6 +261,102 @@ void TestHostRoutines::rolePassword()
         QVERIFY2(!accepted, qPrintable(error.text()));
         QVERIFY(error.text().contains("ORA-01979"));
     }
+}
+
+void TestHostRoutines::rolePasswordIsCheckedWhole_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("quoted whole") << "\"pass word-1 'x'\"" << true;
+    QTest::newRow("first word only") << "pass" << false;
+    QTest::newRow("unquoted with a dash") << "pass-word" << false;
+    QTest::newRow("quoted first word only") << "\"pass\"" << false;
+}
+
+void TestHostRoutines::rolePasswordIsCheckedWhole()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, accepted);
+    const QString salt = "SAL";
+    m_database->exec("update kelta.role_senha set salt = :salt, senha_hash = :hash where role = 'KELTA_USER'",
+                     {{"salt", salt}, {"hash", HostRoutines::passwordHash(salt, "pass word-1 'x'")}});
+    try {
+        m_database->exec("SET ROLE KELTA_USER IDENTIFIED BY " + given);
+        QVERIFY(accepted);
+    } catch (const DatabaseError &error) {
+        QVERIFY2(!accepted, qPrintable(error.text()));
+        QVERIFY(error.text().contains("ORA-01979"));
+    }
+}
+
+void TestHostRoutines::rolePasswordIsStoredSlowlyDerived()
+{
+    const QString stored = m_database->value("select senha_hash from kelta.role_senha where role = 'KELTA_USER'").toString();
+    QVERIFY2(stored.startsWith(QString("pbkdf2-sha256$%1$").arg(HostRoutines::passwordIterations)), qPrintable(stored));
+    QVERIFY(HostRoutines::passwordIterations >= 600000);
+    QVERIFY(!stored.contains(TestDatabase::rolePassword()));
+}
+
+void TestHostRoutines::sessionRowsArePrivateToTheirConnection()
+{
+    const auto other = m_database->anotherTerminal();
+    const QString write = "insert into kelta.kelta_session (name, c_value, n_value) values (:n, :v, 1)";
+    m_database->exec(write, {{"n", "*BDE*USER NAME"}, {"v", "OPERADOR"}});
+    other->exec(write, {{"n", "*BDE*USER NAME"}, {"v", "CONSULTA"}});
+    other->exec("delete kelta.kelta_session where name like '*BDE*%'");
+    QCOMPARE(m_database->rows("select c_value from kelta.kelta_session"), QStringList{"OPERADOR"});
+    QCOMPARE(other->rows("select c_value from kelta.kelta_session"), QStringList{});
+}
+
+void TestHostRoutines::valuesOracleRefuses_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("text beyond the declared length") << "observacao" << QVariant(QString(1048576, u'x')) << "ORA-12899";
+    QTest::newRow("text at the declared length") << "observacao" << QVariant(QString(500, u'x')) << "";
+    QTest::newRow("number beyond any range") << "id_tabela_pcp" << QVariant("1e309") << "ORA-01426";
+    QTest::newRow("NaN") << "id_tabela_pcp" << QVariant("NaN") << "ORA-01722";
+    QTest::newRow("decimal comma") << "id_tabela_pcp" << QVariant("1,5") << "ORA-01722";
+    QTest::newRow("hexadecimal") << "id_tabela_pcp" << QVariant("0x10") << "ORA-01722";
+    QTest::newRow("number as text") << "id_tabela_pcp" << QVariant("12.5") << "";
+    QTest::newRow("number") << "id_tabela_pcp" << QVariant(12.5) << "";
+}
+
+void TestHostRoutines::valuesOracleRefuses()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, error);
+    insertRequisition(1, 1, 1);
+    const QString update = QString("update kelta_ven.requisicao_produto set %1 = :v where id_requisicao_produto = 1").arg(column);
+    try {
+        m_database->exec(update, {{"v", value}});
+        QVERIFY2(error.isEmpty(), "the value was stored");
+    } catch (const DatabaseError &refusal) {
+        QVERIFY2(!error.isEmpty(), qPrintable(refusal.text()));
+        QVERIFY2(refusal.text().contains(error), qPrintable(refusal.text()));
+        QVERIFY(refusal.text().contains("KELTA_VEN.REQUISICAO_PRODUTO." + column.toUpper()));
+        QVERIFY(m_database->value(QString("select %1 from kelta_ven.requisicao_produto").arg(column)).isNull());
+    }
+}
+
+void TestHostRoutines::lockedDatabaseSaysWhatToDo()
+{
+    TestDatabase demo(TestDatabase::DemoData);
+    const auto other = demo.anotherTerminal();
+    other->db().startTransaction();
+    other->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
+    QString engineText;
+    try {
+        demo.exec("insert into kelta.clausula_in (chave, numero) values (2, 2)");
+    } catch (const DatabaseError &error) {
+        engineText = error.text();
+    }
+    other->db().rollback();
+    QCOMPARE(engineText, QString("database is locked"));
+    const QString shown = demo.value("select kelta.pkg_erro.mensagem_erro(:e) from dual", {{"e", engineText}}).toString();
+    QVERIFY2(shown.contains("Aguarde") && shown.contains("grave novamente"), qPrintable(shown));
 }
 
 void TestHostRoutines::oneBoxOnOneItemOnly()

@@ -64,6 +64,7 @@ private slots:
     void empresaAtual();
     void proximoSequencialTrimsTheName();
     void proximoSequencialOfUnknownSequence();
+    void proximoSequencialReportsOtherFailuresAsTheyAre();
     void dataServidorIsTheServersClock();
     void registroAlterado_data();
     void registroAlterado();
@@ -208,6 +209,21 @@ void TestHelpers::proximoSequencialOfUnknownSequence()
     } catch (const DatabaseError &error) {
         QCOMPARE(error.text(), QString("Sequence kelta_ven.sq_nada não existe!"));
     }
+}
+
+void TestHelpers::proximoSequencialReportsOtherFailuresAsTheyAre()
+{
+    // A database that cannot be written (as when the disk is full or another terminal
+    // holds the lock) is no missing sequence.
+    m_database->exec("PRAGMA query_only = ON");
+    try {
+        ProximoSequencial("kelta_ven.sq_requisicao_produto");
+        QFAIL("a database that cannot be written must fail");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), QString("attempt to write a readonly database"));
+    }
+    m_database->exec("PRAGMA query_only = OFF");
+    QVERIFY(ProximoSequencial("kelta_ven.sq_requisicao_produto") > 0);
 }
 
 void TestHelpers::dataServidorIsTheServersClock()

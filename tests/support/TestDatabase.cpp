@@ -42,6 +42,21 @@ TestDatabase::TestDatabase(Content content, const QString &user)
     for (const QString &file : source.entryList(QDir::Files))
         if (!QFile::copy(source.filePath(file), QDir(m_folder).filePath(file)))
             throw std::runtime_error("cannot copy the template database");
+    connect(user);
+}
+
+TestDatabase::TestDatabase(const SameFolder &same) : m_folder(same.folder)
+{
+    connect(same.user);
+}
+
+std::unique_ptr<TestDatabase> TestDatabase::anotherTerminal(const QString &user) const
+{
+    return std::unique_ptr<TestDatabase>(new TestDatabase(SameFolder{m_folder, user}));
+}
+
+void TestDatabase::connect(const QString &user)
+{
     m_connectionName = QStringLiteral("test-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     HostDatabase::open(m_connectionName, m_folder, user);
     m_db.adopt(m_connectionName);

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <memory>
+
 // A private embedded host database for one test: a copy of a template created once per
 // test process (empty schema, or schema with the demo data), opened as `user`.
 class TestDatabase
@@ -15,6 +17,9 @@ public:
 
     explicit TestDatabase(Content content = EmptySchema, const QString &user = QStringLiteral("OPERADOR"));
     ~TestDatabase();
+
+    // Another terminal: a second connection to the same database folder.
+    std::unique_ptr<TestDatabase> anotherTerminal(const QString &user = QStringLiteral("OPERADOR")) const;
 
     const QString &folder() const { return m_folder; }
     const QString &connectionName() const { return m_connectionName; }
@@ -32,6 +37,14 @@ public:
     static QString rolePassword();
 
 private:
+    struct SameFolder
+    {
+        QString folder;
+        QString user;
+    };
+    explicit TestDatabase(const SameFolder &same);
+    void connect(const QString &user);
+
     QTemporaryDir m_dir;
     QString m_folder;
     QString m_connectionName;

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DatabaseError.h"
 #include "Query.h"
+#include "StoredRowCheck.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void Dataset::open()
         for (const Field &field : query.fields())
             row.values.append(field.value());
         row.oldValues = row.values;
+        row.readFromDatabase = true;
         m_rows.append(row);
     }
     m_state = State::Browse;
@@ -265,7 +267,13 @@ void Dataset::append()
     m_state = State::Insert;
     emit rowsReset();
     setCurrent(int(m_visible.size()) - 1);
-    run(afterInsert);
+    try {
+        run(afterInsert);
+    } catch (...) {
+        // A new record that could not be set up is no record: nothing stays behind.
+        cancel();
+        throw;
+    }
 }
 
 void Dataset::edit()
@@ -379,14 +387,50 @@ void Dataset::applyRow(Row &row)
     const QStringList &statement = row.status == RowStatus::Inserted   ? m_updateObject.insertSql
                                    : row.status == RowStatus::Modified ? m_updateObject.modifySql
                                                                        : m_updateObject.deleteSql;
+    if (row.status != RowStatus::Inserted)
+        verifyStoredRow(row, statement);
     Query query(m_db);
     query.setSql(statement);
+    bindRow(query, row);
+    query.exec();
+    row.appliedIn = m_db.inTransaction() ? m_db.transactionId() : appliedForGood;
+    row.written = row.values;
+    row.writtenIn = row.appliedIn;
+}
+
+void Dataset::bindRow(Query &query, const Row &row) const
+{
     for (int i = 0; i < m_fields.size(); ++i) {
         query.setParam(m_fields[i].name(), row.values[i]);
         query.setParam(oldPrefix + m_fields[i].name(), row.oldValues[i]);
     }
-    query.exec();
-    row.appliedIn = m_db.inTransaction() ? m_db.transactionId() : appliedForGood;
+}
+
+const QVariantList *Dataset::storedValues(const Row &row) const
+{
+    // A row written in the open transaction is locked against every other session.
+    if (row.writtenIn != notApplied && m_db.inTransaction() && row.writtenIn == m_db.transactionId())
+        return nullptr;
+    if (row.writtenIn == appliedForGood)
+        return &row.written;
+    return row.readFromDatabase ? &row.oldValues : nullptr;
+}
+
+void Dataset::verifyStoredRow(const Row &row, const QStringList &statement)
+{
+    const QVariantList *stored = storedValues(row);
+    const QString check = StoredRowCheck::sql(statement.join(u'\n'), m_updateObject.modifySql.join(u'\n'), m_fields);
+    if (!stored || check.isEmpty())
+        return;
+    Query query(m_db);
+    query.setSql(check);
+    bindRow(query, row);
+    for (int i = 0; i < m_fields.size(); ++i)
+        query.setParam(StoredRowCheck::storedParameter(m_fields[i].name()), stored->value(i));
+    query.open();
+    const double found = query.field(QStringLiteral("FOUND")).asFloat();
+    if (found == 0 || query.field(QStringLiteral("UNCHANGED")).asFloat() < found)
+        throw DatabaseError(StoredRowCheck::changedByAnotherUser());
 }
 
 void Dataset::commitUpdates()
@@ -394,8 +438,10 @@ void Dataset::commitUpdates()
     const Bookmark current = bookmark();
     for (Row &row : m_rows) {
         row.oldValues = row.values;
+        row.readFromDatabase = true;
         row.largeObjectWritten.fill(false);
         row.appliedIn = notApplied;
+        row.writtenIn = notApplied;
     }
     m_rows.removeIf([](const Row &row) { return row.status == RowStatus::Deleted; });
     for (Row &row : m_rows)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class Database;
+class Query;
 
 // The statements that store a dataset's cached changes. In each, `:name` takes the row's
 // current value of column `name` and `:OLD_name` the value the column had when read.
@@ -36,7 +37,9 @@ struct UpdateObject
 // the operation (a throwing beforePost refuses the post and leaves the record in edit).
 // A posted change stays in the cache until `commitUpdates` (kept) or `cancelUpdates`
 // (undone); `applyUpdates` sends the pending ones to the database, each change once per
-// transaction: after a rollback, applying again sends them again.
+// transaction: after a rollback, applying again sends them again. A change to a record
+// read from the database is sent only while the stored row still holds the values read
+// (see StoredRowCheck); otherwise applyUpdates throws and writes nothing of that row.
 class Dataset : public QObject, public EditableRecord
 {
     Q_OBJECT
@@ -136,6 +139,12 @@ private:
         RowStatus status = RowStatus::Unmodified;
         // The transaction in which the row's change was applied; see isApplied().
         qint64 appliedIn = notApplied;
+        // oldValues are what the database held (the row was read or its change committed).
+        bool readFromDatabase = false;
+        // The values last written and when (a transaction, or for good): what the database
+        // holds while that write stands.
+        QVariantList written;
+        qint64 writtenIn = notApplied;
     };
     static constexpr qint64 notApplied = 0;
     static constexpr qint64 appliedForGood = -1;
@@ -152,6 +161,12 @@ private:
     void restorePosition(Bookmark bookmark);
     bool isApplied(const Row &row) const;
     void applyRow(Row &row);
+    void bindRow(Query &query, const Row &row) const;
+    // What the database should hold for `row`; none when it cannot be known or nobody else
+    // can have changed it.
+    const QVariantList *storedValues(const Row &row) const;
+    // Throws when the stored row no longer holds those values.
+    void verifyStoredRow(const Row &row, const QStringList &statement);
     void run(const Hook &hook) { if (hook) hook(*this); }
     Row newRow();
 

@@ -3,8 +3,14 @@
 #include "DatabaseError.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <QtEndian>
+
+#include <sqlite3.h>
 
 namespace EmbeddedDatabase {
 
@@ -17,12 +23,176 @@ const QStringList &schemaNames()
     return names;
 }
 
+QStringList fileNames()
+{
+    QStringList files{QStringLiteral("main.db")};
+    for (const QString &schema : schemaNames())
+        files.append(schema + QLatin1String(".db"));
+    return files;
+}
+
 namespace {
 
 std::function<void(const QSqlDatabase &)> &preparer()
 {
     static std::function<void(const QSqlDatabase &)> current;
     return current;
+}
+
+// A file of the database as the engine opens it: `mode=rw` never creates a missing file.
+QString existingFileUri(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        + QLatin1String("?mode=rw");
+}
+
+QString quoted(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw DatabaseError(message);
+}
+
+// What an engine failure on `file` means to the person who has to mend it.
+QString causeOf(int code, const QString &engineText)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("is not a database file (it was overwritten or is another kind of file)");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("is damaged (truncated or overwritten); restore it from a backup");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("is locked by another program; close that program and try again");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("cannot be opened (check that it exists and that you may read and write it)");
+    case SQLITE_READONLY:
+        return QStringLiteral("is read-only; the database needs to write it");
+    case SQLITE_FULL:
+        return QStringLiteral("cannot be written: the disk is full; free some space and try again");
+    case SQLITE_IOERR:
+        return QStringLiteral("cannot be read (input/output error: %1)").arg(engineText);
+    default:
+        return QStringLiteral("cannot be used: %1").arg(engineText);
+    }
+}
+
+// The super-journal a rollback journal names, or an empty text. A transaction across
+// several files ends each file's journal with the absolute path of one super-journal.
+QString superJournalOf(const QString &journalPath)
+{
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    QFile journal(journalPath);
+    if (!journal.open(QIODevice::ReadOnly) || journal.size() < 16)
+        return {};
+    const qint64 size = journal.size();
+    journal.seek(size - 16);
+    const QByteArray tail = journal.read(16);
+    if (tail.mid(8) != magic)
+        return {};
+    const quint32 length = qFromBigEndian<quint32>(tail.constData());
+    if (length == 0 || length > 4096 || qint64(length) + 16 > size)
+        return {};
+    journal.seek(size - 16 - length);
+    return QFile::decodeName(journal.read(length));
+}
+
+// A transaction across files interrupted by a crash is rolled back by the engine from the
+// journals, provided their super-journal is where they say. When the folder has been moved
+// since, the engine would take the transaction for committed and keep half of it.
+void checkJournals(const QDir &folder)
+{
+    QStringList stranded;
+    QString elsewhere;
+    for (const QString &file : fileNames()) {
+        const QString journal = folder.filePath(file + QLatin1String("-journal"));
+        const QString superJournal = superJournalOf(journal);
+        if (superJournal.isEmpty() || QFileInfo(superJournal).absoluteDir() == folder)
+            continue;
+        stranded.append(QFileInfo(journal).fileName());
+        elsewhere = QFileInfo(superJournal).absolutePath();
+    }
+    if (!stranded.isEmpty())
+        refuse(QStringLiteral("The database in %1 holds an unfinished transaction that cannot be rolled back "
+                              "here: its journals (%2) belong to the folder %3. The folder was moved or copied "
+                              "after a crash: open it once in %3 to roll the transaction back, or restore a backup.")
+                   .arg(folder.path(), stranded.join(QLatin1String(", ")), elsewhere));
+}
+
+// Opens one file alone and has the engine read all of it.
+void checkFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QFileInfo info(path);
+    if (!info.exists())
+        refuse(QStringLiteral("The database file %1 is missing from %2.").arg(name, info.absolutePath()));
+    if (!info.isFile())
+        refuse(QStringLiteral("The database file %1 is not a file.").arg(path));
+    if (info.size() == 0)
+        refuse(QStringLiteral("The database file %1 is empty: it holds none of the database's tables.").arg(path));
+    if (!info.isReadable() || !info.isWritable())
+        refuse(QStringLiteral("The database file %1 is read-only or not readable; you need permission to read "
+                              "and write it.").arg(path));
+    sqlite3 *engine = nullptr;
+    int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &engine, SQLITE_OPEN_READWRITE, nullptr);
+    QString engineText;
+    if (code == SQLITE_OK) {
+        sqlite3_extended_result_codes(engine, 1);
+        sqlite3_busy_timeout(engine, busyTimeoutMs);
+        sqlite3_stmt *check = nullptr;
+        code = sqlite3_prepare_v2(engine, "PRAGMA quick_check", -1, &check, nullptr);
+        if (code == SQLITE_OK) {
+            code = sqlite3_step(check);
+            const char *verdict = code == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(check, 0)) : nullptr;
+            code = code != SQLITE_ROW ? sqlite3_errcode(engine)
+                   : qstrcmp(verdict, "ok") == 0 ? SQLITE_OK
+                                                  : SQLITE_CORRUPT;
+        }
+        sqlite3_finalize(check);
+    }
+    engineText = QString::fromUtf8(sqlite3_errmsg(engine));
+    sqlite3_close(engine);
+    if (code != SQLITE_OK)
+        refuse(QStringLiteral("The database file %1 %2.").arg(path, causeOf(code, engineText)));
+}
+
+void openAndAttach(QSqlDatabase &db, const QString &folder, const QString &user)
+{
+    const QDir dir(folder);
+    db.setDatabaseName(existingFileUri(dir.filePath(QStringLiteral("main.db"))));
+    db.setUserName(user);
+    // Another terminal may hold the write lock for a moment; wait rather than fail.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open())
+        throw DatabaseError(db.lastError().databaseText());
+    QSqlQuery attach(db);
+    for (const QString &schema : schemaNames()) {
+        const QString file = existingFileUri(dir.filePath(schema + QLatin1String(".db")));
+        if (!attach.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(file), schema)))
+            throw DatabaseError(attach.lastError().databaseText());
+    }
+    attach.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    if (preparer())
+        preparer()(db);
+}
+
+QSqlDatabase connect(const QString &connectionName, const QString &folder, const QString &user)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    try {
+        openAndAttach(db, folder, user);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+    return db;
 }
 
 } // namespace
@@ -32,27 +202,43 @@ void setConnectionPreparer(std::function<void(const QSqlDatabase &)> newPreparer
     preparer() = std::move(newPreparer);
 }
 
+void checkFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        refuse(QStringLiteral("There is no database folder %1.").arg(folder));
+    if (!info.isWritable())
+        refuse(QStringLiteral("The database folder %1 is read-only: the database writes its journal there "
+                              "while it saves.").arg(folder));
+    const QDir dir(info.absoluteFilePath());
+    checkJournals(dir);
+    for (const QString &file : fileNames())
+        checkFile(dir.filePath(file));
+}
+
 QSqlDatabase open(const QString &connectionName, const QString &folder, const QString &user)
 {
-    if (!QDir().mkpath(folder))
-        throw DatabaseError(QStringLiteral("Cannot create the database folder %1").arg(folder));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(QDir(folder).filePath(QStringLiteral("main.db")));
-    db.setUserName(user);
-    // Another terminal may hold the write lock for a moment; wait rather than fail.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
-        throw DatabaseError(db.lastError().databaseText());
-    QSqlQuery attach(db);
-    for (const QString &schema : schemaNames()) {
-        const QString file = QDir(folder).filePath(schema + QLatin1String(".db"));
-        if (!attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(QString(file).replace(u'\'', QLatin1String("''")), schema)))
-            throw DatabaseError(attach.lastError().databaseText());
+    checkFolder(folder);
+    return connect(connectionName, folder, user);
+}
+
+QSqlDatabase create(const QString &connectionName, const QString &folder, const QString &user)
+{
+    const QDir dir(folder);
+    for (const QString &file : fileNames())
+        if (dir.exists(file))
+            refuse(QStringLiteral("A database already exists in %1 (it holds %2).").arg(folder, file));
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!dir.exists()) {
+        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner))
+            refuse(QStringLiteral("Cannot create the database folder %1.").arg(folder));
     }
-    attach.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    if (preparer())
-        preparer()(db);
-    return db;
+    for (const QString &file : fileNames()) {
+        QFile empty(dir.filePath(file));
+        if (!empty.open(QIODevice::NewOnly | QIODevice::WriteOnly) || !empty.setPermissions(ownerOnly))
+            refuse(QStringLiteral("Cannot create the database file %1: %2").arg(empty.fileName(), empty.errorString()));
+    }
+    return connect(connectionName, folder, user);
 }
 
 } // namespace EmbeddedDatabase

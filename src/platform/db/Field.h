@@ -10,10 +10,12 @@
 class Field
 {
 public:
-    Field(QString name, FieldType type) : m_name(std::move(name)), m_type(type) {}
+    Field(QString name, FieldType type, int size = 0) : m_name(std::move(name)), m_type(type), m_size(size) {}
 
     const QString &name() const { return m_name; }
     FieldType type() const { return m_type; }
+    // The declared length of a text column in characters; 0 when it has none.
+    int size() const { return m_size; }
 
     const QVariant &value() const { return m_value; }
     void setValue(const QVariant &value) { m_value = value; }
@@ -36,6 +38,7 @@ public:
 private:
     QString m_name;
     FieldType m_type;
+    int m_size = 0;
     QVariant m_value;
     QVariant m_oldValue;
     bool m_modified = false;

@@ -39,7 +39,7 @@ QList<EngineColumn> OracleDialect::columns(const QSqlQuery &query, const QString
         default:
             break;
         }
-        result.append({field.name(), type});
+        result.append({field.name(), type, type == FieldType::String ? std::max(0, field.length()) : 0});
     }
     return result;
 }

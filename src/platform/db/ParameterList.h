@@ -27,6 +27,14 @@ public:
         return {};
     }
 
+    bool contains(const QString &name) const
+    {
+        for (const auto &entry : m_entries)
+            if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
     void clear() { m_entries.clear(); }
     const QList<std::pair<QString, QVariant>> &entries() const { return m_entries; }
 

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "DatabaseError.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,7 +14,11 @@ namespace {
 DatabaseError engineError(const QSqlQuery &cursor)
 {
     const QSqlError error = cursor.lastError();
-    return DatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    // When the driver refuses a statement before the engine fails, the engine's text is
+    // empty or says "not an error": the driver's own text is the one that explains.
+    const QString engineText = error.databaseText();
+    const bool engineSaysNothing = engineText.isEmpty() || engineText == QLatin1String("not an error");
+    return DatabaseError(engineSaysNothing ? error.driverText() : engineText);
 }
 
 void runOnConnection(Database &db, const QString &sql)
@@ -21,6 +27,28 @@ void runOnConnection(Database &db, const QString &sql)
     if (!query.exec(sql))
         throw engineError(query);
 }
+
+// While the engine works, and above all while it waits for another terminal's lock, the
+// user sees that the window is busy rather than frozen.
+class BusyCursor
+{
+public:
+    BusyCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~BusyCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool m_shown;
+};
 
 // A savepoint around the statements of one block: released when they all succeed, rolled
 // back to when one fails (leaving any enclosing transaction as it was).
@@ -78,6 +106,7 @@ void Query::run(bool returnsRows)
     const SqlDialect &dialect = m_db.dialect();
     const QList<EngineStatement> statements = dialect.translate(text());
     m_rowsAffected = 0;
+    const BusyCursor busy;
     // A block of several statements succeeds or fails as a whole, as Oracle runs it.
     BlockScope block(m_db, statements.size() > 1);
     for (const EngineStatement &statement : statements) {
@@ -104,7 +133,7 @@ void Query::run(bool returnsRows)
         return;
     }
     for (const EngineColumn &column : dialect.columns(*m_cursor, statements.last().text))
-        m_fields.append(Field(column.name, column.type));
+        m_fields.append(Field(column.name, column.type, column.size));
     m_open = true;
     m_db.attachQuery(this);
     next();

@@ -25,6 +25,7 @@ struct EngineColumn
 {
     QString name;
     FieldType type;
+    int size = 0; // declared length of a text column
 };
 
 // The module writes every statement in Oracle SQL. A dialect makes that text run on the

@@ -127,7 +127,9 @@ SqlTokens deleteWithFrom(SqlTokens tokens)
     return tokens;
 }
 
-// SET ROLE name IDENTIFIED BY password
+// SET ROLE name IDENTIFIED BY password: the whole rest of the statement is the password (a
+// quoted name when it holds blanks, quotes or dashes). The result column is named so that
+// the password never shows in a column header.
 SqlTokens setRole(const SqlTokens &tokens)
 {
     QList<qsizetype> solid;
@@ -139,8 +141,10 @@ SqlTokens setRole(const SqlTokens &tokens)
     auto unquote = [](const SqlToken &t) {
         return t.kind == SqlToken::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text;
     };
-    const QString call = QStringLiteral("SELECT set_role(%1, %2)")
-                             .arg(quoted(unquote(tokens[solid[2]])), quoted(unquote(tokens[solid[5]])));
+    const QString password = solid.size() == 6 ? unquote(tokens[solid[5]])
+                                               : joinSql(tokens.mid(solid[5], solid.last() - solid[5] + 1));
+    const QString call = QStringLiteral("SELECT set_role(%1, %2) AS set_role")
+                             .arg(quoted(unquote(tokens[solid[2]])), quoted(password));
     return tokenizeSql(call);
 }
 
@@ -327,9 +331,39 @@ bool isPlainIdentifier(const QString &name)
     return identifier.match(name).hasMatch();
 }
 
+// The length in `VARCHAR2(500)`; 0 for a type without one.
+int declaredLength(const QString &declaredType)
+{
+    static const QRegularExpression length(QStringLiteral("^\\w*CHAR\\w*\\s*\\(\\s*(\\d+)"));
+    const QRegularExpressionMatch match = length.match(declaredType);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// Does the connection hold a temporary table `table` standing for `schema.table`?
+bool isSessionTable(sqlite3 *engine, const QString &schema, const QString &table)
+{
+    sqlite3_stmt *statement = nullptr;
+    const char *sql = "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = lower(?2)"
+                      " AND EXISTS (SELECT 1 FROM pragma_database_list WHERE name = lower(?1))";
+    if (sqlite3_prepare_v2(engine, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const QByteArray schemaName = schema.toUtf8();
+    const QByteArray tableName = table.toUtf8();
+    sqlite3_bind_text(statement, 1, schemaName.constData(), int(schemaName.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, tableName.constData(), int(tableName.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return found;
+}
+
 } // namespace
 
-SqliteDialect::SqliteDialect(RoutineCheck isRoutine) : m_isRoutine(std::move(isRoutine)) {}
+SqliteDialect::SqliteDialect(RoutineCheck isRoutine, SessionTableCheck isSessionTable)
+    : m_isRoutine(std::move(isRoutine)), m_isSessionTable(std::move(isSessionTable))
+{
+}
 
 std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
 {
@@ -346,9 +380,9 @@ std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
     // has that name.
     sqlite3_db_config(engine, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(engine, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    return std::make_unique<SqliteDialect>([engine](const QString &functionName) {
-        return OracleFunctions::exists(engine, functionName);
-    });
+    return std::make_unique<SqliteDialect>(
+        [engine](const QString &functionName) { return OracleFunctions::exists(engine, functionName); },
+        [engine](const QString &schema, const QString &table) { return isSessionTable(engine, schema, table); });
 }
 
 QString SqliteDialect::routineFunctionName(const QStringList &dottedParts)
@@ -383,6 +417,7 @@ EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
     tokens = minusAsExcept(std::move(tokens));
     tokens = sequences(std::move(tokens));
     tokens = rewriteRoutines(std::move(tokens));
+    tokens = sessionTables(std::move(tokens));
     tokens = pseudoColumns(std::move(tokens));
     tokens = deleteWithFrom(std::move(tokens));
 
@@ -416,6 +451,21 @@ SqlTokens SqliteDialect::rewriteRoutines(SqlTokens tokens) const
         if (!followedByParenthesis(tokens, name.end - 1))
             call += {symbol("("), symbol(")")};
         tokens = replaceRange(tokens, i, name.end, call);
+    }
+    return tokens;
+}
+
+SqlTokens SqliteDialect::sessionTables(SqlTokens tokens) const
+{
+    if (!m_isSessionTable)
+        return tokens;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != SqlToken::Word || followsDot(tokens, i))
+            continue;
+        const DottedName name = dottedNameAt(tokens, i);
+        if (name.parts.size() == 2 && m_isSessionTable(name.parts[0], name.parts[1]))
+            tokens = replaceRange(tokens, i, i + 1, {word(QStringLiteral("temp"))});
+        i = name.end - 1;
     }
     return tokens;
 }
@@ -467,7 +517,7 @@ QList<EngineColumn> SqliteDialect::columns(const QSqlQuery &query, const QString
             else if (engineType == SQLITE_BLOB)
                 type = FieldType::Blob;
         }
-        result.append({name, type});
+        result.append({name, type, type == FieldType::String ? declaredLength(declaredType) : 0});
     }
     return result;
 }

@@ -16,6 +16,8 @@
 //   Oracle, a table cannot share its dotted name with a routine);
 // - `DELETE table` gains its `FROM`, `MINUS` becomes `EXCEPT`, `''` is NULL as in Oracle;
 // - `BEGIN ... END;` blocks run as their statements, one by one, a bare call as a SELECT;
+// - `schema.table` names the connection's temporary table `table` when it has one: such a
+//   table stands for an Oracle global temporary table, whose rows belong to the session;
 // - `SET ROLE r IDENTIFIED BY p` becomes a call of the engine function `set_role`;
 // - `:name` parameters become positional ones, bound by name without regard to case;
 // - Oracle's operators keep their meaning: `/` divides in decimal and refuses zero, `||`
@@ -27,8 +29,9 @@ class SqliteDialect : public SqlDialect
 {
 public:
     using RoutineCheck = std::function<bool(const QString &functionName)>;
+    using SessionTableCheck = std::function<bool(const QString &schema, const QString &table)>;
 
-    explicit SqliteDialect(RoutineCheck isRoutine);
+    explicit SqliteDialect(RoutineCheck isRoutine, SessionTableCheck isSessionTable = {});
 
     // Opens the dialect on a connection: registers Oracle's built-ins and sets the engine up
     // (case-sensitive LIKE, foreign keys, double quotes only for names) so that Oracle's
@@ -46,7 +49,9 @@ public:
 private:
     EngineStatement translateStatement(SqlTokens tokens) const;
     SqlTokens rewriteRoutines(SqlTokens tokens) const;
+    SqlTokens sessionTables(SqlTokens tokens) const;
 
     RoutineCheck m_isRoutine;
+    SessionTableCheck m_isSessionTable;
     mutable QHash<QString, QList<EngineStatement>> m_cache;
 };

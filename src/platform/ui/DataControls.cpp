@@ -7,12 +7,15 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+// QLineEdit's own default.
+constexpr int unlimitedLength = 32767;
 
 // The field's value for a typed text, by the field's kind.
 QVariant valueOfText(const QString &text, FieldType type)
@@ -49,6 +52,11 @@ bool FieldBinding::isBound() const
 QVariant FieldBinding::value() const
 {
     return isBound() && m_dataset->hasCurrentRecord() ? m_dataset->field(m_field).value() : QVariant();
+}
+
+int FieldBinding::maxLength() const
+{
+    return isBound() ? m_dataset->field(m_field).size() : 0;
 }
 
 void FieldBinding::beginEdit()
@@ -148,6 +156,7 @@ void DBEdit::refresh()
         return;
     Field field(QString(), FieldType::String);
     field.setValue(m_binding.value());
+    setMaxLength(m_binding.maxLength() > 0 ? m_binding.maxLength() : unlimitedLength);
     setText(field.asString());
     setModified(false);
 }
@@ -173,9 +182,25 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        limitLength();
         if (hasFocus())
             EventGuard::run([this] { m_binding.beginEdit(); });
     });
+}
+
+void DBMemo::limitLength()
+{
+    const int limit = m_binding.maxLength();
+    if (limit <= 0 || toPlainText().size() <= limit)
+        return;
+    // What was typed or pasted beyond the column's length is dropped, as in a line edit.
+    QTextCursor cursor = textCursor();
+    const int position = std::min(cursor.position(), limit);
+    cursor.setPosition(limit);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setPosition(position);
+    setTextCursor(cursor);
 }
 
 void DBMemo::setField(Dataset &dataset, const QString &field)

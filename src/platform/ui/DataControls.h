@@ -59,6 +59,8 @@ public:
     const QString &field() const { return m_field; }
     bool isBound() const;
     QVariant value() const;
+    // The declared length of the field's column: what a text control lets the user type.
+    int maxLength() const;
     void write(const QVariant &value);
     // Puts a browsing dataset into edit (the user started changing the control).
     void beginEdit();
@@ -132,6 +134,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void limitLength();
+
     FieldBinding m_binding;
 };
 
@@ -151,6 +155,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void limitLength();
+
     FieldBinding m_binding;
 };
 
