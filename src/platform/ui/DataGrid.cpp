@@ -3,7 +3,9 @@
 #include "Dataset.h"
 #include "DisplayFormat.h"
 #include "EventGuard.h"
+#include "GridStyle.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -23,6 +25,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_view(new QTableView(thi
     m_view->verticalHeader()->setDefaultSectionSize(20);
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setWordWrap(false);
+    m_view->viewport()->installEventFilter(this);
+    m_footer->setObjectName(QStringLiteral("GridFooter"));
     setFocusProxy(m_view);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (onTitleClick && m_model)
@@ -40,17 +45,72 @@ void DataGrid::setDataset(Dataset &dataset, const QList<GridColumn> &columns)
     m_model = new DatasetModel(dataset, columns, this);
     m_view->setModel(m_model);
     delete oldSelection;
-    for (int i = 0; i < columns.size(); ++i)
-        m_view->setColumnWidth(i, columns[i].width);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, &dataset](const QModelIndex &current) {
                 if (current.isValid() && current.row() != dataset.recNo())
                     EventGuard::run([&] { dataset.moveTo(current.row()); });
             });
     connect(&dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::updateFooter);
     followDataset();
+    fitColumns();
     updateFooter();
+}
+
+void DataGrid::applyStyle(const GridStyle &style)
+{
+    m_view->setAlternatingRowColors(true);
+    setFont(style.font());
+    setStyleSheet(style.styleSheet());
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_model)
+        return;
+    // Measured with the style sheet's paddings.
+    ensurePolished();
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const int declared = m_model->columns()[i].width;
+        m_view->setColumnWidth(i, std::clamp(neededWidth(i), declared, std::max(declared, maxFittedWidth)));
+    }
+    const int last = lastVisibleColumn();
+    m_lastColumnFit = last < 0 ? 0 : m_view->columnWidth(last);
+    fillWidth();
+}
+
+int DataGrid::neededWidth(int column) const
+{
+    const QAbstractItemView *view = m_view;
+    return std::max(view->sizeHintForColumn(column), m_view->horizontalHeader()->sectionSizeHint(column));
+}
+
+void DataGrid::fillWidth()
+{
+    const int last = lastVisibleColumn();
+    if (last < 0)
+        return;
+    const int others = m_view->horizontalHeader()->length() - m_view->columnWidth(last);
+    m_view->setColumnWidth(last, std::max(m_lastColumnFit, m_view->viewport()->width() - others));
+}
+
+int DataGrid::lastVisibleColumn() const
+{
+    if (!m_model)
+        return -1;
+    for (int i = m_model->columnCount() - 1; i >= 0; --i)
+        if (!m_view->isColumnHidden(i))
+            return i;
+    return -1;
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fillWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataGrid::followDataset()

@@ -9,15 +9,26 @@
 class QLabel;
 class QTableView;
 
+struct GridStyle;
+
 // A grid over a dataset: the view follows the dataset's current record and moves it when
 // the user selects a row. Optional footer with the row count under one column.
+//
+// Cells keep to one line. Each time the rows are read, every column becomes as wide as its
+// title and its widest value, no narrower than its declared width and, past that, no wider
+// than maxFittedWidth; the last column takes whatever width the grid has to spare.
 class DataGrid : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int maxFittedWidth = 300;
+
     explicit DataGrid(QWidget *parent = nullptr);
 
     void setDataset(Dataset &dataset, const QList<GridColumn> &columns);
+    void applyStyle(const GridStyle &style);
+    // The width that shows the column's title and every value whole.
+    int neededWidth(int column) const;
     DatasetModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }
 
@@ -35,13 +46,21 @@ public:
     // Called with the column's field name when the user clicks a column title.
     std::function<void(const QString &field)> onTitleClick;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void followDataset();
     void updateFooter();
+    void fitColumns();
+    void fillWidth();
+    int lastVisibleColumn() const;
 
     QTableView *m_view;
     QLabel *m_footer;
     DatasetModel *m_model = nullptr;
     QString m_footerField;
     QString m_footerFormat;
+    // The fitted width of the last visible column, before it took the spare width.
+    int m_lastColumnFit = 0;
 };
