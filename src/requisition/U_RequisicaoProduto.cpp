@@ -177,6 +177,7 @@ void TF_RequisicaoProduto::buildGrid()
                                     {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200}});
     cxGrid1->setReadOnly(true);
     cxGrid1->applyStyle(GridStyle::Default());
+    cxGrid1->setColumnsFitWindow(true);
     cxGrid1->model()->rowTextColor = [this](int row) {
         const int situacao = MainTable.fieldIndex(QStringLiteral("SITUACAO"));
         return MainTable.valueAt(row, situacao).toString() == RequisitionRecords::situacaoFechada ? closedColour

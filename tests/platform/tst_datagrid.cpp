@@ -37,6 +37,7 @@ private slots:
     void columnsFitTitlesAndValues_data();
     void columnsFitTitlesAndValues();
     void lastColumnFillsTheGrid();
+    void columnsFitTheWindowByCuttingValues();
     void defaultStyle();
 
     void editWritesItsTextOnLeaving();
@@ -224,6 +225,25 @@ void TestDataGrid::lastColumnFillsTheGrid()
     QCOMPARE(view->columnWidth(0) + view->columnWidth(1), view->viewport()->width());
     grid->resize(60, 300);
     QCOMPARE(view->columnWidth(1), fitted);
+}
+
+void TestDataGrid::columnsFitTheWindowByCuttingValues()
+{
+    m_database->exec("update caixa set nome = 'CAIXA DE PAPELAO ONDULADO PARA CORTES' where id = 1");
+    m_dataset->open();
+    auto *grid = new DataGrid(m_window.get());
+    grid->setGeometry(0, 0, 400, 300);
+    grid->setDataset(*m_dataset, {{"ID", "Identificação", 0}, {"NOME", "Nome", 0}, {"PESO", "Peso", 0}});
+    grid->setColumnsFitWindow(true);
+    showWindow();
+    grid->resize(200, 300);
+    QTableView *view = grid->view();
+    QHeaderView *header = view->horizontalHeader();
+    QCOMPARE(header->length(), view->viewport()->width());
+    QCOMPARE(view->columnWidth(0), grid->neededWidth(0)); // the title, wider than the values, stays whole
+    QVERIFY(view->columnWidth(1) < grid->neededWidth(1));
+    QVERIFY(view->columnWidth(1) >= header->sectionSizeHint(1));
+    QVERIFY(view->columnWidth(2) >= header->sectionSizeHint(2));
 }
 
 void TestDataGrid::defaultStyle()

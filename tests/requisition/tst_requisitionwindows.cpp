@@ -616,10 +616,14 @@ void TestRequisitionWindows::warehouseLookupFillsTheFilter()
 void TestRequisitionWindows::gridsShowWholeTitlesAndValues()
 {
     openList();
-    QCOMPARE(clippedColumns(m_list->cxGrid1), QStringList{});
-    QVERIFY(!m_list->cxGrid1->view()->wordWrap());
+    // The list fits the window: only its two long texts may give up width, never a title.
     QTableView *list = m_list->cxGrid1->view();
-    QVERIFY(list->horizontalHeader()->length() >= list->viewport()->width());
+    QCOMPARE(list->horizontalHeader()->length(), list->viewport()->width());
+    for (const QString &cut : clippedColumns(m_list->cxGrid1))
+        QVERIFY2(cut == "Observação" || cut == "Descrição", qPrintable(cut));
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+        QVERIFY(list->columnWidth(column) >= list->horizontalHeader()->sectionSizeHint(column));
+    QVERIFY(!list->wordWrap());
     select(1002);
     QStringList itemsClipped{"not shown"};
     whenModal([&](QWidget *window) {

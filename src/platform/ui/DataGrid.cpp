@@ -72,13 +72,12 @@ void DataGrid::fitColumns()
         return;
     // Measured with the style sheet's paddings.
     ensurePolished();
+    m_fittedWidths.clear();
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const int declared = m_model->columns()[i].width;
-        m_view->setColumnWidth(i, std::clamp(neededWidth(i), declared, std::max(declared, maxFittedWidth)));
+        m_fittedWidths.append(std::clamp(neededWidth(i), declared, std::max(declared, maxFittedWidth)));
     }
-    const int last = lastVisibleColumn();
-    m_lastColumnFit = last < 0 ? 0 : m_view->columnWidth(last);
-    fillWidth();
+    arrangeWidths();
 }
 
 int DataGrid::neededWidth(int column) const
@@ -87,13 +86,49 @@ int DataGrid::neededWidth(int column) const
     return std::max(view->sizeHintForColumn(column), m_view->horizontalHeader()->sectionSizeHint(column));
 }
 
-void DataGrid::fillWidth()
+void DataGrid::setColumnsFitWindow(bool fit)
 {
-    const int last = lastVisibleColumn();
-    if (last < 0)
+    m_columnsFitWindow = fit;
+    arrangeWidths();
+}
+
+void DataGrid::arrangeWidths()
+{
+    if (!m_model || m_fittedWidths.size() != m_model->columnCount())
         return;
-    const int others = m_view->horizontalHeader()->length() - m_view->columnWidth(last);
-    m_view->setColumnWidth(last, std::max(m_lastColumnFit, m_view->viewport()->width() - others));
+    QList<int> widths = m_fittedWidths;
+    int total = 0;
+    for (int i = 0; i < widths.size(); ++i)
+        if (!m_view->isColumnHidden(i))
+            total += widths[i];
+    const int spare = m_view->viewport()->width() - total;
+    if (spare > 0 && lastVisibleColumn() >= 0)
+        widths[lastVisibleColumn()] += spare;
+    else if (spare < 0 && m_columnsFitWindow)
+        shrinkValues(widths, -spare);
+    for (int i = 0; i < widths.size(); ++i)
+        m_view->setColumnWidth(i, widths[i]);
+}
+
+void DataGrid::shrinkValues(QList<int> &widths, int excess) const
+{
+    QList<int> surplus(widths.size(), 0);
+    int totalSurplus = 0;
+    for (int i = 0; i < widths.size(); ++i)
+        if (!m_view->isColumnHidden(i)) {
+            surplus[i] = std::max(0, widths[i] - m_view->horizontalHeader()->sectionSizeHint(i));
+            totalSurplus += surplus[i];
+        }
+    if (totalSurplus == 0)
+        return;
+    const qint64 taken = std::min(excess, totalSurplus);
+    // Cumulative shares, so that the cuts add up to exactly `taken`.
+    qint64 before = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        const qint64 after = before + surplus[i];
+        widths[i] -= int(after * taken / totalSurplus - before * taken / totalSurplus);
+        before = after;
+    }
 }
 
 int DataGrid::lastVisibleColumn() const
@@ -109,7 +144,7 @@ int DataGrid::lastVisibleColumn() const
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
-        fillWidth();
+        arrangeWidths();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -16,7 +16,9 @@ struct GridStyle;
 //
 // Cells keep to one line. Each time the rows are read, every column becomes as wide as its
 // title and its widest value, no narrower than its declared width and, past that, no wider
-// than maxFittedWidth; the last column takes whatever width the grid has to spare.
+// than maxFittedWidth; the last column takes whatever width the grid has to spare. Columns
+// too wide for the grid scroll, or, when they fit the window, give up value width (never
+// title width) in proportion to what their values need beyond their titles.
 class DataGrid : public QWidget
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     void applyStyle(const GridStyle &style);
     // The width that shows the column's title and every value whole.
     int neededWidth(int column) const;
+    // The columns together exactly as wide as the grid, without a horizontal scroll.
+    void setColumnsFitWindow(bool fit);
     DatasetModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }
 
@@ -53,7 +57,9 @@ private:
     void followDataset();
     void updateFooter();
     void fitColumns();
-    void fillWidth();
+    // The fitted widths, stretched or shrunk to the grid's width.
+    void arrangeWidths();
+    void shrinkValues(QList<int> &widths, int excess) const;
     int lastVisibleColumn() const;
 
     QTableView *m_view;
@@ -61,6 +67,7 @@ private:
     DatasetModel *m_model = nullptr;
     QString m_footerField;
     QString m_footerFormat;
-    // The fitted width of the last visible column, before it took the spare width.
-    int m_lastColumnFit = 0;
+    // Each column's width for its title and values, before the grid's width is shared out.
+    QList<int> m_fittedWidths;
+    bool m_columnsFitWindow = false;
 };
