@@ -23,7 +23,7 @@ namespace {
 
 const QString selColumn = QStringLiteral("SEL");
 const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
-// The first data column is never narrower; every column fits its contents beyond it.
+// No data column is narrower (the first one's least width); each widens to fit its contents.
 constexpr int dataColumnWidth = 50;
 
 QToolButton *glyphButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
