@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "DataGrid.h"
+#include "EnterKeyNavigator.h"
 #include "EventGuard.h"
 #include "MessageService.h"
 #include "ToolbarStrip.h"
@@ -106,23 +107,24 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     connect(Cancela1, &QAction::triggered, B_Cancela, &QToolButton::click);
     addActions({Pesquisar1, Cancela1});
     Word_Search->installEventFilter(this);
-    DBGrid1->view()->installEventFilter(this);
 }
 
 bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
+    if (watched != Word_Search || !isEnterKey(event))
         return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    if (watched == Word_Search) {
-        B_Pesquisa->click();
-        DBGrid1->setFocus();
-    } else {
-        B_OK->click();
-    }
+    B_Pesquisa->click();
+    DBGrid1->setFocus();
     return true;
+}
+
+void TF_PesquisaGlobal::keyPressEvent(QKeyEvent *event)
+{
+    // The grid and the search-mode buttons leave Enter to the window, which confirms.
+    if (isEnterKey(event))
+        B_OK->click();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void TF_PesquisaGlobal::showEvent(QShowEvent *event)
@@ -153,7 +155,7 @@ void TF_PesquisaGlobal::reopen()
     Query.open();
     QList<GridColumn> columns;
     for (const Field &field : Query.fields())
-        columns.append({field.name(), field.name(), 120});
+        columns.append({field.name(), field.name(), 0});
     DBGrid1->setDataset(Query, columns);
     DBGrid1->setReadOnly(true);
 }

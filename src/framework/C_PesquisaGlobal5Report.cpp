@@ -22,6 +22,9 @@ TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
 namespace {
 
 const QString selColumn = QStringLiteral("SEL");
+const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+// No data column is narrower (the first one's least width); each widens to fit its contents.
+constexpr int dataColumnWidth = 50;
 
 QToolButton *glyphButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
 {
@@ -108,7 +111,7 @@ void TF_PesquisaGlobal5Report::openBaseStatement()
 {
     Query.close();
     Query.setSql(QStringList{QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
-                             QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")});
+                             QStringLiteral("/* Clausula WHERE */"), orderByMarker});
     Query.open();
 }
 
@@ -160,8 +163,11 @@ void TF_PesquisaGlobal5Report::rebuildGrid()
         if (request.utilizaMultiplasSelecao && name == selColumn)
             columns.append({field.name(), QString(), 41, {}, true});
         else if (name != request.nomeCampoAtivo)
-            columns.append({field.name(), field.name(), 120});
+            columns.append({field.name(), field.name(), dataColumnWidth});
     }
+    // With more than three columns each fits its contents; otherwise they share the width.
+    DBGrid1->view()->horizontalHeader()->setSectionResizeMode(columns.size() > 3 ? QHeaderView::Interactive
+                                                                                 : QHeaderView::Stretch);
     DBGrid1->setDataset(Query, columns);
     const int active = Query.fieldIndex(request.nomeCampoAtivo);
     DBGrid1->model()->rowTextColor = [this, active](int row) {
@@ -169,10 +175,6 @@ void TF_PesquisaGlobal5Report::rebuildGrid()
             return QColor(Qt::black);
         return QColor(Qt::red);
     };
-    if (columns.size() > 3)
-        DBGrid1->view()->resizeColumnsToContents();
-    else
-        DBGrid1->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
@@ -202,18 +204,25 @@ void TF_PesquisaGlobal5Report::search()
     openBaseStatement();
     insertSearchCondition();
     if (pnlAtivo->isVisibleTo(this)) {
-        const QString &active = parametrosPesquisa.nomeCampoAtivo;
-        if (chkAtivos->isChecked() && !chkInativos->isChecked())
-            Query.sql().append(QStringLiteral(" AND %1 = 1 ").arg(active));
-        else if (chkInativos->isChecked() && !chkAtivos->isChecked())
-            Query.sql().append(QStringLiteral(" AND %1 = 0 ").arg(active));
-        else
-            Query.sql().append(QString());
+        // The line extends the search condition, so it goes before the ORDER BY marker,
+        // where a sort by a column title leaves it in place.
+        QStringList &lines = Query.sql();
+        lines.insert(lines.lastIndexOf(orderByMarker), activeCondition());
     }
     Query.close();
     Query.open();
     if (!m_showing)
         confirmSingleRow();
+}
+
+QString TF_PesquisaGlobal5Report::activeCondition() const
+{
+    const QString &active = parametrosPesquisa.nomeCampoAtivo;
+    if (chkAtivos->isChecked() && !chkInativos->isChecked())
+        return QStringLiteral(" AND %1 = 1 ").arg(active);
+    if (chkInativos->isChecked() && !chkAtivos->isChecked())
+        return QStringLiteral(" AND %1 = 0 ").arg(active);
+    return QString();
 }
 
 bool TF_PesquisaGlobal5Report::isMarked(int row) const

@@ -60,6 +60,8 @@ private:
     QStringList chosenValues();
     void markEveryRow(const std::function<QVariant(const QVariant &)> &mark);
     bool isMarked(int row) const;
+    // The line of the "Ativos"/"Inativos" boxes: only active rows, only inactive ones, or all.
+    QString activeCondition() const;
 
     bool m_showing = false;
 };

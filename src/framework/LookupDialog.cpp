@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "DataGrid.h"
+#include "EnterKeyNavigator.h"
 #include "EventGuard.h"
 #include "SortClause.h"
 #include "ToolbarStrip.h"
@@ -47,14 +48,6 @@ struct BusyCursor
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-bool isEnter(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
@@ -98,7 +91,7 @@ LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
     Pesquisar1->setShortcutContext(Qt::WindowShortcut);
     connect(Pesquisar1, &QAction::triggered, this, [this] { EventGuard::run([this] { search(); }); });
     // Enter confirms, and in the search word searches: one key, decided by the focus
-    // (see eventFilter), so these entries show the key without claiming it.
+    // (see eventFilter and keyPressEvent), so these entries show the key without claiming it.
     OK1 = new QAction(QStringLiteral("OK"), this);
     OK1->setObjectName(QStringLiteral("OK1"));
     connect(OK1, &QAction::triggered, B_OK, &QToolButton::click);
@@ -120,7 +113,6 @@ LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
     Word_Search->setContextMenuPolicy(Qt::ActionsContextMenu);
     Word_Search->addAction(Localizar1);
     Word_Search->installEventFilter(this);
-    DBGrid1->view()->installEventFilter(this);
 }
 
 QStringList LookupDialog::wordSearchOperators()
@@ -145,13 +137,19 @@ QToolButton *LookupDialog::addSearchButton()
 
 bool LookupDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!isEnter(event))
+    if (watched != Word_Search || !isEnterKey(event))
         return QDialog::eventFilter(watched, event);
-    if (watched == Word_Search)
-        Localizar1->trigger();
-    else
-        B_OK->click();
+    Localizar1->trigger();
     return true;
+}
+
+void LookupDialog::keyPressEvent(QKeyEvent *event)
+{
+    // The grid, the lists, the letter-case buttons and the boxes leave Enter to the window.
+    if (isEnterKey(event))
+        B_OK->click();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 QVariant LookupDialog::run(const QString &sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
@@ -207,7 +205,7 @@ void LookupDialog::rebuildGrid()
     QList<GridColumn> columns;
     for (const Field &field : Query.fields())
         if (!(m_variant.hidesRowId && isRowId(field.name())))
-            columns.append({field.name(), field.name(), 120});
+            columns.append({field.name(), field.name(), 0});
     DBGrid1->setDataset(Query, columns);
     DBGrid1->setReadOnly(true);
 }

@@ -81,7 +81,9 @@ protected:
     // Where the derived window puts its search button.
     virtual void showSearchControls(bool visible) = 0;
 
+    // Enter in the search word searches; anywhere else it confirms.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
     virtual void rebuildGrid();

@@ -43,7 +43,9 @@ QToolButton *ToolbarStrip::addButton(const QString &objectName, const QString &c
     // Buttons are clicked or reached by their shortcuts; the focus stays in the fields.
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumSize(70, 26);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    // A style sheet colour holds in every state unless the disabled state names its own.
+    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"
+                                         "QToolButton:disabled { color: gray; }"));
     m_buttons->insertWidget(m_buttons->count() - 1, button);
     return button;
 }

@@ -4,6 +4,7 @@
 #include "C_PesquisaGlobal2.h"
 #include "DataControls.h"
 #include "DataGrid.h"
+#include "GridStyle.h"
 #include "DatabaseError.h"
 #include "DatabaseHelpers.h"
 #include "DateField.h"
@@ -161,6 +162,8 @@ void TF_RequisicaoProduto::buildGrid()
                                     {QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QStringLiteral("Movimentação"), 90},
                                     {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200}});
     cxGrid1->setReadOnly(true);
+    cxGrid1->applyStyle(GridStyle::Default());
+    cxGrid1->setColumnsFitWindow(true);
     cxGrid1->model()->rowTextColor = [this](int row) {
         const int situacao = MainTable.fieldIndex(QStringLiteral("SITUACAO"));
         return MainTable.valueAt(row, situacao).toString() == RequisitionRecords::situacaoFechada ? closedColour

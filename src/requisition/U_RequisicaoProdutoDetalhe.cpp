@@ -3,6 +3,7 @@
 #include "C_PesquisaGlobal5.h"
 #include "DataControls.h"
 #include "DataGrid.h"
+#include "GridStyle.h"
 #include "DatabaseHelpers.h"
 #include "Abort.h"
 #include "EventGuard.h"
@@ -161,7 +162,8 @@ void TF_RequisicaoProdutoDetalhe::buildHeader()
     addRow(QStringLiteral("Tipo Movimentação"), DBEdit3, btnTipo, DBText3);
     addRow(QStringLiteral("Espécie"), DBText4);
     addRow(QStringLiteral("Ordem Produção"), edtOrdemProducao, btnOrdemProducao, DBText5);
-    addRow(QStringLiteral("Observação"), DBEdit4);
+    header->addWidget(new QLabel(QStringLiteral("Observação"), clientArea()), row, 0);
+    header->addWidget(DBEdit4, row++, 1, 1, 3);
     header->addWidget(lblCodigoBarras, row, 0);
     header->addWidget(edtCodigoBarras, row, 1, 1, 3);
     header->setColumnStretch(3, 1);
@@ -204,6 +206,7 @@ void TF_RequisicaoProdutoDetalhe::buildItems()
     static_cast<QVBoxLayout *>(clientArea()->layout())->addLayout(items, 1);
     cxGrid1 = new DataGrid(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->applyStyle(GridStyle::Default());
     items->addWidget(cxGrid1, 1);
     auto *panel = new QVBoxLayout;
     items->addLayout(panel);

@@ -1,6 +1,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "DatabaseError.h"
+#include "MessageService.h"
 #include "ModuleSettings.h"
 #include "Query.h"
 
@@ -31,6 +32,7 @@ void runSetEmpresa(Database &db, double company)
 TDataModule_Library::TDataModule_Library(const QString &hostFolder, QObject *parent) : QObject(parent)
 {
     Database1.afterConnect = [this](Database &db) { Database1AfterConnect(db); };
+    MessageService::followLanguage(&siLangDispatcher_Main);
     DataModuleCreate(hostFolder);
 }
 

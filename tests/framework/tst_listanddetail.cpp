@@ -10,7 +10,9 @@
 #include "ErrorRecorder.h"
 #include "TestWindows.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QMessageBox>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -46,6 +48,9 @@ private slots:
     void sortByTitleRewritesTheStatement();
     void criteriaCopy();
     void captionsFollowTheLanguage();
+    void questionsSpeakTheSessionLanguage_data();
+    void questionsSpeakTheSessionLanguage();
+    void disabledButtonsLookDisabled();
 
 private:
     void openList(const QString &user = "OPERADOR");
@@ -440,6 +445,87 @@ void TestListAndDetail::captionsFollowTheLanguage()
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(2);
     QCOMPARE(m_list->B_Altera->text(), QString("&Edita"));
     QCOMPARE(m_list->detail.B_Grava->text(), QString("&Grava"));
+}
+
+void TestListAndDetail::questionsSpeakTheSessionLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("question"); // delete, or save when closing with changes
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("delete, Portuguese") << 1 << "delete" << "Confirmação" << "Deseja excluir registro?"
+                                        << QStringList({"&Sim", "&Não"});
+    QTest::newRow("delete, Spanish") << 2 << "delete" << "Confirmación" << "Desea borrar el registro?"
+                                     << QStringList({"&Sí", "&No"});
+    QTest::newRow("save, Portuguese") << 1 << "save" << "Confirmação" << "Dados alterados. Deseja gravar o registro?"
+                                      << QStringList({"&Sim", "&Não", "Cancelar"});
+    QTest::newRow("save, English") << 3 << "save" << "Confirm" << "Do you save record?"
+                                   << QStringList({"&Yes", "&No", "Cancel"});
+}
+
+void TestListAndDetail::questionsSpeakTheSessionLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, question);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QStringList, buttons);
+    openList();
+    m_messages.reset(); // the real question dialogs
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+    QString shownCaption;
+    QString shownText;
+    QStringList shownButtons;
+    const auto answerNo = [&](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        QVERIFY(box);
+        shownCaption = box->windowTitle();
+        shownText = box->text();
+        for (QAbstractButton *button : box->buttons())
+            shownButtons.append(button->text());
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    };
+    if (question == "delete") {
+        whenModal(answerNo);
+        QTest::keyClick(m_list->grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+    } else {
+        whenModal([&](QWidget *window) {
+            auto *detail = static_cast<TestDetailWindow *>(window);
+            typeInto(detail->edtNome, "trigo");
+            whenModal(answerNo);
+            QTest::keyClick(detail->edtNome, Qt::Key_Escape);
+        });
+        QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    }
+    shownButtons.sort();
+    buttons.sort();
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(shownText, text);
+    QCOMPARE(shownButtons, buttons);
+    QCOMPARE(tableRows().size(), 2);
+}
+
+void TestListAndDetail::disabledButtonsLookDisabled()
+{
+    openList();
+    m_database->exec("delete main.produto_teste");
+    m_list->MainTable.open();
+    QVERIFY(m_list->B_Novo->isEnabled());
+    QVERIFY(!m_list->B_Altera->isEnabled());
+    // Navy captions on enabled buttons; a disabled one draws its caption without that blue.
+    const auto showsNavyCaption = [](QWidget *button) {
+        const QImage image = button->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.blue() > 90 && colour.red() < 40 && colour.green() < 40)
+                    return true;
+            }
+        return false;
+    };
+    QVERIFY(showsNavyCaption(m_list->B_Novo));
+    QVERIFY(!showsNavyCaption(m_list->B_Altera));
 }
 
 QTEST_MAIN(TestListAndDetail)

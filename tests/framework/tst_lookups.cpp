@@ -55,6 +55,9 @@ private slots:
     void singleRowConfirmsAtOnce();
     void twoRowsStayOpenOnTheFirst();
     void enterInTheWordSearchesOnce();
+    void enterOutsideTheWordConfirms_data();
+    void enterOutsideTheWordConfirms();
+    void columnsShowTheirTitlesAndValues();
     void sortAndSearchKeepEachOther();
     void rowIdIsHiddenInTheMainLookup();
     void nextOpeningListsEveryRowWithTheFormerWord();
@@ -239,6 +242,56 @@ void TestLookups::enterInTheWordSearchesOnce()
     QCOMPARE(opens, 1);
     QCOMPARE(focusAfter, F_PesquisaGlobal2->DBGrid1->view());
     QCOMPARE(chosen.toInt(), 1);
+}
+
+void TestLookups::enterOutsideTheWordConfirms_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("control");
+    for (const char *dialog : {"F_PesquisaGlobal5", "F_PesquisaGlobal2"})
+        for (const char *control : {"field list", "operator list", "upper case", "lower case", "identical", "grid"})
+            QTest::addRow("%s, %s", dialog, control) << QString(dialog) << QString(control);
+}
+
+void TestLookups::enterOutsideTheWordConfirms()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, control);
+    LookupDialog *lookup = dialog == "F_PesquisaGlobal5" ? static_cast<LookupDialog *>(F_PesquisaGlobal5)
+                                                         : static_cast<LookupDialog *>(F_PesquisaGlobal2);
+    const QMap<QString, QWidget *> controls{{"field list", lookup->ComboBox1},     {"operator list", lookup->ComboBox2},
+                                            {"upper case", lookup->RadioMaiuscula}, {"lower case", lookup->RadioMinuscula},
+                                            {"identical", lookup->RadioIdentico},   {"grid", lookup->DBGrid1->view()}};
+    ModalWatcher watcher([&](QWidget *window) {
+        QApplication::setActiveWindow(window);
+        lookup->Query.locate("Código", 4);
+        QWidget *focused = controls.value(control);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+        if (window->isVisible())
+            lookup->reject(); // Enter did nothing
+    });
+    const QVariant chosen = dialog == "F_PesquisaGlobal5"
+        ? F_PesquisaGlobal5->Open(products, 1, 2, 3, pgStyle::pgWordSearch, QString())
+        : F_PesquisaGlobal2->Open(products, 1, 2, 1, pgStyle::pgWordSearch);
+    QCOMPARE(chosen.toInt(), 4);
+}
+
+void TestLookups::columnsShowTheirTitlesAndValues()
+{
+    m_database->exec("insert into main.produto_lookup values (6, 'SOBRA DE PRODUCAO'), "
+                     "(7, 'SOBRA DE PRODUCAO COM APROVACAO')");
+    bool wholeTexts = false;
+    ModalWatcher watcher([&](QWidget *) {
+        DataGrid *grid = F_PesquisaGlobal5->DBGrid1;
+        wholeTexts = !grid->view()->wordWrap();
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            wholeTexts = wholeTexts && grid->view()->columnWidth(column) >= grid->neededWidth(column);
+        F_PesquisaGlobal5->reject();
+    });
+    F_PesquisaGlobal5->Open("select descricao \"Movimentacao\", codigo \"Código\" from produto_lookup", 2, 1, 1,
+                            pgStyle::pgWordSearch, QString());
+    QVERIFY(wholeTexts);
 }
 
 void TestLookups::sortAndSearchKeepEachOther()

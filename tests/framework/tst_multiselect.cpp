@@ -8,7 +8,9 @@
 #include "U_Datamodule_Library.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -26,6 +28,20 @@ QStringList shownNames(TF_PesquisaGlobal5Report *dialog)
     for (int row = 0; row < dialog->Query.recordCount(); ++row)
         names.append(dialog->Query.valueAt(row, column).toString());
     return names;
+}
+
+// Clicks the title of a grid column, as a user sorts by it.
+void clickTitle(DataGrid *grid, const QString &caption)
+{
+    QHeaderView *header = grid->view()->horizontalHeader();
+    for (int section = 0; section < header->count(); ++section)
+        if (grid->model()->headerData(section, Qt::Horizontal).toString() == caption) {
+            const QPoint middle(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+            return;
+        }
+    QFAIL(qPrintable("no column " + caption));
 }
 
 } // namespace
@@ -47,6 +63,8 @@ private slots:
     void searchClearsMarks();
     void activeFilter_data();
     void activeFilter();
+    void sortKeepsTheActiveFilter_data();
+    void sortKeepsTheActiveFilter();
     void bothBoxesClearedIsRefused();
     void activeWordInTheConditionTurnsTheFilterOn();
     void cancelResetsTheRequest();
@@ -192,6 +210,36 @@ void TestMultiSelect::activeFilter()
     QCOMPARE(firstColour, inactives && !actives ? QColor(Qt::red) : QColor(Qt::black));
 }
 
+void TestMultiSelect::sortKeepsTheActiveFilter_data()
+{
+    QTest::addColumn<bool>("actives");
+    QTest::addColumn<bool>("inactives");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("actives only") << true << false << QStringList({"AZUL", "CINZA", "VERDE"});
+    QTest::newRow("inactives only") << false << true << QStringList({"BEGE", "ROXO"});
+    QTest::newRow("both") << true << true << QStringList({"AZUL", "BEGE", "CINZA", "ROXO", "VERDE"});
+}
+
+void TestMultiSelect::sortKeepsTheActiveFilter()
+{
+    QFETCH(bool, actives);
+    QFETCH(bool, inactives);
+    QFETCH(QStringList, listed);
+    m_database->exec("insert into main.cor values (5, 'BEGE', 0)");
+    m_dialog->parametrosPesquisa = {marked, 2, 2, 3, {}, pgStyle::pgWordSearch, true};
+    QStringList shown;
+    ModalWatcher watcher([&](QWidget *window) {
+        QApplication::setActiveWindow(window);
+        m_dialog->chkInativos->setChecked(inactives);
+        m_dialog->chkAtivos->setChecked(actives);
+        clickTitle(m_dialog->DBGrid1, "Descrição");
+        shown = shownNames(m_dialog);
+        m_dialog->reject();
+    });
+    QVERIFY(!m_dialog->Open().has_value());
+    QCOMPARE(shown, listed);
+}
+
 void TestMultiSelect::bothBoxesClearedIsRefused()
 {
     m_dialog->parametrosPesquisa = {marked, 2, 2, 3, {}, pgStyle::pgWordSearch, true};
@@ -220,7 +268,7 @@ void TestMultiSelect::activeWordInTheConditionTurnsTheFilterOn()
     });
     m_dialog->Open();
     QCOMPARE(offered, QStringList({"Código", "Descrição"}));
-    QVERIFY(statement.endsWith(" AND ATIVO = 1 "));
+    QVERIFY(statement.endsWith("\n AND ATIVO = 1 \n/* Clausula ORDER BY */"));
 }
 
 void TestMultiSelect::cancelResetsTheRequest()

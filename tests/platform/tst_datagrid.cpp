@@ -5,12 +5,15 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "EventGuard.h"
+#include "GridStyle.h"
 #include "MessageRecorder.h"
 #include "Query.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
 #include <QSqlDriver>
@@ -37,6 +40,11 @@ private slots:
     void gridAndDatasetFollowEachOther();
     void nextColumnWraps();
     void readOnlyGridRefusesChecks();
+    void columnsFitTitlesAndValues_data();
+    void columnsFitTitlesAndValues();
+    void lastColumnFillsTheGrid();
+    void columnsFitTheWindowByCuttingValues();
+    void defaultStyle();
 
     void editWritesItsTextOnLeaving();
     void upperCaseAndDigitsOnly();
@@ -178,6 +186,102 @@ void TestDataGrid::readOnlyGridRefusesChecks()
     QVERIFY(!(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsUserCheckable));
     QVERIFY(!grid.model()->setData(grid.model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
     QCOMPARE(m_dataset->field("SEL").asString(), QString("0"));
+}
+
+void TestDataGrid::columnsFitTitlesAndValues_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("widthOf"); // title, values, declared or the maximum
+    QTest::newRow("title wider than the values") << "Nome da caixa produzida" << 0 << "CX" << "title";
+    QTest::newRow("values wider than the title")
+        << "Nome" << 0 << "SOBRA DE PRODUCAO COM APROVACAO" << "values";
+    QTest::newRow("declared width is the least") << "Nome" << 260 << "CX" << "declared";
+    QTest::newRow("long values stop at the maximum") << "Nome" << 0 << QString(120, 'W') << "maximum";
+}
+
+void TestDataGrid::columnsFitTitlesAndValues()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, declared);
+    QFETCH(QString, name);
+    QFETCH(QString, widthOf);
+    m_database->exec("update caixa set nome = :nome where id = 1", {{"nome", name}});
+    auto *grid = new DataGrid(m_window.get());
+    m_window->layout()->addWidget(grid);
+    grid->setDataset(*m_dataset, {{"NOME", caption, declared}, {"ID", "Id"}});
+    showWindow();
+    m_dataset->open();
+    QTableView *view = grid->view();
+    const int expected = widthOf == "title"      ? view->horizontalHeader()->sectionSizeHint(0)
+                         : widthOf == "values"   ? static_cast<QAbstractItemView *>(view)->sizeHintForColumn(0)
+                         : widthOf == "declared" ? declared
+                                                 : DataGrid::maxFittedWidth;
+    QCOMPARE(view->columnWidth(0), expected);
+    QVERIFY(!view->wordWrap());
+}
+
+void TestDataGrid::lastColumnFillsTheGrid()
+{
+    auto *grid = new DataGrid(m_window.get());
+    grid->setGeometry(0, 0, 500, 300);
+    grid->setDataset(*m_dataset, {{"ID", "Id", 0}, {"NOME", "Nome", 0}});
+    showWindow();
+    QTableView *view = grid->view();
+    const int fitted = grid->neededWidth(1);
+    QVERIFY(view->columnWidth(1) > fitted);
+    QCOMPARE(view->columnWidth(0) + view->columnWidth(1), view->viewport()->width());
+    grid->resize(60, 300);
+    QCOMPARE(view->columnWidth(1), fitted);
+}
+
+void TestDataGrid::columnsFitTheWindowByCuttingValues()
+{
+    m_database->exec("update caixa set nome = 'CAIXA DE PAPELAO ONDULADO PARA CORTES' where id = 1");
+    m_dataset->open();
+    auto *grid = new DataGrid(m_window.get());
+    grid->setGeometry(0, 0, 400, 300);
+    grid->setDataset(*m_dataset, {{"ID", "Identificação", 0}, {"NOME", "Nome", 0}, {"PESO", "Peso", 0}});
+    grid->setColumnsFitWindow(true);
+    showWindow();
+    grid->resize(200, 300);
+    QTableView *view = grid->view();
+    QHeaderView *header = view->horizontalHeader();
+    QCOMPARE(header->length(), view->viewport()->width());
+    QCOMPARE(view->columnWidth(0), grid->neededWidth(0)); // the title, wider than the values, stays whole
+    QVERIFY(view->columnWidth(1) < grid->neededWidth(1));
+    QVERIFY(view->columnWidth(1) >= header->sectionSizeHint(1));
+    QVERIFY(view->columnWidth(2) >= header->sectionSizeHint(2));
+}
+
+void TestDataGrid::defaultStyle()
+{
+    auto *grid = new DataGrid(m_window.get());
+    m_window->layout()->addWidget(grid);
+    grid->setDataset(*m_dataset, {{"ID", "Id", 40}, {"NOME", "Nome", 0}});
+    grid->setFooterCount("ID", ",0");
+    grid->applyStyle(GridStyle::Default());
+    m_window->resize(400, 300);
+    showWindow();
+    m_dataset->moveTo(2);
+    QTableView *view = grid->view();
+    // A point of each row right of its text, and of the titles right of the centred caption.
+    const QImage rows = view->viewport()->grab().toImage();
+    const auto rowColour = [&](int row) {
+        const QRect cell = view->visualRect(grid->model()->index(row, 1));
+        return rows.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    QCOMPARE(rowColour(0), QColor(Qt::white));
+    QCOMPARE(rowColour(1), QColor(0xF1, 0xF0, 0xED));
+    QCOMPARE(rowColour(2), QColor(0x0A, 0x24, 0x6A));
+    QHeaderView *header = view->horizontalHeader();
+    QCOMPARE(header->grab().toImage().pixelColor(header->sectionViewportPosition(1) + 3, header->height() / 2),
+             QColor(0xDE, 0xDE, 0xBC));
+    auto *footer = grid->findChild<QLabel *>();
+    QCOMPARE(footer->grab().toImage().pixelColor(footer->width() - 3, footer->height() / 2), QColor(0xD4, 0xD0, 0xC8));
+    QCOMPARE(view->font().family(), QString("Verdana"));
+    QCOMPARE(view->font().pointSize(), 8);
 }
 
 void TestDataGrid::editWritesItsTextOnLeaving()

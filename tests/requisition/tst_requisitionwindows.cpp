@@ -20,12 +20,41 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// The titles of the columns too narrow for their title or for one of their values (a column
+// at the grid's maximum width may cut a very long value).
+QStringList clippedColumns(DataGrid *grid)
+{
+    QStringList clipped;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (grid->view()->columnWidth(column) < std::min(grid->neededWidth(column), int(DataGrid::maxFittedWidth)))
+            clipped.append(grid->model()->headerData(column, Qt::Horizontal).toString());
+    return clipped;
+}
+
+// The background of a row: the commonest colour of its visible pixels.
+QColor rowBackground(DataGrid *grid, int row)
+{
+    const QImage image = grid->view()->viewport()->grab().toImage();
+    const int y = grid->view()->visualRect(grid->model()->index(row, 0)).center().y();
+    QMap<QRgb, int> counts;
+    for (int x = 0; x < image.width(); ++x)
+        ++counts[image.pixel(x, y)];
+    return QColor(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                   [](const auto &a, const auto &b) { return a.second < b.second; })
+                      ->first);
+}
+
+} // namespace
 
 class TestRequisitionWindows : public QObject
 {
@@ -79,6 +108,9 @@ private slots:
     void batchButtonChecksAndSavesTheHeader_data();
     void batchButtonChecksAndSavesTheHeader();
     void closedHeaderShowsBarcodeEntryOnlyForLeftovers();
+    void gridsShowWholeTitlesAndValues();
+    void lookupColumnsAndTheRemarksFit();
+    void gridsWearTheDefaultStyle();
 
 private:
     void openList(const QString &user = "OPERADOR");
@@ -909,6 +941,74 @@ void TestRequisitionWindows::closedHeaderShowsBarcodeEntryOnlyForLeftovers()
     };
     QVERIFY(barcodeEntryShown(1005));
     QVERIFY(!barcodeEntryShown(1001));
+void TestRequisitionWindows::gridsShowWholeTitlesAndValues()
+{
+    openList();
+    // The list fits the window: only its two long texts may give up width, never a title.
+    QTableView *list = m_list->cxGrid1->view();
+    QCOMPARE(list->horizontalHeader()->length(), list->viewport()->width());
+    for (const QString &cut : clippedColumns(m_list->cxGrid1))
+        QVERIFY2(cut == "Observação" || cut == "Descrição", qPrintable(cut));
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+        QVERIFY(list->columnWidth(column) >= list->horizontalHeader()->sectionSizeHint(column));
+    QVERIFY(!list->wordWrap());
+    select(1002);
+    QStringList itemsClipped{"not shown"};
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
+        itemsClipped = clippedColumns(detail->cxGrid1);
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(itemsClipped, QStringList{});
+}
+
+void TestRequisitionWindows::lookupColumnsAndTheRemarksFit()
+{
+    openList();
+    QStringList lookupClipped{"not shown"};
+    QStringList movementTypes;
+    bool remarksAsWideAsTheHeader = false;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        remarksAsWideAsTheHeader = detail->DBEdit4->geometry().left() == detail->DBEdit3->geometry().left()
+            && detail->DBEdit4->geometry().right() == detail->DBText3->geometry().right();
+        ModalWatcher lookup([&](QWidget *) {
+            lookupClipped = clippedColumns(F_PesquisaGlobal5->DBGrid1);
+            for (int row = 0; row < F_PesquisaGlobal5->DBGrid1->model()->rowCount(); ++row)
+                movementTypes.append(F_PesquisaGlobal5->DBGrid1->model()->displayText(row, 0));
+            F_PesquisaGlobal5->reject();
+        });
+        QTest::keyClick(detail->DBEdit3, Qt::Key_F3);
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QVERIFY(movementTypes.contains("SOBRA DE PRODUCAO COM APROVACAO"));
+    QCOMPARE(lookupClipped, QStringList{});
+    QVERIFY(remarksAsWideAsTheHeader);
+}
+
+void TestRequisitionWindows::gridsWearTheDefaultStyle()
+{
+    openList();
+    QVERIFY(m_list->MainTable.recordCount() >= 2);
+    m_list->MainTable.first();
+    QCOMPARE(rowBackground(m_list->cxGrid1, 1), QColor(0xF1, 0xF0, 0xED));
+    QCOMPARE(rowBackground(m_list->cxGrid1, 0), QColor(0x0A, 0x24, 0x6A));
+    select(1002);
+    QColor itemEvenRow;
+    QString itemFont;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        itemEvenRow = rowBackground(detail->cxGrid1, 1);
+        itemFont = detail->cxGrid1->view()->font().family();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(itemEvenRow, QColor(0xF1, 0xF0, 0xED));
+    QCOMPARE(itemFont, QString("Verdana"));
 }
 
 QTEST_MAIN(TestRequisitionWindows)

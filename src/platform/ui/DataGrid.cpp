@@ -3,8 +3,10 @@
 #include "Dataset.h"
 #include "DisplayFormat.h"
 #include "EventGuard.h"
+#include "GridStyle.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +27,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_view(new QTableView(thi
     m_view->verticalHeader()->setDefaultSectionSize(20);
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setWordWrap(false);
+    m_view->viewport()->installEventFilter(this);
+    m_footer->setObjectName(QStringLiteral("GridFooter"));
     setFocusProxy(m_view);
     m_view->installEventFilter(this);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -43,19 +48,102 @@ void DataGrid::setDataset(Dataset &dataset, const QList<GridColumn> &columns)
     m_model = new DatasetModel(dataset, columns, this);
     m_view->setModel(m_model);
     delete oldSelection;
-    for (int i = 0; i < columns.size(); ++i)
-        m_view->setColumnWidth(i, columns[i].width);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, &dataset](const QModelIndex &current) {
                 if (current.isValid() && current.row() != dataset.recNo())
                     EventGuard::run([&] { dataset.moveTo(current.row()); });
             });
     connect(&dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::updateFooter);
     // A reset forgets the view's current row: the dataset's current record stays highlighted.
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followDataset);
     followDataset();
+    fitColumns();
     updateFooter();
+}
+
+void DataGrid::applyStyle(const GridStyle &style)
+{
+    m_view->setAlternatingRowColors(true);
+    setFont(style.font());
+    setStyleSheet(style.styleSheet());
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_model)
+        return;
+    // Measured with the style sheet's paddings.
+    ensurePolished();
+    m_fittedWidths.clear();
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const int declared = m_model->columns()[i].width;
+        m_fittedWidths.append(std::clamp(neededWidth(i), declared, std::max(declared, maxFittedWidth)));
+    }
+    arrangeWidths();
+}
+
+int DataGrid::neededWidth(int column) const
+{
+    const QAbstractItemView *view = m_view;
+    return std::max(view->sizeHintForColumn(column), m_view->horizontalHeader()->sectionSizeHint(column));
+}
+
+void DataGrid::setColumnsFitWindow(bool fit)
+{
+    m_columnsFitWindow = fit;
+    arrangeWidths();
+}
+
+void DataGrid::arrangeWidths()
+{
+    if (!m_model || m_fittedWidths.size() != m_model->columnCount())
+        return;
+    QList<int> widths = m_fittedWidths;
+    int total = 0;
+    for (int i = 0; i < widths.size(); ++i)
+        if (!m_view->isColumnHidden(i))
+            total += widths[i];
+    const int spare = m_view->viewport()->width() - total;
+    if (spare > 0 && lastVisibleColumn() >= 0)
+        widths[lastVisibleColumn()] += spare;
+    else if (spare < 0 && m_columnsFitWindow)
+        shrinkValues(widths, -spare);
+    for (int i = 0; i < widths.size(); ++i)
+        m_view->setColumnWidth(i, widths[i]);
+}
+
+void DataGrid::shrinkValues(QList<int> &widths, int excess) const
+{
+    QList<int> surplus(widths.size(), 0);
+    int totalSurplus = 0;
+    for (int i = 0; i < widths.size(); ++i)
+        if (!m_view->isColumnHidden(i)) {
+            surplus[i] = std::max(0, widths[i] - m_view->horizontalHeader()->sectionSizeHint(i));
+            totalSurplus += surplus[i];
+        }
+    if (totalSurplus == 0)
+        return;
+    const qint64 taken = std::min(excess, totalSurplus);
+    // Cumulative shares, so that the cuts add up to exactly `taken`.
+    qint64 before = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        const qint64 after = before + surplus[i];
+        widths[i] -= int(after * taken / totalSurplus - before * taken / totalSurplus);
+        before = after;
+    }
+}
+
+int DataGrid::lastVisibleColumn() const
+{
+    if (!m_model)
+        return -1;
+    for (int i = m_model->columnCount() - 1; i >= 0; --i)
+        if (!m_view->isColumnHidden(i))
+            return i;
+    return -1;
 }
 
 void DataGrid::followDataset()
@@ -141,6 +229,8 @@ bool DataGrid::claimsKey(const QKeyEvent &key) const
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        arrangeWidths();
     if (watched != m_view || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
         return false;
     QAction *command = commandFor(*static_cast<QKeyEvent *>(event));

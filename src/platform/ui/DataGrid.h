@@ -11,15 +11,30 @@ class QKeyEvent;
 class QLabel;
 class QTableView;
 
+struct GridStyle;
+
 // A grid over a dataset: the view follows the dataset's current record and moves it when
 // the user selects a row. Optional footer with the row count under one column.
+//
+// Cells keep to one line. Each time the rows are read, every column becomes as wide as its
+// title and its widest value, no narrower than its declared width and, past that, no wider
+// than maxFittedWidth; the last column takes whatever width the grid has to spare. Columns
+// too wide for the grid scroll, or, when they fit the window, give up value width (never
+// title width) in proportion to what their values need beyond their titles.
 class DataGrid : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int maxFittedWidth = 300;
+
     explicit DataGrid(QWidget *parent = nullptr);
 
     void setDataset(Dataset &dataset, const QList<GridColumn> &columns);
+    void applyStyle(const GridStyle &style);
+    // The width that shows the column's title and every value whole.
+    int neededWidth(int column) const;
+    // The columns together exactly as wide as the grid, without a horizontal scroll.
+    void setColumnsFitWindow(bool fit);
     DatasetModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }
 
@@ -51,10 +66,18 @@ private:
     QAction *commandFor(const QKeyEvent &key) const;
     void followDataset();
     void updateFooter();
+    void fitColumns();
+    // The fitted widths, stretched or shrunk to the grid's width.
+    void arrangeWidths();
+    void shrinkValues(QList<int> &widths, int excess) const;
+    int lastVisibleColumn() const;
 
     QTableView *m_view;
     QLabel *m_footer;
     DatasetModel *m_model = nullptr;
     QString m_footerField;
     QString m_footerFormat;
+    // Each column's width for its title and values, before the grid's width is shared out.
+    QList<int> m_fittedWidths;
+    bool m_columnsFitWindow = false;
 };

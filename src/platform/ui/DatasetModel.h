@@ -13,6 +13,7 @@ struct GridColumn
 {
     QString field;
     QString caption;
+    // The narrowest the column gets: a grid widens it to fit its title and values (0: just that).
     int width = 100;
     // Numbers: a DisplayFormat ("#,0.00"); empty shows the plain value.
     QString displayFormat;

@@ -19,6 +19,15 @@ DataGrid *gridOf(QWidget *widget)
 
 } // namespace
 
+bool isEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 EnterKeyNavigator::EnterKeyNavigator(QWidget *window) : QObject(window), m_window(window)
 {
     qApp->installEventFilter(this);
@@ -26,11 +35,7 @@ EnterKeyNavigator::EnterKeyNavigator(QWidget *window) : QObject(window), m_windo
 
 bool EnterKeyNavigator::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    if (!isEnterKey(event))
         return false;
     QWidget *focused = QApplication::focusWidget();
     if (!focused || watched != focused || focused->window() != m_window)

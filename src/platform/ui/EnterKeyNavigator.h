@@ -2,7 +2,11 @@
 
 #include <QObject>
 
+class QEvent;
 class QWidget;
+
+// A press of Enter (main or keypad) without modifiers.
+bool isEnterKey(const QEvent *event);
 
 // The plant's keyboard rule for a window: Enter moves to the next control in tab order
 // (skipping disabled ones); in a data grid it selects the next column, wrapping; in a
