@@ -43,7 +43,7 @@ bool EnterKeyNavigator::eventFilter(QObject *watched, QEvent *event)
     if (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
         return false;
     if (DataGrid *grid = gridOf(focused)) {
-        if (!grid->claimsKey(*key))
+        if (!grid->claimsKey(*static_cast<QKeyEvent *>(event)))
             grid->selectNextColumn();
         return false;
     }
