@@ -941,6 +941,8 @@ void TestRequisitionWindows::closedHeaderShowsBarcodeEntryOnlyForLeftovers()
     };
     QVERIFY(barcodeEntryShown(1005));
     QVERIFY(!barcodeEntryShown(1001));
+}
+
 void TestRequisitionWindows::gridsShowWholeTitlesAndValues()
 {
     openList();
