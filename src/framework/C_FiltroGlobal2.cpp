@@ -5,6 +5,7 @@
 #include "EnterKeyNavigator.h"
 #include "EventGuard.h"
 #include "MessageService.h"
+#include "ModalRun.h"
 #include "SqlLexer.h"
 #include "ToolbarStrip.h"
 #include "U_Datamodule_Library.h"
@@ -250,7 +251,7 @@ void TF_FiltroGlobal2::Filtro(Dataset &listQuery)
     if (!m_rows.isEmpty())
         m_rows.first().connector->setFocus();
 
-    exec();
+    execReturningFocus(*this);
 
     m_parameterNames.clear();
     ParametersValues.clear();

@@ -5,8 +5,10 @@
 #include "EnterKeyNavigator.h"
 #include "EventGuard.h"
 #include "MessageService.h"
+#include "ModalRun.h"
 #include "ToolbarStrip.h"
 #include "U_Datamodule_Library.h"
+#include "WindowEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +132,8 @@ void TF_PesquisaGlobal::keyPressEvent(QKeyEvent *event)
 void TF_PesquisaGlobal::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!opensWindow(event))
+        return;
     EventGuard::run([this] {
         Pesquisar1->setEnabled(WordSearch);
         Word_Search->clear();
@@ -169,7 +173,7 @@ void TF_PesquisaGlobal::search()
 QVariant TF_PesquisaGlobal::Open()
 {
     QVariant result;
-    if (exec() == QDialog::Accepted && Query.hasCurrentRecord()) {
+    if (execReturningFocus(*this) == QDialog::Accepted && Query.hasCurrentRecord()) {
         m_results.clear();
         for (const Field &field : Query.fields())
             m_results.append(field.value());

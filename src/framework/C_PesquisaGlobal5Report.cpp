@@ -4,7 +4,9 @@
 #include "DataGrid.h"
 #include "EventGuard.h"
 #include "MessageService.h"
+#include "ModalRun.h"
 #include "ToolbarStrip.h"
+#include "WindowEvents.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,7 +143,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
                 ComboBox1->removeItem(i);
         }
         ComboBox1->setCurrentIndex(request.DefaultField - 1);
-        if (exec() == QDialog::Accepted) {
+        if (execReturningFocus(*this) == QDialog::Accepted) {
             result = chosenValues();
             LimpaParametros();
         }
@@ -180,6 +182,8 @@ void TF_PesquisaGlobal5Report::rebuildGrid()
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
 {
     LookupDialog::showEvent(event);
+    if (!opensWindow(event))
+        return;
     // The first search lists the rows; one row found here does not close the window.
     m_showing = true;
     {

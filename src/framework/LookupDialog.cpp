@@ -4,9 +4,11 @@
 #include "DataGrid.h"
 #include "EnterKeyNavigator.h"
 #include "EventGuard.h"
+#include "ModalRun.h"
 #include "SortClause.h"
 #include "ToolbarStrip.h"
 #include "U_Datamodule_Library.h"
+#include "WindowEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -169,7 +171,7 @@ QVariant LookupDialog::run(const QString &sql, int resultField, int defaultField
         offerFields(defaultField, defaultOperator);
 
     QVariant result;
-    if (exec() == QDialog::Accepted && Query.hasCurrentRecord() && resultField >= 1
+    if (execReturningFocus(*this) == QDialog::Accepted && Query.hasCurrentRecord() && resultField >= 1
         && resultField <= Query.fields().size())
         result = Query.fields()[resultField - 1].value();
     Query.close();
@@ -192,6 +194,8 @@ void LookupDialog::offerFields(int defaultField, int defaultOperator)
 void LookupDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!opensWindow(event))
+        return;
     if (m_wordSearch && Word_Search->isEnabled()) {
         Word_Search->setFocus();
         Word_Search->selectAll();

@@ -2,6 +2,7 @@
 
 #include "DatabaseHelpers.h"
 #include "MessageService.h"
+#include "ModalRun.h"
 #include "U_Datamodule_Library.h"
 #include "WorkstationClock.h"
 
@@ -88,5 +89,5 @@ void MostraFormulario(QDialog *window, bool modal)
     if (server - allowedClockDifferenceMs > local || server + allowedClockDifferenceMs < local)
         MessageService::warning(QStringLiteral("Aviso"), QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     else
-        window->exec();
+        execReturningFocus(*window);
 }

@@ -1,6 +1,7 @@
 #include "U_Erro.h"
 
 #include "DatabaseError.h"
+#include "ModalRun.h"
 #include "Query.h"
 #include "U_Datamodule_Library.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
@@ -108,7 +109,7 @@ void TF_Erro::showTranslated(const QString &message)
     query.open();
     Memo1->setPlainText(query.field(QStringLiteral("mensagem")).asString());
     query.close();
-    exec();
+    execReturningFocus(*this);
 }
 
 void TF_Erro::listAccountingInconsistencies()
@@ -120,7 +121,7 @@ void TF_Erro::listAccountingInconsistencies()
         window.Q_Inconsistencia.close();
         window.Q_Inconsistencia.open();
         if (!window.Q_Inconsistencia.isEmpty())
-            window.exec();
+            execReturningFocus(window);
     } catch (...) {
         runBlock(clearInconsistencies);
         throw;

@@ -63,6 +63,7 @@ private slots:
     void nextOpeningListsEveryRowWithTheFormerWord();
     void rejectedStatementShowsNoDialog();
     void firstGenerationSearchAndResults();
+    void restoringAMinimisedLookupKeepsTheSearch();
     void firstGenerationSortAlternates();
     void firstGenerationBadSortIsPutBack();
 
@@ -388,6 +389,23 @@ void TestLookups::firstGenerationSearchAndResults()
     QCOMPARE(F_PesquisaGlobal->Open().toString(), QString("O'BRIEN"));
     QCOMPARE(listed, QStringList{"O'BRIEN"});
     QCOMPARE(F_PesquisaGlobal->GetResults(1).toInt(), 4);
+}
+
+void TestLookups::restoringAMinimisedLookupKeepsTheSearch()
+{
+    F_PesquisaGlobal->Query.setSql("select codigo, descricao from produto_lookup where upper(descricao) like :WordSearch");
+    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->ResultField = 2;
+    QString wordAfterRestore;
+    ModalWatcher watcher([&](QWidget *window) {
+        F_PesquisaGlobal->Word_Search->setText("def");
+        window->showMinimized();
+        window->showNormal();
+        wordAfterRestore = F_PesquisaGlobal->Word_Search->text();
+        F_PesquisaGlobal->B_Cancela->click();
+    });
+    F_PesquisaGlobal->Open();
+    QCOMPARE(wordAfterRestore, QString("def"));
 }
 
 void TestLookups::firstGenerationSortAlternates()
