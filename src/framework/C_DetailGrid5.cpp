@@ -1,6 +1,7 @@
 #include "C_DetailGrid5.h"
 
 #include "DataControls.h"
+#include "Database.h"
 #include "DataGrid.h"
 #include "DatabaseHelpers.h"
 #include "Dataset.h"
@@ -49,9 +50,9 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget *parent)
                                    QStringLiteral("Gravar e fechar a tela"));
     m_toolbar->addSeparator();
     B_Sair = m_toolbar->addButton(QStringLiteral("B_Sair"), QString(), QStringLiteral("Fechar a janela"));
-    connect(B_Novo, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_NovoClick(); }); });
-    connect(B_Grava, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_GravaClick(); }); });
-    connect(B_Sair, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_SairClick(); }); });
+    EventGuard::connect(B_Novo, &QToolButton::clicked, this, &TF_DetailGrid5::B_NovoClick);
+    EventGuard::connect(B_Grava, &QToolButton::clicked, this, &TF_DetailGrid5::B_GravaClick);
+    EventGuard::connect(B_Sair, &QToolButton::clicked, this, &TF_DetailGrid5::B_SairClick);
 
     Novo1 = addWindowCommand(this, QStringLiteral("Novo1"), Qt::Key_Insert, B_Novo);
     Grava1 = addWindowCommand(this, QStringLiteral("Grava1"), QKeySequence(Qt::CTRL | Qt::Key_S), B_Grava);
@@ -146,15 +147,13 @@ void TF_DetailGrid5::ExcluiRegistro(Dataset &table, bool ask, int answer)
         return;
     MainTable = &table;
     const Dataset::Bookmark deleting = table.bookmark();
-    Database &db = table.database();
-    db.startTransaction();
     try {
+        Transaction transaction(table.database());
         table.remove();
         table.applyUpdates();
         OnCommit(true);
-        db.commit();
+        transaction.commit();
     } catch (...) {
-        db.rollback();
         Cancela();
         // The record comes back as the current one, so the next command acts on it again.
         table.gotoBookmark(deleting);
@@ -175,15 +174,13 @@ void TF_DetailGrid5::Altera()
 
 void TF_DetailGrid5::Grava()
 {
-    Database &db = MainTable->database();
-    db.startTransaction();
     try {
+        Transaction transaction(MainTable->database());
         MainTable->post();
         MainTable->applyUpdates();
         OnCommit(false);
-        db.commit();
+        transaction.commit();
     } catch (...) {
-        db.rollback();
         // The user corrects the record: it stays on screen in edit with what was typed.
         Altera();
         throw;

@@ -57,9 +57,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
         {B_Filtro, &TF_EntryGrid5::B_FiltroClick},   {B_Print, &TF_EntryGrid5::B_PrintClick},
         {B_Sair, &TF_EntryGrid5::B_SairClick}};
     for (const auto &[button, handler] : handlers)
-        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
-            EventGuard::run([this, handler] { (this->*handler)(); });
-        });
+        EventGuard::connect(button, &QToolButton::clicked, this, handler);
 
     Novo1 = addWindowCommand(this, QStringLiteral("Novo1"), Qt::Key_Insert, B_Novo);
     Altera1 = addWindowCommand(this, QStringLiteral("Altera1"), QKeySequence(Qt::ALT | Qt::Key_Return), B_Altera);

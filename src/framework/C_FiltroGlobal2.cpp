@@ -120,8 +120,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
 
     B_OK = toolbar()->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
     B_Cancela = toolbar()->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
-    connect(B_OK, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_OK1Click(); }); });
-    connect(B_Cancela, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_Cancela1Click(); }); });
+    EventGuard::connect(B_OK, &QToolButton::clicked, this, &TF_FiltroGlobal2::B_OK1Click);
+    EventGuard::connect(B_Cancela, &QToolButton::clicked, this, &TF_FiltroGlobal2::B_Cancela1Click);
 
     auto *client = new QVBoxLayout(clientArea());
     client->setContentsMargins(6, 4, 6, 6);
@@ -149,8 +149,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
     };
     DBNavigator1_Insert = navigatorButton("DBNavigator1_Insert", QStringLiteral("+"), QStringLiteral("Inserir registro"));
     DBNavigator1_Delete = navigatorButton("DBNavigator1_Delete", QStringLiteral("−"), QStringLiteral("Excluir registro"));
-    connect(DBNavigator1_Insert, &QToolButton::clicked, this, [this] { EventGuard::run([this] { insertCriterion(); }); });
-    connect(DBNavigator1_Delete, &QToolButton::clicked, this, [this] { EventGuard::run([this] { deleteCriterion(); }); });
+    EventGuard::connect(DBNavigator1_Insert, &QToolButton::clicked, this, &TF_FiltroGlobal2::insertCriterion);
+    EventGuard::connect(DBNavigator1_Delete, &QToolButton::clicked, this, &TF_FiltroGlobal2::deleteCriterion);
     auto *titleLine = new QHBoxLayout;
     titleLine->addWidget(title);
     titleLine->addStretch(1);
@@ -188,16 +188,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
         {QKeySequence(Qt::Key_Escape), B_Cancela},
         {QKeySequence(Qt::Key_Insert), DBNavigator1_Insert},
         {QKeySequence(Qt::CTRL | Qt::Key_Delete), DBNavigator1_Delete}};
-    for (const auto &[keys, button] : commands) {
-        auto *action = new QAction(this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, button, [button = button] {
-            if (button->isEnabled())
-                button->click();
-        });
-    }
+    for (const auto &[keys, button] : commands)
+        addWindowCommand(this, QString(), keys, button);
 
     Q_Criterio.setSql(criteriaStatement);
     // Rows live in memory only: the statements are never meant to reach the database.

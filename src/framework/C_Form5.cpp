@@ -18,7 +18,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     Sair1->setShortcut(Qt::Key_Escape);
     Sair1->setShortcutContext(Qt::WindowShortcut);
     addAction(Sair1);
-    connect(B_Sair, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_SairClick(); }); });
+    EventGuard::connect(B_Sair, &QToolButton::clicked, this, &TF_Single_Form5::B_SairClick);
     // Esc acts as a click on the button, so a window that changes the button changes Esc too.
     connect(Sair1, &QAction::triggered, B_Sair, &QToolButton::click);
     new EnterKeyNavigator(this);

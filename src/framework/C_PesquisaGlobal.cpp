@@ -82,7 +82,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
     B_Pesquisa->setFocusPolicy(Qt::NoFocus);
-    connect(B_Pesquisa, &QToolButton::clicked, this, [this] { EventGuard::run([this] { search(); }); });
+    EventGuard::connect(B_Pesquisa, &QToolButton::clicked, this, &TF_PesquisaGlobal::search);
     auto *row = new QGridLayout(m_searchRow);
     row->addWidget(new QLabel(QStringLiteral("Modo de Pesquisa:"), m_searchRow), 0, 0);
     row->addWidget(RadioButton1, 0, 1);

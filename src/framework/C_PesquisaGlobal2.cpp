@@ -28,7 +28,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
     B_Pesquisa->setFocusPolicy(Qt::NoFocus);
-    connect(B_Pesquisa, &QToolButton::clicked, this, [this] { EventGuard::run([this] { search(); }); });
+    EventGuard::connect(B_Pesquisa, &QToolButton::clicked, this, &TF_PesquisaGlobal2::search);
     Localizar1->setText(QStringLiteral("&Localizar"));
 
     auto *row = new QGridLayout(searchRow());

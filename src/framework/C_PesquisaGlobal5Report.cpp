@@ -62,7 +62,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     activeLayout->addWidget(chkAtivos);
     activeLayout->addWidget(chkInativos);
     for (QCheckBox *box : {chkAtivos, chkInativos})
-        connect(box, &QCheckBox::toggled, this, [this] { EventGuard::run([this] { search(); }); });
+        EventGuard::connect(box, &QCheckBox::toggled, this, &TF_PesquisaGlobal5Report::search);
 
     auto *row = new QGridLayout(searchRow());
     row->addWidget(ComboBox1, 0, 0);
@@ -87,20 +87,28 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     bottom->addWidget(b_InverterSelecao);
     bottom->addStretch();
     layout()->addWidget(pnlMultiplasSelecao);
-    connect(b_SelecionarTodos, &QToolButton::clicked, this,
-            [this] { EventGuard::run([this] { markEveryRow([](const QVariant &) { return QVariant(1); }); }); });
-    connect(b_DesmarcarTodos, &QToolButton::clicked, this,
-            [this] { EventGuard::run([this] { markEveryRow([](const QVariant &) { return QVariant(0); }); }); });
-    connect(b_InverterSelecao, &QToolButton::clicked, this, [this] {
-        EventGuard::run([this] {
-            markEveryRow([](const QVariant &sel) { return QVariant(sel.toString() == QLatin1String("0") ? 1 : 0); });
-        });
-    });
+    EventGuard::connect(b_SelecionarTodos, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::b_SelecionarTodosClick);
+    EventGuard::connect(b_DesmarcarTodos, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::b_DesmarcarTodosClick);
+    EventGuard::connect(b_InverterSelecao, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::b_InverterSelecaoClick);
     disconnect(DBGrid1->view(), &QAbstractItemView::doubleClicked, nullptr, nullptr);
-    connect(DBGrid1->view(), &QAbstractItemView::doubleClicked, this,
-            [this] { EventGuard::run([this] { cxGrid1DblClick(); }); });
+    EventGuard::connect(DBGrid1->view(), &QAbstractItemView::doubleClicked, this, &TF_PesquisaGlobal5Report::cxGrid1DblClick);
 
     LimpaParametros();
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick()
+{
+    markEveryRow([](const QVariant &) { return QVariant(1); });
+}
+
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick()
+{
+    markEveryRow([](const QVariant &) { return QVariant(0); });
+}
+
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick()
+{
+    markEveryRow([](const QVariant &mark) { return QVariant(mark.toString() == QLatin1String("0") ? 1 : 0); });
 }
 
 void TF_PesquisaGlobal5Report::showSearchControls(bool visible)

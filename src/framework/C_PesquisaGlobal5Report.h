@@ -59,6 +59,9 @@ private:
     void openBaseStatement();
     QStringList chosenValues();
     void markEveryRow(const std::function<QVariant(const QVariant &)> &mark);
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
     bool isMarked(int row) const;
     // The line of the "Ativos"/"Inativos" boxes: only active rows, only inactive ones, or all.
     QString activeCondition() const;

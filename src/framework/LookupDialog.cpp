@@ -91,7 +91,7 @@ LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(Qt::Key_F3);
     Pesquisar1->setShortcutContext(Qt::WindowShortcut);
-    connect(Pesquisar1, &QAction::triggered, this, [this] { EventGuard::run([this] { search(); }); });
+    EventGuard::connect(Pesquisar1, &QAction::triggered, this, &LookupDialog::search);
     // Enter confirms, and in the search word searches: one key, decided by the focus
     // (see eventFilter and keyPressEvent), so these entries show the key without claiming it.
     OK1 = new QAction(QStringLiteral("OK"), this);
@@ -131,7 +131,7 @@ QToolButton *LookupDialog::addSearchButton()
     button->setEnabled(false);
     B_Tabela = m_toolbar->addButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
     B_Tabela->hide();
-    connect(button, &QToolButton::clicked, this, [this] { EventGuard::run([this] { search(); }); });
+    EventGuard::connect(button, &QToolButton::clicked, this, &LookupDialog::search);
     connect(Word_Search, &QLineEdit::textChanged, button,
             [button](const QString &word) { button->setEnabled(!word.isEmpty()); });
     return button;

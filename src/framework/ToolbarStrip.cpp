@@ -66,9 +66,6 @@ QAction *addWindowCommand(QWidget *window, const QString &objectName, const QKey
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     window->addAction(action);
-    QObject::connect(action, &QAction::triggered, button, [button] {
-        if (button->isEnabled())
-            button->click();
-    });
+    clickWhenEnabled(action, &QAction::triggered, button);
     return action;
 }

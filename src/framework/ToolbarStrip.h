@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QWidget>
 
 class QAction;
@@ -22,6 +23,17 @@ private:
     // The buttons' row, a plain layout so that hiding a button hides it.
     QHBoxLayout *m_buttons;
 };
+
+// Makes `signal` of `sender` act as a click on `button` (a menu entry, a shortcut or a
+// double click is only another way to the button): nothing happens while it is disabled.
+template <typename Sender, typename Signal>
+QMetaObject::Connection clickWhenEnabled(Sender *sender, Signal signal, QAbstractButton *button)
+{
+    return QObject::connect(sender, signal, button, [button] {
+        if (button->isEnabled())
+            button->click();
+    });
+}
 
 // A command of the window's context menu, with a shortcut that works from any of its
 // controls, acting as a click on `button` (so it follows the button's enabled state).

@@ -135,17 +135,12 @@ void TF_RequisicaoProduto::buildFilters()
     new LookupKey(edtAlmoxarifado, btnAlmoxarifado);
     new FieldExitWatcher(edtAlmoxarifado, [this] { edtAlmoxarifadoExit(); });
     // The rows shown always belong to the company shown.
-    connect(Combo_Empresa, &QComboBox::activated, this, [this] {
-        EventGuard::run([this] {
-            edtAlmoxarifadoExit();
-            B_Localiza->click();
-        });
-    });
-    connect(btnAlmoxarifado, &QToolButton::clicked, this, [this] { EventGuard::run([this] { btnAlmoxarifadoClick(); }); });
+    EventGuard::connect(Combo_Empresa, &QComboBox::activated, this, &TF_RequisicaoProduto::Combo_EmpresaChange);
+    EventGuard::connect(btnAlmoxarifado, &QToolButton::clicked, this, &TF_RequisicaoProduto::btnAlmoxarifadoClick);
 
     B_Fechar = toolbar()->addButton(QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"),
                                     QStringLiteral("Fechar Requisição Produto"));
-    connect(B_Fechar, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_FecharClick(); }); });
+    EventGuard::connect(B_Fechar, &QToolButton::clicked, this, &TF_RequisicaoProduto::B_FecharClick);
     enableKeyPreview();
 }
 
@@ -169,10 +164,7 @@ void TF_RequisicaoProduto::buildGrid()
         return MainTable.valueAt(row, situacao).toString() == RequisitionRecords::situacaoFechada ? closedColour
                                                                                                   : QColor(Qt::black);
     };
-    connect(cxGrid1->view(), &QAbstractItemView::doubleClicked, this, [this] {
-        if (B_Altera->isEnabled())
-            B_Altera->click();
-    });
+    clickWhenEnabled(cxGrid1->view(), &QAbstractItemView::doubleClicked, B_Altera);
 }
 
 void TF_RequisicaoProduto::setUpMainTable()
@@ -239,6 +231,12 @@ void TF_RequisicaoProduto::edtAlmoxarifadoExit()
     if (name.isNull())
         MessageService::show({advertencia, QStringLiteral("O Almoxarifado informado não existe!"), QMessageBox::Warning,
                               QMessageBox::Ok});
+}
+
+void TF_RequisicaoProduto::Combo_EmpresaChange()
+{
+    edtAlmoxarifadoExit();
+    B_Localiza->click();
 }
 
 void TF_RequisicaoProduto::btnAlmoxarifadoClick()

@@ -51,6 +51,7 @@ private:
     void buildGrid();
     void setUpMainTable();
     void edtAlmoxarifadoExit();
+    void Combo_EmpresaChange();
     void btnAlmoxarifadoClick();
     void B_FecharClick();
     void MainTableAfterInsert(Dataset &header);

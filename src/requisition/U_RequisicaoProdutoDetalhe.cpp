@@ -185,10 +185,9 @@ void TF_RequisicaoProdutoDetalhe::buildHeader()
     DBEdit1->onExit = [this] { DBEdit1Exit(); };
     DBEdit3->onExit = [this] { DBEdit3Exit(); };
     edtOrdemProducao->onExit = [this] { edtOrdemProducaoExit(); };
-    connect(btnAlmoxarifado, &QToolButton::clicked, this, [this] { EventGuard::run([this] { btnAlmoxarifadoClick(); }); });
-    connect(btnTipo, &QToolButton::clicked, this, [this] { EventGuard::run([this] { btnTipoClick(); }); });
-    connect(btnOrdemProducao, &QToolButton::clicked, this,
-            [this] { EventGuard::run([this] { btnOrdemProducaoClick(); }); });
+    EventGuard::connect(btnAlmoxarifado, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::btnAlmoxarifadoClick);
+    EventGuard::connect(btnTipo, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::btnTipoClick);
+    EventGuard::connect(btnOrdemProducao, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::btnOrdemProducaoClick);
     new LookupKey(DBEdit1, btnAlmoxarifado);
     new LookupKey(DBEdit3, btnTipo);
     new LookupKey(DBEdit4, btnTipo);
@@ -228,30 +227,22 @@ void TF_RequisicaoProdutoDetalhe::buildItems()
         {B_SelecionarTodos, &TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick},
         {b_RequisitarLote, &TF_RequisicaoProdutoDetalhe::b_RequisitarLoteClick}};
     for (const auto &[button, handler] : handlers)
-        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
-            EventGuard::run([this, handler] { (this->*handler)(); });
-        });
+        EventGuard::connect(button, &QToolButton::clicked, this, handler);
 
     // The grid's menu: its entries act on the item buttons only while these are enabled.
-    const auto clickIfEnabled = [](QToolButton *button) {
-        return [button] {
-            if (button->isEnabled())
-                button->click();
-        };
-    };
-    connect(Adiciona1, &QAction::triggered, this, clickIfEnabled(b_Adiciona));
-    connect(Modifica1, &QAction::triggered, this, clickIfEnabled(b_Modifica));
-    connect(Exclui1, &QAction::triggered, this, clickIfEnabled(b_Exclui));
+    clickWhenEnabled(Adiciona1, &QAction::triggered, b_Adiciona);
+    clickWhenEnabled(Modifica1, &QAction::triggered, b_Modifica);
+    clickWhenEnabled(Exclui1, &QAction::triggered, b_Exclui);
     SelecionarTodos1 = PopupMenu2->addAction(QStringLiteral("Selecionar Todos"));
     SelecionarTodos1->setObjectName(QStringLiteral("SelecionarTodos1"));
     SelecionarTodos1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
-    connect(SelecionarTodos1, &QAction::triggered, this, clickIfEnabled(B_SelecionarTodos));
+    clickWhenEnabled(SelecionarTodos1, &QAction::triggered, B_SelecionarTodos);
     RequisitaremLote1 = PopupMenu2->addAction(QStringLiteral("Requisitar em Lote"));
     RequisitaremLote1->setObjectName(QStringLiteral("RequisitaremLote1"));
     RequisitaremLote1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
-    connect(RequisitaremLote1, &QAction::triggered, this, clickIfEnabled(b_RequisitarLote));
+    clickWhenEnabled(RequisitaremLote1, &QAction::triggered, b_RequisitarLote);
     cxGrid1->addCommands(PopupMenu2->actions());
-    connect(cxGrid1->view(), &QAbstractItemView::doubleClicked, this, clickIfEnabled(b_Modifica));
+    clickWhenEnabled(cxGrid1->view(), &QAbstractItemView::doubleClicked, b_Modifica);
 }
 
 void TF_RequisicaoProdutoDetalhe::setUpItemQuery()

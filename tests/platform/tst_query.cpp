@@ -4,6 +4,7 @@
 #include "Query.h"
 #include "TestDatabase.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestQuery : public QObject
@@ -23,6 +24,9 @@ private slots:
     void transactionSpansSchemas_data();
     void transactionSpansSchemas();
     void startTransactionOpensOnlyOne();
+    void transactionGuard_data();
+    void transactionGuard();
+    void guardKeepsTheErrorThatEndedTheWork();
     void closingTheConnectionClosesItsQueries();
     void adoptingLeavesTheHostConnectionOpen();
 
@@ -145,6 +149,54 @@ void TestQuery::startTransactionOpensOnlyOne()
     m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
     db.rollback();
     db.rollback();
+    QCOMPARE(clausulaRows(), 0);
+}
+
+void TestQuery::transactionGuard_data()
+{
+    QTest::addColumn<bool>("openedByCaller");
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<int>("rowsKept");
+    QTest::newRow("committed") << false << true << 1;
+    QTest::newRow("left without commit") << false << false << 0;
+    QTest::newRow("commits the caller's transaction too") << true << true << 2;
+    QTest::newRow("rolls back the caller's transaction too") << true << false << 0;
+}
+
+void TestQuery::transactionGuard()
+{
+    QFETCH(bool, openedByCaller);
+    QFETCH(bool, committed);
+    QFETCH(int, rowsKept);
+    Database &db = m_database->db();
+    if (openedByCaller) {
+        db.startTransaction();
+        m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
+    }
+    {
+        Transaction transaction(db);
+        m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 2)");
+        if (committed)
+            transaction.commit();
+    }
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(clausulaRows(), rowsKept);
+}
+
+void TestQuery::guardKeepsTheErrorThatEndedTheWork()
+{
+    Database &db = m_database->db();
+    try {
+        Transaction transaction(db);
+        m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
+        // The engine ends the transaction behind the guard's back: its rollback then fails.
+        QSqlQuery(db.connection()).exec("ROLLBACK");
+        m_database->exec("insert into tabela_que_nao_existe values (1)");
+        QFAIL("the statement must fail");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.text().contains("tabela_que_nao_existe"), qPrintable(error.text()));
+    }
+    QVERIFY(!db.inTransaction());
     QCOMPARE(clausulaRows(), 0);
 }
 

@@ -197,3 +197,25 @@ void Database::detachDataset(Dataset *dataset)
 {
     m_openDatasets.removeOne(dataset);
 }
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    m_db.startTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_committed)
+        return;
+    try {
+        m_db.rollback();
+    } catch (...) {
+        // The error that ended the work is already on its way; this one would hide it.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_committed = true;
+}

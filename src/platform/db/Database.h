@@ -80,3 +80,26 @@ private:
     QList<Query *> m_openQueries;
     QList<Dataset *> m_openDatasets;
 };
+
+// One unit of work on the connection's single transaction:
+//
+//   Transaction transaction(db);   // begins one unless one is open already
+//   table.applyUpdates();
+//   transaction.commit();          // commits whatever is open
+//
+// Leaving the scope without `commit` rolls back whatever is open. The destructor never
+// throws: the error that ended the work is the one reported, not a failing rollback.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_committed = false;
+};
