@@ -4,6 +4,7 @@
 #include "EmbeddedDatabase.h"
 #include "HostRoutines.h"
 #include "OracleFunctions.h"
+#include "SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +19,10 @@
 namespace HostDatabase {
 namespace {
 
-sqlite3 *engineOf(const QSqlDatabase &db)
-{
-    return *static_cast<sqlite3 *const *>(db.driver()->handle().data());
-}
-
 void runScript(const QSqlDatabase &db, const QString &script)
 {
     char *error = nullptr;
-    if (sqlite3_exec(engineOf(db), script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(sqliteEngineOf(db), script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error);
         sqlite3_free(error);
         throw DatabaseError(message);
@@ -175,7 +171,7 @@ void checkSchema(const QSqlDatabase &db, const QString &folder)
 // The host's functions, routines and session tables on a new connection.
 void prepareSession(const QSqlDatabase &db, const QString &user)
 {
-    OracleFunctions::registerOn(engineOf(db), user);
+    OracleFunctions::registerOn(sqliteEngineOf(db), user);
     HostRoutines::installOn(db);
     runScript(db, resource(QStringLiteral("session.sql")));
 }

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "SqliteDialect.h"
+#include "SqliteEngine.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -96,32 +97,11 @@ void fail(sqlite3_context *context, const QString &message)
     sqlite3_result_error(context, utf8.constData(), int(utf8.size()));
 }
 
-// A statement on the calling connection, finalised when it goes out of scope.
-class Statement
-{
-public:
-    Statement(sqlite3 *engine, const char *sql) : m_engine(engine)
-    {
-        m_ok = sqlite3_prepare_v2(engine, sql, -1, &m_statement, nullptr) == SQLITE_OK;
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    bool ok() const { return m_ok; }
-    sqlite3_stmt *handle() const { return m_statement; }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_engine)); }
-
-private:
-    sqlite3 *m_engine;
-    sqlite3_stmt *m_statement = nullptr;
-    bool m_ok = false;
-};
 
 void runQueryRoutine(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     const auto *routine = static_cast<const QueryRoutine *>(sqlite3_user_data(context));
-    Statement statement(sqlite3_context_db_handle(context), routine->sql);
+    SqliteStatement statement(sqlite3_context_db_handle(context), routine->sql);
     if (!statement.ok()) {
         fail(context, statement.error());
         return;
@@ -182,7 +162,7 @@ void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 // be accounted, 0 when it can; the schema's trigger turns 1 into a CTB_ONLINE error.
 void accountItem(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    Statement statement(sqlite3_context_db_handle(context), accountingInconsistencies);
+    SqliteStatement statement(sqlite3_context_db_handle(context), accountingInconsistencies);
     if (!statement.ok()) {
         fail(context, statement.error());
         return;
@@ -202,7 +182,7 @@ void accountItem(sqlite3_context *context, int, sqlite3_value **argv)
 
 void recordInconsistencies(sqlite3_context *context, int, sqlite3_value **)
 {
-    Statement statement(sqlite3_context_db_handle(context), recordInconsistency);
+    SqliteStatement statement(sqlite3_context_db_handle(context), recordInconsistency);
     if (!statement.ok()) {
         fail(context, statement.error());
         return;
@@ -234,15 +214,14 @@ QString text(sqlite3_value *value)
 void setRole(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const QString role = text(argv[0]).toUpper();
-    Statement statement(sqlite3_context_db_handle(context),
+    SqliteStatement statement(sqlite3_context_db_handle(context),
                         "SELECT salt, senha_hash FROM kelta.role_senha WHERE role = ?1");
     if (!statement.ok()) {
         fail(context, statement.error());
         return;
     }
-    const QByteArray roleName = role.toUtf8();
-    sqlite3_bind_text(statement.handle(), 1, roleName.constData(), int(roleName.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.handle()) != SQLITE_ROW) {
+    statement.bindText(1, role);
+    if (statement.step() != SQLITE_ROW) {
         fail(context, QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role));
         return;
     }
@@ -259,9 +238,8 @@ using Callback = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 void defineStateful(sqlite3 *engine, const QString &name, int arguments, Callback callback, const SessionHandle &session)
 {
-    sqlite3_create_function_v2(engine, name.toUtf8().constData(), arguments, SQLITE_UTF8,
-                               new SessionHandle(session), callback, nullptr, nullptr,
-                               [](void *handle) { delete static_cast<SessionHandle *>(handle); });
+    defineSqliteFunction(engine, name, arguments, SQLITE_UTF8, new SessionHandle(session), callback,
+                         [](void *handle) { delete static_cast<SessionHandle *>(handle); });
 }
 
 QString functionName(const char *routine)
@@ -302,14 +280,10 @@ bool passwordMatches(const QString &salt, const QString &password, const QString
 
 void installOn(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    sqlite3 *engine = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
-    if (!engine)
-        throw DatabaseError(QStringLiteral("The embedded database connection is not open."));
+    sqlite3 *engine = sqliteEngineOf(db);
     for (const QueryRoutine &routine : queryRoutines)
-        sqlite3_create_function_v2(engine, functionName(routine.name).toUtf8().constData(), routine.arguments,
-                                   SQLITE_UTF8, const_cast<QueryRoutine *>(&routine), runQueryRoutine, nullptr,
-                                   nullptr, nullptr);
+        defineSqliteFunction(engine, functionName(routine.name), routine.arguments, SQLITE_UTF8,
+                             const_cast<QueryRoutine *>(&routine), runQueryRoutine);
     const auto session = std::make_shared<Session>();
     defineStateful(engine, functionName("KELTA.PKG_KELTA.SET_EMPRESA"), 1, setCompany, session);
     defineStateful(engine, functionName("KELTA.PKG_KELTA.GET_EMPRESA"), 0, currentCompany, session);

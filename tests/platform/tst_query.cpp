@@ -2,10 +2,13 @@
 
 #include "DatabaseError.h"
 #include "Query.h"
+#include "SqliteEngine.h"
 #include "TestDatabase.h"
 
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 class TestQuery : public QObject
 {
@@ -27,6 +30,7 @@ private slots:
     void transactionGuard_data();
     void transactionGuard();
     void guardKeepsTheErrorThatEndedTheWork();
+    void refusedFunctionIsReported();
     void closingTheConnectionClosesItsQueries();
     void adoptingLeavesTheHostConnectionOpen();
 
@@ -198,6 +202,19 @@ void TestQuery::guardKeepsTheErrorThatEndedTheWork()
     }
     QVERIFY(!db.inTransaction());
     QCOMPARE(clausulaRows(), 0);
+}
+
+void TestQuery::refusedFunctionIsReported()
+{
+    sqlite3 *engine = sqliteEngineOf(m_database->db().connection());
+    // The engine takes at most 127 arguments.
+    try {
+        defineSqliteFunction(engine, QStringLiteral("demais_argumentos"), 1000, SQLITE_UTF8, nullptr,
+                             [](sqlite3_context *context, int, sqlite3_value **) { sqlite3_result_null(context); });
+        QFAIL("the engine must refuse the function");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.text().contains("demais_argumentos"), qPrintable(error.text()));
+    }
 }
 
 void TestQuery::closingTheConnectionClosesItsQueries()

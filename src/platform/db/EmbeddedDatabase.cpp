@@ -1,6 +1,7 @@
 #include "EmbeddedDatabase.h"
 
 #include "DatabaseError.h"
+#include "SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,16 +145,14 @@ void checkFile(const QString &path)
     if (code == SQLITE_OK) {
         sqlite3_extended_result_codes(engine, 1);
         sqlite3_busy_timeout(engine, busyTimeoutMs);
-        sqlite3_stmt *check = nullptr;
-        code = sqlite3_prepare_v2(engine, "PRAGMA quick_check", -1, &check, nullptr);
-        if (code == SQLITE_OK) {
-            code = sqlite3_step(check);
-            const char *verdict = code == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(check, 0)) : nullptr;
+        SqliteStatement check(engine, "PRAGMA quick_check");
+        code = check.ok() ? check.step() : sqlite3_errcode(engine);
+        if (check.ok()) {
+            const char *verdict = code == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(check.handle(), 0)) : nullptr;
             code = code != SQLITE_ROW ? sqlite3_errcode(engine)
                    : qstrcmp(verdict, "ok") == 0 ? SQLITE_OK
                                                   : SQLITE_CORRUPT;
         }
-        sqlite3_finalize(check);
     }
     engineText = QString::fromUtf8(sqlite3_errmsg(engine));
     sqlite3_close(engine);

@@ -5,6 +5,7 @@
 #include "OracleError.h"
 #include "OracleNumber.h"
 #include "SessionNls.h"
+#include "SqliteEngine.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -538,21 +539,17 @@ void nextval(sqlite3_context *context, int, sqlite3_value **argv)
     const QByteArray sql = QStringLiteral("UPDATE %1.sequence_state SET last_value = last_value + increment_by "
                                           "WHERE sequence_name = ?1 RETURNING last_value")
                                .arg(schema).toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(engine, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    SqliteStatement statement(engine, sql.constData());
+    if (!statement.ok())
         throw OracleError(QStringLiteral("ORA-02289: sequence does not exist"));
-    }
-    const QByteArray name = sequence.toUtf8();
-    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const int step = sqlite3_step(statement);
+    statement.bindText(1, sequence);
+    const int step = statement.step();
     if (step == SQLITE_ROW)
-        sqlite3_result_int64(context, sqlite3_column_int64(statement, 0));
+        sqlite3_result_int64(context, sqlite3_column_int64(statement.handle(), 0));
     else if (step == SQLITE_DONE)
         resultError(context, QStringLiteral("ORA-02289: sequence does not exist"));
     else
-        resultError(context, QString::fromUtf8(sqlite3_errmsg(engine)));
-    sqlite3_finalize(statement);
+        resultError(context, statement.error());
 }
 
 template <Function function>
@@ -560,7 +557,7 @@ void define(sqlite3 *engine, const char *name, int arguments, bool deterministic
             void (*destroy)(void *) = nullptr)
 {
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
-    sqlite3_create_function_v2(engine, name, arguments, flags, userData, guarded<function>, nullptr, nullptr, destroy);
+    defineSqliteFunction(engine, QString::fromLatin1(name), arguments, flags, userData, guarded<function>, destroy);
 }
 
 // Each of `names` with every argument count from `fewest` to `most`.
@@ -615,17 +612,11 @@ void registerOn(sqlite3 *engine, const QString &sessionUser)
 
 bool exists(sqlite3 *engine, const QString &functionName)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(engine, "SELECT 1 FROM pragma_function_list WHERE name = ?1", -1, &statement, nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    SqliteStatement statement(engine, "SELECT 1 FROM pragma_function_list WHERE name = ?1");
+    if (!statement.ok())
         return false;
-    }
-    const QByteArray name = functionName.toUtf8();
-    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    sqlite3_finalize(statement);
-    return found;
+    statement.bindText(1, functionName);
+    return statement.step() == SQLITE_ROW;
 }
 
 } // namespace OracleFunctions

@@ -1,9 +1,10 @@
 #include "SqliteDialect.h"
 
-#include "DayNumber.h"
 #include "DatabaseError.h"
+#include "DayNumber.h"
 #include "OracleFunctions.h"
 #include "SqlOperands.h"
+#include "SqliteEngine.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -342,20 +343,13 @@ int declaredLength(const QString &declaredType)
 // Does the connection hold a temporary table `table` standing for `schema.table`?
 bool isSessionTable(sqlite3 *engine, const QString &schema, const QString &table)
 {
-    sqlite3_stmt *statement = nullptr;
-    const char *sql = "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = lower(?2)"
-                      " AND EXISTS (SELECT 1 FROM pragma_database_list WHERE name = lower(?1))";
-    if (sqlite3_prepare_v2(engine, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    SqliteStatement statement(engine, "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = lower(?2)"
+                                      " AND EXISTS (SELECT 1 FROM pragma_database_list WHERE name = lower(?1))");
+    if (!statement.ok())
         return false;
-    }
-    const QByteArray schemaName = schema.toUtf8();
-    const QByteArray tableName = table.toUtf8();
-    sqlite3_bind_text(statement, 1, schemaName.constData(), int(schemaName.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 2, tableName.constData(), int(tableName.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    sqlite3_finalize(statement);
-    return found;
+    statement.bindText(1, schema);
+    statement.bindText(2, table);
+    return statement.step() == SQLITE_ROW;
 }
 
 } // namespace
@@ -367,10 +361,7 @@ SqliteDialect::SqliteDialect(RoutineCheck isRoutine, SessionTableCheck isSession
 
 std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    sqlite3 *engine = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
-    if (!engine)
-        throw DatabaseError(QStringLiteral("The embedded database connection is not open."));
+    sqlite3 *engine = sqliteEngineOf(db);
     // A connection adopted from the host keeps the host's own functions: a module must not
     // leave its code behind in a connection that outlives it.
     if (!OracleFunctions::exists(engine, QStringLiteral("ora_sysdate")))
