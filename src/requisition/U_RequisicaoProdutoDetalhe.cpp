@@ -1014,20 +1014,35 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
     Query &lot = Q_BuscaCaixa;
     Dataset &item = qryRequisicaoProdutoItem;
     const auto fromLot = [&](const char *column) { return lot.field(QLatin1String(column)).value(); };
-    item.append();
-    item.setValue(QStringLiteral("ORIGEM"), QStringLiteral("P"));
-    item.setValue(QStringLiteral("SEQUENCIAL_PRODUTO"), fromLot("SEQUENCIAL_PRODUTO"));
-    item.setValue(QStringLiteral("PRODUTO"), fromLot("CODIGO_PRODUTO"));
-    item.setValue(QStringLiteral("CODIGO_OBJETO_CUSTO"), m_header->field(QStringLiteral("OBJ_CUSTO_SOBRA")).value());
-    item.setValue(QStringLiteral("PESO"), fromLot("PESO"));
-    item.setValue(QStringLiteral("QUANTIDADE"), fromLot("QUANTIDADE"));
-    item.setValue(QStringLiteral("CODIGO_UNIDADE_DIGITADA"), fromLot("CODIGO_UNIDADE_MEDIDA"));
-    item.setValue(QStringLiteral("CODIGO_EMPENHO"), m_header->field(QStringLiteral("CONTA_SOBRA")).value());
-    item.setValue(QStringLiteral("VALOR_UNITARIO"), fromLot("CUSTO"));
-    item.setValue(QStringLiteral("ID_LOTE_ENTRADA"), fromLot("ID_LOTE_ENTRADA"));
-    item.setValue(QStringLiteral("CODIGO_ALMOXARIFADO"), fromLot("CODIGO_ALMOXARIFADO"));
-    item.setValue(QStringLiteral("NUMERO_CAIXA"), box.trimmed());
-    item.post();
+    // A new header is stored by itself first; then the item's number and its row are
+    // written together, in one commit.
+    if (m_header->state() == EditableRecord::State::Insert) {
+        Grava();
+        Altera();
+    }
+    Database &db = item.database();
+    db.startTransaction();
+    try {
+        item.append();
+        item.setValue(QStringLiteral("ORIGEM"), QStringLiteral("P"));
+        item.setValue(QStringLiteral("SEQUENCIAL_PRODUTO"), fromLot("SEQUENCIAL_PRODUTO"));
+        item.setValue(QStringLiteral("PRODUTO"), fromLot("CODIGO_PRODUTO"));
+        item.setValue(QStringLiteral("CODIGO_OBJETO_CUSTO"), m_header->field(QStringLiteral("OBJ_CUSTO_SOBRA")).value());
+        item.setValue(QStringLiteral("PESO"), fromLot("PESO"));
+        item.setValue(QStringLiteral("QUANTIDADE"), fromLot("QUANTIDADE"));
+        item.setValue(QStringLiteral("CODIGO_UNIDADE_DIGITADA"), fromLot("CODIGO_UNIDADE_MEDIDA"));
+        item.setValue(QStringLiteral("CODIGO_EMPENHO"), m_header->field(QStringLiteral("CONTA_SOBRA")).value());
+        item.setValue(QStringLiteral("VALOR_UNITARIO"), fromLot("CUSTO"));
+        item.setValue(QStringLiteral("ID_LOTE_ENTRADA"), fromLot("ID_LOTE_ENTRADA"));
+        item.setValue(QStringLiteral("CODIGO_ALMOXARIFADO"), fromLot("CODIGO_ALMOXARIFADO"));
+        item.setValue(QStringLiteral("NUMERO_CAIXA"), box.trimmed());
+        item.post();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    item.commitUpdates();
 }
 
 void TF_RequisicaoProdutoDetalhe::endScan()
