@@ -618,8 +618,9 @@ INSERT INTO kelta_pcp.balanca (id_balanca, nome_modelo_balanca, fabricante, roti
     (1, 'TOLEDO 9091',     'TOLEDO',   'T', 1, NULL, NULL),
     (2, 'FILIZOLA BP-15',  'FILIZOLA', 'F', 2, 12,   3);
 
--- DEMO-TERMINAL: in company 1 a serial barcode reader on COM1 (9600 8N1,
--- packets end with CR LF) and a platform scale. In company 2 a keyboard
+-- DEMO-TERMINAL: in company 1 a serial barcode reader on the pseudo-terminal
+-- link /tmp/kelta-leitor (9600 8N1, packets end with CR LF; see the README to
+-- make one with socat) and a platform scale. In company 2 a keyboard
 -- scanner on a workstation without serial port. EXPEDICAO-01 is a second
 -- workstation with a reader on odd parity and hardware flow control.
 INSERT INTO kelta_pcp.parametro_balanca (id_parametro_balanca, estacao, codigo_empresa, balanca,
@@ -651,7 +652,7 @@ VALUES
         '000000', 3, 'NENHUM', 'COM2', 1, 4,
         3, 100, 16, 1,
         0.005, 1, 0,
-        'S', 'COM1', NULL, char(13) || char(10), 9600,
+        'S', '/tmp/kelta-leitor', NULL, char(13) || char(10), 9600,
         8, 1, 'NENHUM', 'NENHUM',
         0, 0,
         0, NULL, NULL, NULL, NULL,
@@ -788,3 +789,27 @@ UPDATE kelta_pcp.lote_entrada
 
 UPDATE kelta_ven.sequence_state SET last_value = 1010 WHERE sequence_name = 'sq_requisicao_produto';
 UPDATE kelta_ven.sequence_state SET last_value = 5020 WHERE sequence_name = 'sq_requisicao_produto_item';
+
+------------------------------------------------------------------------------
+-- Leftover boxes for the barcode reading of requisition 1005 (order 1001,
+-- warehouse 2, dated yesterday at 00:00)
+------------------------------------------------------------------------------
+
+-- 45 a product the order does not make, 46 in warehouse 1, 47 produced today
+-- (after the requisition's date), 48 returned with the return still open,
+-- 49 returned and settled. Boxes 20, 21 and 49 may leave.
+WITH h(d) AS (SELECT julianday('now', 'localtime', 'start of day') - 2415018.5),
+     b(id, caixa, seq, peso, almox, camara, dp, mp, especie, liberado) AS (VALUES
+    (45, 1000000045, 13, 9.40,  2, 2, -2, 455, 'PRD', NULL),
+    (46, 1000000046, 14, 10.20, 1, 3, -2, 458, 'PRD', NULL),
+    (47, 1000000047, 14, 11.10, 2, 1, 0,  360, 'PRD', NULL),
+    (48, 1000000048, 14, 12.30, 2, 1, -3, 470, 'DEV', 0),
+    (49, 1000000049, 14, 12.60, 2, 1, -3, 475, 'DEV', 1))
+INSERT INTO kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, sequencial_produto, peso, quantidade,
+        codigo_almoxarifado, id_camara, data_producao, data_validade, data_etiqueta, id_parametro_lote, id_tabela_pcp,
+        especie_movimento, liberado, bloqueado, expedido, cancelado)
+SELECT b.id, 1, b.caixa, b.seq, b.peso, 1, b.almox, b.camara, h.d + b.dp + b.mp / 1440.0, h.d + b.dp + 30, h.d + b.dp,
+       2, 1001, b.especie, b.liberado, 0, 0, 0
+  FROM b, h;
+
+UPDATE kelta_pcp.parametro_numero_etiqueta SET ultimo_numero_caixa = 1000000049 WHERE codigo_empresa = 1;

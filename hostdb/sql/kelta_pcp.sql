@@ -289,7 +289,8 @@ CREATE TABLE kelta_pcp.parametro_balanca (
     trocar_prod_balanca_zerada      NUMBER(1),
     -- barcode reader 1 ('S' serial reader, 'T' keyboard scanner)
     tipo_leitor                     VARCHAR2(1),
-    porta_leitor                    VARCHAR2(20),
+    -- a workstation's port name (COM1) or a device path (/dev/serial/by-id/...)
+    porta_leitor                    VARCHAR2(200),
     string_inicio_leitor            VARCHAR2(10),
     string_fim_leitor               VARCHAR2(10),
     bits_segundos_leitor            NUMBER,
@@ -302,7 +303,7 @@ CREATE TABLE kelta_pcp.parametro_balanca (
     -- barcode reader 2
     ativa_leitor_2                  NUMBER(1),
     tipo_leitor_2                   VARCHAR2(1),
-    porta_leitor_2                  VARCHAR2(20),
+    porta_leitor_2                  VARCHAR2(200),
     bits_segundos_leitor_2          NUMBER,
     bits_dados_leitor_2             NUMBER,
     paridade_leitor_2               VARCHAR2(10),

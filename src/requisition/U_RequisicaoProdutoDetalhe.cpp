@@ -3,6 +3,7 @@
 #include "C_PesquisaGlobal5.h"
 #include "DataControls.h"
 #include "DataGrid.h"
+#include "DatabaseError.h"
 #include "GridStyle.h"
 #include "DatabaseHelpers.h"
 #include "Abort.h"
@@ -12,6 +13,7 @@
 #include "Query.h"
 #include "RequisitionMessages.h"
 #include "RequisitionRecords.h"
+#include "PortSettingsDialog.h"
 #include "ToolbarStrip.h"
 #include "U_Datamodule_Library.h"
 #include "U_RequisicaoProdutoItem.h"
@@ -19,12 +21,14 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,6 +67,59 @@ const QStringList movementTypeStatement{
     QStringLiteral("and t.operacao = 'S'"), QStringLiteral("and (t.classificacao = 'S' or t.classificacao = 'R')"),
     QStringLiteral("and ( ( (t.necessita_aprovacao = 1) and (c.utiliza_wf_producao = 1) )  or  (c.utiliza_wf_producao = 0) )")};
 
+const QStringList productionOrderStatement{
+    QStringLiteral("SELECT /*PRG#7635*/ t.id_tabela_pcp, t.prioridade,"),
+    QStringLiteral("       TRUNC(NVL(i.data_etiqueta, SYSDATE)) data_etiqueta, i.id_item_tabela_pcp,"),
+    QStringLiteral("       DECODE(t.data_programacao, NULL, 1, 0) generica, pr.sequencial_produto, pr.codigo_produto,"),
+    QStringLiteral("       t.descricao"),
+    QStringLiteral("  FROM kelta_pcp.tabela_pcp t"),
+    QStringLiteral("  JOIN kelta_pcp.linha_producao lp ON lp.id_linha_producao = t.id_linha_producao"),
+    QStringLiteral("  JOIN kelta_pcp.item_tabela_pcp i ON i.id_tabela_pcp = t.id_tabela_pcp"),
+    QStringLiteral("  JOIN kelta_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"),
+    QStringLiteral("  LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa"),
+    QStringLiteral(" WHERE i.situacao = 'A' AND t.id_tabela_pcp = :id_tabela_pcp")};
+
+const QStringList barcodeLayoutStatement{
+    QStringLiteral("SELECT /*PRG#7636*/ i.*"),
+    QStringLiteral("  FROM kelta_pcp.item_parametro_codigo_barras i"),
+    QStringLiteral("  JOIN kelta_pcp.parametro_codigo_barras p ON p.id_parametro_codigo_barras = i.id_parametro_codigo_barras"),
+    QStringLiteral(" WHERE p.campo_chave = :campo_chave"),
+    QStringLiteral("   AND i.coluna_relacionada = decode(:coluna_relacionada, '', i.coluna_relacionada, :coluna_relacionada)")};
+
+// The newest lot of a box number, with what the checks and the new item need.
+const QStringList boxStatement{
+    QStringLiteral("SELECT /*PRG#7635*/ P.CODIGO_PRODUTO, P.CODIGO_MATERIAL, L.SEQUENCIAL_PRODUTO, L.PESO,"),
+    QStringLiteral("       L.CODIGO_ALMOXARIFADO, DECODE(P.APURACAO_QUANTIDADE_EXPEDIDA, 1, L.QUANTIDADE, 1) QUANTIDADE,"),
+    QStringLiteral("       L.DATA_PRODUCAO, L.CANCELADO, L.EXPEDIDO, NVL(L.BLOQUEADO, 0) BLOQUEADO, PL.SOBRA_PRODUCAO,"),
+    QStringLiteral("       KELTA_MAT.CUSTO_MEDIO(P.CODIGO_MATERIAL, :DATA_MOVIMENTO, :CODIGO_EMPRESA) CUSTO,"),
+    QStringLiteral("       L.ID_LOTE_ENTRADA, P.CODIGO_UNIDADE_MEDIDA, L.LIBERADO, L.ESPECIE_MOVIMENTO, AL.NOME, L.DATA_ETIQUETA"),
+    QStringLiteral("  FROM KELTA_PCP.LOTE_ENTRADA L"),
+    QStringLiteral("  JOIN KELTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
+    QStringLiteral("  LEFT JOIN KELTA_PCP.PARAMETRO_LOTE PL ON PL.ID_PARAMETRO_LOTE = L.ID_PARAMETRO_LOTE"),
+    QStringLiteral("  LEFT JOIN KELTA_MAT.ALMOXARIFADO AL ON AL.CODIGO_ALMOXARIFADO = L.CODIGO_ALMOXARIFADO"),
+    QStringLiteral(" WHERE L.ID_LOTE_ENTRADA = (SELECT MAX(L2.ID_LOTE_ENTRADA) FROM KELTA_PCP.LOTE_ENTRADA L2"),
+    QStringLiteral("                             WHERE L2.NUMERO_CAIXA = :P_CAIXA)")};
+
+const QStringList blockHistoryStatement{
+    QStringLiteral("SELECT /*PRG#7635*/ V.CODIGO_SETOR, V.DESCRICAO_SETOR_INDUSTRIA, V.CODIGO_MOTIVO_BLOQUEIO,"),
+    QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO,"),
+    QStringLiteral("       'Operação não permitida! Esse produto foi bloqueado pelo Setor: ' || V.CODIGO_SETOR || '-' ||"),
+    QStringLiteral("       V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||"),
+    QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO || '! Verifique!' MENSAGEM_ERRO,"),
+    QStringLiteral("       'Operação não permitida! Existem etiquetas bloqueadas pelo Setor: ' || V.CODIGO_SETOR || '-' ||"),
+    QStringLiteral("       V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||"),
+    QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO || ' dentro deste Pallet! Verifique!' MENSAGEM_ERRO_PALLET"),
+    QStringLiteral("  FROM KELTA_PCP.V_HIST_BLOQUEIO_LOTE_ENTRADA V"),
+    QStringLiteral(" WHERE V.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA"),
+    QStringLiteral(" ORDER BY V.DATA DESC")};
+
+const QChar quote = u'"';
+
+bool isBoxNumber(const QString &box)
+{
+    return !box.isEmpty() && std::all_of(box.cbegin(), box.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // Production orders that admit requisitions: open, of the company, and started when the
 // company controls its production.
 const QString productionOrderCondition = QStringLiteral(
@@ -95,7 +152,9 @@ void setEditable(QLineEdit *field, bool editable)
 } // namespace
 
 TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
-    : TF_DetailGrid5(parent), qryRequisicaoProdutoItem(moduleDatabase()), Q_BuscaTipoMovimentacao(moduleDatabase())
+    : TF_DetailGrid5(parent), qryRequisicaoProdutoItem(moduleDatabase()), Q_BuscaTipoMovimentacao(moduleDatabase()),
+      Q_BuscaOP(moduleDatabase()), Q_ParametroCodigoBarras(moduleDatabase()), Q_BuscaCaixa(moduleDatabase()),
+      Q_HistoricoBloqueioLoteEntrada(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProdutoDetalhe"));
     setWindowTitle(QStringLiteral("Detalhe Requisição de Produto"));
@@ -103,6 +162,7 @@ TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
     buildHeader();
     buildItems();
     setUpItemQuery();
+    setUpBarcodeReading();
     F_RequisicaoProdutoItem = new TF_RequisicaoProdutoItem(this);
     readBatchRight();
 }
@@ -372,6 +432,8 @@ void TF_RequisicaoProdutoDetalhe::FormShow()
     Q_BuscaTipoMovimentacao.setParam(QStringLiteral("codigo_tipo_movimentacao"),
                                      m_header->field(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO")).value());
     Q_BuscaTipoMovimentacao.open();
+    // The production order's products are read again for this requisition.
+    Q_BuscaOP.close();
     ImprimeEmpresa = BuscaValor(QStringLiteral("kelta_pcp.parametro_numero_etiqueta"), QStringLiteral("imprime_empresa"),
                                 QStringLiteral("codigo_empresa"), headerCompany())
                          .toInt();
@@ -463,8 +525,15 @@ void TF_RequisicaoProdutoDetalhe::ConfiguraSobraProducao(bool leftover)
             widget->show();
         b_Adiciona->setEnabled(false);
         b_Modifica->setEnabled(false);
+        parametroPeriferico = CarregaParametroPeriferico(EmpresaAtual().toInt(), NomeEstacao());
+        B_Leitor->setEnabled(parametroPeriferico.TerminalSemPortaSerial == 0);
+        if (B_Leitor->isEnabled())
+            ConfiguraLeitor();
         return;
     }
+    // No reader feeds a requisition that takes no barcodes.
+    FechaPorta(ComPortLeitor);
+    Q_BuscaOP.close();
     if (m_header->isEditing()) {
         m_header->setValue(QStringLiteral("ID_TABELA_PCP"), QVariant());
         m_header->setValue(QStringLiteral("DESCRICAO_OP"), QVariant());
@@ -542,23 +611,8 @@ void TF_RequisicaoProdutoDetalhe::edtOrdemProducaoExit()
 {
     if (edtOrdemProducao->text().trimmed().isEmpty())
         return;
-    Query order(moduleDatabase());
-    order.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG#7635*/ t.id_tabela_pcp, t.prioridade,"),
-        QStringLiteral("       TRUNC(NVL(i.data_etiqueta, SYSDATE)) data_etiqueta, i.id_item_tabela_pcp,"),
-        QStringLiteral("       DECODE(t.data_programacao, NULL, 1, 0) generica, pr.sequencial_produto, pr.codigo_produto,"),
-        QStringLiteral("       t.descricao"),
-        QStringLiteral("  FROM kelta_pcp.tabela_pcp t"),
-        QStringLiteral("  JOIN kelta_pcp.linha_producao lp ON lp.id_linha_producao = t.id_linha_producao"),
-        QStringLiteral("  JOIN kelta_pcp.item_tabela_pcp i ON i.id_tabela_pcp = t.id_tabela_pcp"),
-        QStringLiteral("  JOIN kelta_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"),
-        QStringLiteral("  LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa"),
-        QStringLiteral(" WHERE i.situacao = 'A' AND t.id_tabela_pcp = :id_tabela_pcp"), productionOrderCondition,
-        QStringLiteral(" ORDER BY t.prioridade, 3")});
-    order.setParam(QStringLiteral("id_tabela_pcp"), m_header->field(QStringLiteral("ID_TABELA_PCP")).value());
-    order.setParam(QStringLiteral("codigo_empresa"), headerCompany());
-    order.open();
-    if (order.eof()) {
+    openProductionOrder();
+    if (Q_BuscaOP.isEmpty()) {
         edtOrdemProducao->setFocus();
         if (m_header->isEditing()) {
             m_header->setValue(QStringLiteral("ID_TABELA_PCP"), QVariant());
@@ -569,7 +623,7 @@ void TF_RequisicaoProdutoDetalhe::edtOrdemProducaoExit()
                          QMessageBox::Warning);
     }
     if (m_header->isEditing())
-        m_header->setValue(QStringLiteral("DESCRICAO_OP"), order.field(QStringLiteral("DESCRICAO")).value());
+        m_header->setValue(QStringLiteral("DESCRICAO_OP"), Q_BuscaOP.field(QStringLiteral("DESCRICAO")).value());
 }
 
 void TF_RequisicaoProdutoDetalhe::btnAlmoxarifadoClick()
@@ -645,6 +699,9 @@ int TF_RequisicaoProdutoDetalhe::markedItems(int stopAt) const
 void TF_RequisicaoProdutoDetalhe::b_AdicionaClick()
 {
     saveHeaderFirst();
+    // The item window takes the reader port itself.
+    if (sobraProducao)
+        FechaPorta(ComPortLeitor);
     Dataset &items = qryRequisicaoProdutoItem;
     const Dataset::Bookmark current = items.bookmark();
     F_RequisicaoProdutoItem->NovoRegistro(items);
@@ -658,6 +715,8 @@ void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
                                         "mesma já foi Fechada. Por favor reabra a requisição para poder excluir ou "
                                         "alterar os itens."),
                          QMessageBox::Critical);
+    if (sobraProducao)
+        FechaPorta(ComPortLeitor);
     Dataset &items = qryRequisicaoProdutoItem;
     const int marked = markedItems(2);
     if (marked == 0)
@@ -686,10 +745,7 @@ void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
 
 void TF_RequisicaoProdutoDetalhe::b_ExcluiClick()
 {
-    if (MessageService::show({QStringLiteral("Confirmação"),
-                              QStringLiteral("Deseja Excluir o(s) Registro(s) Selecionado(s) ?"), QMessageBox::Question,
-                              QMessageBox::Yes | QMessageBox::No})
-        != QMessageBox::Yes)
+    if (!ConfirmaExclusao(QStringLiteral("Deseja Excluir o(s) Registro(s) Selecionado(s) ?")))
         abortSilently();
     Dataset &items = qryRequisicaoProdutoItem;
     if (items.isEmpty())
@@ -740,4 +796,271 @@ void TF_RequisicaoProdutoDetalhe::B_NovoClick()
 {
     TF_DetailGrid5::B_NovoClick();
     ConfiguraSobraProducao(false);
+}
+
+void TF_RequisicaoProdutoDetalhe::hideEvent(QHideEvent *event)
+{
+    // Scans reach only the requisition on screen.
+    if (!event->spontaneous())
+        FechaPorta(ComPortLeitor);
+    TF_DetailGrid5::hideEvent(event);
+}
+
+void TF_RequisicaoProdutoDetalhe::setUpBarcodeReading()
+{
+    Q_BuscaOP.setSql(productionOrderStatement
+                     + QStringList{productionOrderCondition, QStringLiteral(" ORDER BY t.prioridade, 3")});
+    Q_ParametroCodigoBarras.setSql(barcodeLayoutStatement);
+    Q_BuscaCaixa.setSql(boxStatement);
+    Q_HistoricoBloqueioLoteEntrada.setSql(blockHistoryStatement);
+
+    new FieldExitWatcher(edtCodigoBarras, [this] { edtCodigoBarrasExit(); });
+    ComPortLeitor.beforeOpen = [this] { ComPortLeitorBeforeOpen(); };
+    DataPacketLeitor.setComPort(&ComPortLeitor);
+    connect(&DataPacketLeitor, &DataPacket::packet, this,
+            [this](const QString &packet) { EventGuard::run([&] { DataPacketLeitorPacket(packet); }); });
+    connect(&ComPortLeitor, &ComPort::lost, this, [this] { AvisaPortaIndisponivel(ComPortLeitor.portName()); });
+    connect(B_Leitor, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_LeitorClick(); }); });
+}
+
+void TF_RequisicaoProdutoDetalhe::ConfiguraLeitor()
+{
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
+        ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
+}
+
+void TF_RequisicaoProdutoDetalhe::ComPortLeitorBeforeOpen()
+{
+    // Readers end every code with CR LF, whatever the settings say.
+    DataPacketLeitor.stopString = QByteArrayLiteral("\r\n");
+}
+
+void TF_RequisicaoProdutoDetalhe::B_LeitorClick()
+{
+    if (!B_Leitor->isVisible() || !B_Leitor->isEnabled() || parametroPeriferico.TipoLeitor != QLatin1String("S"))
+        return;
+    ComPortLeitor.close();
+    PortSettingsDialog::edit(ComPortLeitor, this);
+    GravaConfiguracaoPorta(ComPortLeitor, QString(), QStringLiteral("PORT.INI"));
+    try {
+        ComPortLeitor.open();
+    } catch (const SerialError &) {
+        AvisaPortaIndisponivel(ComPortLeitor.portName());
+        abortSilently();
+    }
+    ComPortLeitor.clearBuffers();
+}
+
+void TF_RequisicaoProdutoDetalhe::openProductionOrder()
+{
+    Q_BuscaOP.close();
+    Q_BuscaOP.setParam(QStringLiteral("id_tabela_pcp"), m_header->field(QStringLiteral("ID_TABELA_PCP")).value());
+    Q_BuscaOP.setParam(QStringLiteral("codigo_empresa"), headerCompany());
+    Q_BuscaOP.open();
+}
+
+void TF_RequisicaoProdutoDetalhe::LocalizaParametro(double campo_chave, const QString &coluna_relacionada)
+{
+    Q_ParametroCodigoBarras.close();
+    Q_ParametroCodigoBarras.setParam(QStringLiteral("campo_chave"), campo_chave);
+    // An empty name selects every field of the layout.
+    Q_ParametroCodigoBarras.setParam(QStringLiteral("coluna_relacionada"),
+                                     coluna_relacionada.isEmpty() ? QVariant() : QVariant(coluna_relacionada));
+    Q_ParametroCodigoBarras.open();
+}
+
+QString TF_RequisicaoProdutoDetalhe::PegaNumeroCaixa(const QString &Codigo)
+{
+    const QString code = Codigo.trimmed();
+    const qsizetype length = code.size();
+    const auto invalid = [] {
+        MessageService::show({advertencia, QStringLiteral("Código de Barras Inválido!"), QMessageBox::Critical,
+                              QMessageBox::Ok});
+        return QString();
+    };
+    bool layoutFound = false;
+    try {
+        LocalizaParametro(double(length), QString());
+        layoutFound = !Q_ParametroCodigoBarras.eof();
+        if (!layoutFound) {
+            MessageService::show({advertencia,
+                                  QStringLiteral("Tamanho(%1) do Código de Barras não cadastrado!").arg(length),
+                                  QMessageBox::Critical, QMessageBox::Ok});
+            return QString();
+        }
+        const qsizetype barcodeLength = CodBarra.trimmed().size();
+        LocalizaParametro(double(barcodeLength), QStringLiteral("NUMERO_CAIXA"));
+        if (Q_ParametroCodigoBarras.eof())
+            return invalid();
+        const int start = Q_ParametroCodigoBarras.field(QStringLiteral("POSICAO")).asInteger();
+        int count = Q_ParametroCodigoBarras.field(QStringLiteral("QTD_DIGITOS")).asInteger();
+        if (ImprimeEmpresa == 1) {
+            LocalizaParametro(double(barcodeLength), QStringLiteral("CODIGO_FABRICA"));
+            if (!Q_ParametroCodigoBarras.eof())
+                count += Q_ParametroCodigoBarras.field(QStringLiteral("QTD_DIGITOS")).asInteger();
+        }
+        const QString box = start >= 1 ? CodBarra.trimmed().mid(start - 1, count) : QString();
+        if (count <= 0 || box.size() < count)
+            return invalid();
+        return box;
+    } catch (const DatabaseError &) {
+        if (!layoutFound)
+            MessageService::show({advertencia,
+                                  QStringLiteral("Tamanho(%1) do Código de Barras não cadastrado!").arg(length),
+                                  QMessageBox::Critical, QMessageBox::Ok});
+        else
+            invalid();
+        return QString();
+    }
+}
+
+void TF_RequisicaoProdutoDetalhe::edtCodigoBarrasExit()
+{
+    if (edtCodigoBarras->text().isEmpty())
+        return;
+    // Whatever the outcome, the field is ready for the next scan and the grid shows the
+    // items as stored.
+    try {
+        readScan();
+    } catch (...) {
+        endScan();
+        throw;
+    }
+    endScan();
+}
+
+void TF_RequisicaoProdutoDetalhe::readScan()
+{
+    CodBarra = edtCodigoBarras->text().trimmed();
+    const QString box = PegaNumeroCaixa(CodBarra);
+    if (box.isEmpty())
+        abortSilently();
+    // Only digits can name a lot; anything else is not found without asking the database.
+    if (isBoxNumber(box)) {
+        Q_BuscaCaixa.setParam(QStringLiteral("P_CAIXA"), box);
+        Q_BuscaCaixa.setParam(QStringLiteral("DATA_MOVIMENTO"), m_header->field(QStringLiteral("DATA_MOVIMENTO")).value());
+        Q_BuscaCaixa.setParam(QStringLiteral("CODIGO_EMPRESA"), headerCompany());
+        Q_BuscaCaixa.open();
+    } else {
+        Q_BuscaCaixa.close();
+    }
+    if (!Q_BuscaOP.isOpen())
+        openProductionOrder();
+    checkScannedBox(box);
+    addScannedBox(box);
+}
+
+void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
+{
+    Query &lot = Q_BuscaCaixa;
+    const QString quotedBox = quote + box + quote;
+    if (!lot.isOpen() || lot.eof())
+        refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 não foi localizada na Produção!").arg(quotedBox),
+                         QMessageBox::Warning);
+    const auto isOne = [&](const char *column) { return lot.field(QLatin1String(column)).asFloat() == 1; };
+    if (isOne("CANCELADO"))
+        refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 esta Cancelada no Sistema!").arg(quotedBox),
+                         QMessageBox::Warning);
+    if (isOne("EXPEDIDO"))
+        refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 esta Expedida no Sistema!").arg(quotedBox),
+                         QMessageBox::Warning);
+    if (isOne("BLOQUEADO")) {
+        Q_HistoricoBloqueioLoteEntrada.setParam(QStringLiteral("ID_LOTE_ENTRADA"),
+                                                lot.field(QStringLiteral("ID_LOTE_ENTRADA")).value());
+        Q_HistoricoBloqueioLoteEntrada.open();
+        refuseWithDialog(Q_HistoricoBloqueioLoteEntrada.eof()
+                             ? QStringLiteral("Operação não permitida! Esse produto foi bloqueado pelo processo de "
+                                              "Bloqueio Produção! Verifique!")
+                             : Q_HistoricoBloqueioLoteEntrada.field(QStringLiteral("MENSAGEM_ERRO")).asString(),
+                         QMessageBox::Warning);
+    }
+    if (!isOne("SOBRA_PRODUCAO"))
+        refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 não foi pesada em um lote de sobra!").arg(box),
+                         QMessageBox::Warning);
+    if (!Q_BuscaOP.locate(QStringLiteral("SEQUENCIAL_PRODUTO"), lot.field(QStringLiteral("SEQUENCIAL_PRODUTO")).value()))
+        refuseWithDialog(QStringLiteral("Operação não Permitida! O produto %1 não pertence a OP informada. Por favor "
+                                        "verifique!")
+                             .arg(lot.field(QStringLiteral("CODIGO_PRODUTO")).asString()),
+                         QMessageBox::Warning);
+    if (lot.field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat()
+        != m_header->field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat())
+        refuseWithDialog(QStringLiteral("Esta Etiqueta Encontra-se no Almoxarifado: %1 . Não é Possível Fazer a "
+                                        "Requisição da Mesma para o Almoxarifado: %2")
+                             .arg(quote + lot.field(QStringLiteral("NOME")).asString() + quote,
+                                  quote + m_header->field(QStringLiteral("NOME")).asString() + quote),
+                         QMessageBox::Warning);
+    const Field &produced = lot.field(QStringLiteral("DATA_PRODUCAO"));
+    if (m_header->field(QStringLiteral("DATA_MOVIMENTO")).asDateTime() < produced.asDateTime())
+        refuseWithDialog(QStringLiteral("Operação não permitida! A caixa %1 está com Data Produção (%2) maior que a Data "
+                                        "de Movimento da Requisição! Por favor, verifique! ")
+                             .arg(box, produced.asString()),
+                         QMessageBox::Critical);
+    if (lot.field(QStringLiteral("ESPECIE_MOVIMENTO")).asString() == QLatin1String("DEV")
+        && lot.field(QStringLiteral("LIBERADO")).asFloat() == 0)
+        refuseWithDialog(QStringLiteral("Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma "
+                                        "encontra-se em aberto! É necessário concluir a Devolução para efetuar a saida "
+                                        "desta etiqueta! "),
+                         QMessageBox::Critical);
+}
+
+void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
+{
+    Query &lot = Q_BuscaCaixa;
+    Dataset &item = qryRequisicaoProdutoItem;
+    const auto fromLot = [&](const char *column) { return lot.field(QLatin1String(column)).value(); };
+    // A new header is stored by itself first; then the item's number and its row are
+    // written together, in one commit.
+    if (m_header->state() == EditableRecord::State::Insert) {
+        Grava();
+        Altera();
+    }
+    Database &db = item.database();
+    db.startTransaction();
+    try {
+        item.append();
+        item.setValue(QStringLiteral("ORIGEM"), QStringLiteral("P"));
+        item.setValue(QStringLiteral("SEQUENCIAL_PRODUTO"), fromLot("SEQUENCIAL_PRODUTO"));
+        item.setValue(QStringLiteral("PRODUTO"), fromLot("CODIGO_PRODUTO"));
+        item.setValue(QStringLiteral("CODIGO_OBJETO_CUSTO"), m_header->field(QStringLiteral("OBJ_CUSTO_SOBRA")).value());
+        item.setValue(QStringLiteral("PESO"), fromLot("PESO"));
+        item.setValue(QStringLiteral("QUANTIDADE"), fromLot("QUANTIDADE"));
+        item.setValue(QStringLiteral("CODIGO_UNIDADE_DIGITADA"), fromLot("CODIGO_UNIDADE_MEDIDA"));
+        item.setValue(QStringLiteral("CODIGO_EMPENHO"), m_header->field(QStringLiteral("CONTA_SOBRA")).value());
+        item.setValue(QStringLiteral("VALOR_UNITARIO"), fromLot("CUSTO"));
+        item.setValue(QStringLiteral("ID_LOTE_ENTRADA"), fromLot("ID_LOTE_ENTRADA"));
+        item.setValue(QStringLiteral("CODIGO_ALMOXARIFADO"), fromLot("CODIGO_ALMOXARIFADO"));
+        item.setValue(QStringLiteral("NUMERO_CAIXA"), box.trimmed());
+        item.post();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    item.commitUpdates();
+}
+
+void TF_RequisicaoProdutoDetalhe::endScan()
+{
+    edtCodigoBarras->clear();
+    CodBarra.clear();
+    QTimer::singleShot(0, edtCodigoBarras, [field = edtCodigoBarras] {
+        if (field->isVisible() && field->isEnabled())
+            field->setFocus();
+    });
+    Dataset &items = qryRequisicaoProdutoItem;
+    if (items.isEditing())
+        items.cancel();
+    items.close();
+    items.open();
+    items.last();
+}
+
+void TF_RequisicaoProdutoDetalhe::DataPacketLeitorPacket(const QString &Str)
+{
+    // A reader left open never writes into a requisition that takes no scans.
+    if (!edtCodigoBarras->isVisible() || edtCodigoBarras->isReadOnly())
+        return;
+    edtCodigoBarras->setText(Str.trimmed());
+    if (!edtCodigoBarras->text().isEmpty())
+        edtCodigoBarrasExit();
 }

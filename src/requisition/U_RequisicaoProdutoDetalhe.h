@@ -1,7 +1,11 @@
 #pragma once
 
 #include "C_DetailGrid5.h"
+#include "ComPort.h"
+#include "DataPacket.h"
 #include "Dataset.h"
+#include "Query.h"
+#include "Rotinas.h"
 
 class DBDateEdit;
 class DBEdit;
@@ -50,6 +54,13 @@ public:
 
     Dataset qryRequisicaoProdutoItem;
     Dataset Q_BuscaTipoMovimentacao;
+    // The production order's products (the leftover boxes must be among them).
+    Dataset Q_BuscaOP;
+    Query Q_ParametroCodigoBarras;
+    Query Q_BuscaCaixa;
+    Query Q_HistoricoBloqueioLoteEntrada;
+    ComPort ComPortLeitor;
+    DataPacket DataPacketLeitor;
     DataGrid *cxGrid1;
     QToolButton *b_Adiciona;
     QToolButton *b_Modifica;
@@ -71,6 +82,7 @@ public:
     QString old_CodProduto;
     QString V_OrigemProduto = QStringLiteral("P");
     QString CodBarra;
+    TParametrizacaoPeriferico parametroPeriferico;
 
     void ConfiguraSobraProducao(bool leftover);
     void b_AdicionaClick();
@@ -79,9 +91,18 @@ public:
     void B_SelecionarTodosClick();
     void b_RequisitarLoteClick();
 
+    // Barcode reading of leftover boxes.
+    void LocalizaParametro(double campo_chave, const QString &coluna_relacionada);
+    QString PegaNumeroCaixa(const QString &Codigo);
+    void edtCodigoBarrasExit();
+    void DataPacketLeitorPacket(const QString &Str);
+    void ComPortLeitorBeforeOpen();
+    void B_LeitorClick();
+
 protected:
     void FormShow() override;
     void B_NovoClick() override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildHeader();
@@ -104,6 +125,14 @@ private:
     void btnAlmoxarifadoClick();
     void btnTipoClick();
     void btnOrdemProducaoClick();
+    void setUpBarcodeReading();
+    void ConfiguraLeitor();
+    void openProductionOrder();
+    // The checks a scanned box must pass; each refusal shows its message and aborts.
+    void checkScannedBox(const QString &box);
+    void addScannedBox(const QString &box);
+    void readScan();
+    void endScan();
 
     Dataset *m_header = nullptr;
     bool m_batchAllowed = false;

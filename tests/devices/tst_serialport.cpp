@@ -1,0 +1,254 @@
+// The serial port and its packet framing, over real pseudo-terminals.
+
+#include "ComPort.h"
+#include "DataPacket.h"
+#include "PortSettingsDialog.h"
+#include "PseudoTerminal.h"
+#include "SerialDevice.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Chunks = QList<QByteArray>;
+
+class TestSerialPort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void packetsWhateverTheGrouping_data();
+    void packetsWhateverTheGrouping();
+    void handlerThatProcessesEventsGetsPacketsInOrder();
+    void overlongLineIsDropped();
+    void packetsTravelOverThePseudoTerminal_data();
+    void packetsTravelOverThePseudoTerminal();
+    void burstLosesNothing();
+    void missingDeviceCannotBeOpened();
+    void deviceHeldByAPortIsUnavailable();
+    void hangUpClosesThePortOnce();
+    void beforeOpenRunsAtEveryOpening();
+    void settingsSurviveTheIniFile();
+    void settingsDialogReturnsTheChoice();
+
+private:
+    static SerialSettings ptySettings(const QString &device)
+    {
+        // Pseudo-terminals take 8 data bits without parity or flow control.
+        SerialSettings settings;
+        settings.portName = device;
+        settings.flowControl = QSerialPort::NoFlowControl;
+        return settings;
+    }
+};
+
+void TestSerialPort::packetsWhateverTheGrouping_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("stop");
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray crlf("\r\n");
+    Chunks oneByOne;
+    for (const char c : QByteArray("ABC\r\nDEF\r\n"))
+        oneByOne.append(QByteArray(1, c));
+    QTest::newRow("one byte at a time") << QByteArray() << crlf << oneByOne << QStringList{"ABC", "DEF"};
+    QTest::newRow("several packets in one read")
+        << QByteArray() << crlf << Chunks{"111\r\n222\r\n333\r\n"} << QStringList{"111", "222", "333"};
+    QTest::newRow("stop string split across reads")
+        << QByteArray() << crlf << Chunks{"12", "34\r", "\n56\r\n"} << QStringList{"1234", "56"};
+    QTest::newRow("packet unfinished") << QByteArray() << crlf << Chunks{"12\r\n34"} << QStringList{"12"};
+    QTest::newRow("empty packet") << QByteArray() << crlf << Chunks{"\r\n"} << QStringList{""};
+    QTest::newRow("a lone carriage return belongs to the packet")
+        << QByteArray() << crlf << Chunks{"1\r2\r\n"} << QStringList{"1\r2"};
+    QTest::newRow("start string: noise before it is dropped")
+        << QByteArray("STX") << crlf << Chunks{"xxSTXabc\r\nyySTXdef\r\n"} << QStringList{"abc", "def"};
+    QTest::newRow("start string split across reads")
+        << QByteArray("STX") << crlf << Chunks{"noiseS", "T", "Xabc\r", "\n"} << QStringList{"abc"};
+    QTest::newRow("control characters and high bytes pass as they are")
+        << QByteArray() << crlf << Chunks{QByteArray("\x01\x7f\xff\t", 4) + crlf}
+        << QStringList{QString::fromLatin1("\x01\x7f\xff\t")};
+    QTest::newRow("no stop string: each read is a packet")
+        << QByteArray() << QByteArray() << Chunks{"ab", "cd"} << QStringList{"ab", "cd"};
+}
+
+void TestSerialPort::packetsWhateverTheGrouping()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, stop);
+    QFETCH(Chunks, chunks);
+    QFETCH(QStringList, expected);
+    DataPacket packets;
+    packets.startString = start;
+    packets.stopString = stop;
+    QStringList received;
+    connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
+    for (const QByteArray &chunk : chunks)
+        packets.feed(chunk);
+    QCOMPARE(received, expected);
+}
+
+void TestSerialPort::handlerThatProcessesEventsGetsPacketsInOrder()
+{
+    DataPacket packets;
+    packets.stopString = "\r\n";
+    QStringList received;
+    connect(&packets, &DataPacket::packet, this, [&](const QString &text) {
+        received.append(u'<' + text);
+        // A message box shown by the handler lets the next read in.
+        if (text == QLatin1String("1"))
+            packets.feed("2\r\n");
+        received.append(text + u'>');
+    });
+    packets.feed("1\r\n");
+    QCOMPARE(received, QStringList({"<1", "1>", "<2", "2>"}));
+}
+
+void TestSerialPort::overlongLineIsDropped()
+{
+    DataPacket packets;
+    packets.stopString = "\r\n";
+    QStringList received;
+    connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
+    packets.feed(QByteArray(DataPacket::maximumSize + 1, 'x'));
+    packets.feed("tail\r\nnext\r\n");
+    QCOMPARE(received, QStringList({"tail", "next"}));
+}
+
+void TestSerialPort::packetsTravelOverThePseudoTerminal_data()
+{
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one packet") << Chunks{"0123456789\r\n"} << QStringList{"0123456789"};
+    QTest::newRow("split across writes") << Chunks{"01234", "56789\r", "\n"} << QStringList{"0123456789"};
+    QTest::newRow("merged in one write") << Chunks{"AAA\r\nBBB\r\nCCC\r\n"} << QStringList{"AAA", "BBB", "CCC"};
+}
+
+void TestSerialPort::packetsTravelOverThePseudoTerminal()
+{
+    QFETCH(Chunks, chunks);
+    QFETCH(QStringList, expected);
+    PseudoTerminal reader;
+    ComPort port;
+    port.setSettings(ptySettings(reader.devicePath()));
+    DataPacket packets;
+    packets.stopString = "\r\n";
+    packets.setComPort(&port);
+    QStringList received;
+    connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
+    port.open();
+    for (const QByteArray &chunk : chunks) {
+        reader.send(chunk);
+        QTest::qWait(1); // let each write arrive as its own read
+    }
+    QTRY_COMPARE(received, expected);
+}
+
+void TestSerialPort::burstLosesNothing()
+{
+    PseudoTerminal reader;
+    ComPort port;
+    port.setSettings(ptySettings(reader.devicePath()));
+    DataPacket packets;
+    packets.stopString = "\r\n";
+    packets.setComPort(&port);
+    QStringList received;
+    connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
+    port.open();
+    QStringList sent;
+    QByteArray burst;
+    for (int i = 0; i < 500; ++i) {
+        sent.append(QStringLiteral("%1").arg(i, 30, 10, QLatin1Char('0')));
+        burst += sent.last().toLatin1() + "\r\n";
+    }
+    reader.send(burst);
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), sent.size(), 10000);
+    QCOMPARE(received, sent);
+}
+
+void TestSerialPort::missingDeviceCannotBeOpened()
+{
+    ComPort port;
+    port.setSettings(ptySettings(QStringLiteral("/dev/kelta-no-such-device")));
+    QVERIFY_THROWS_EXCEPTION(SerialError, port.open());
+    QVERIFY(!port.isOpen());
+    QVERIFY(!SerialDevice::isAvailable(QStringLiteral("/dev/kelta-no-such-device")));
+    QVERIFY(!SerialDevice::isAvailable(QString()));
+}
+
+void TestSerialPort::deviceHeldByAPortIsUnavailable()
+{
+    PseudoTerminal reader;
+    QVERIFY(SerialDevice::isAvailable(reader.devicePath()));
+    ComPort port;
+    port.setSettings(ptySettings(reader.devicePath()));
+    port.open();
+    QVERIFY(!SerialDevice::isAvailable(reader.devicePath()));
+    port.close();
+    QVERIFY(SerialDevice::isAvailable(reader.devicePath()));
+}
+
+void TestSerialPort::hangUpClosesThePortOnce()
+{
+    PseudoTerminal reader;
+    ComPort port;
+    port.setSettings(ptySettings(reader.devicePath()));
+    QSignalSpy lost(&port, &ComPort::lost);
+    port.open();
+    reader.releaseDeviceEnd();
+    reader.hangUp();
+    QTRY_VERIFY(!port.isOpen());
+    QTest::qWait(20);
+    QCOMPARE(lost.size(), 1);
+}
+
+void TestSerialPort::beforeOpenRunsAtEveryOpening()
+{
+    PseudoTerminal reader;
+    ComPort port;
+    port.setSettings(ptySettings(QStringLiteral("READER")));
+    int openings = 0;
+    port.beforeOpen = [&] { ++openings; };
+    port.deviceOf = [&](const QString &name) { return name == QLatin1String("READER") ? reader.devicePath() : name; };
+    port.open();
+    port.open();
+    QVERIFY(port.isOpen());
+    QCOMPARE(openings, 2);
+}
+
+void TestSerialPort::settingsSurviveTheIniFile()
+{
+    QTemporaryDir folder;
+    const QString ini = folder.filePath("PORT.INI");
+    ComPort stored;
+    SerialSettings settings{"/dev/serial/by-id/usb-Reader_01-if00", 19200, QSerialPort::Data7, QSerialPort::OddParity,
+                            QSerialPort::TwoStop, QSerialPort::SoftwareControl};
+    stored.setSettings(settings);
+    stored.storeSettings(ini);
+    ComPort read;
+    read.loadSettings(ini);
+    QCOMPARE(read.settings(), settings);
+    ComPort untouched;
+    untouched.loadSettings(folder.filePath("MISSING.INI"));
+    QCOMPARE(untouched.settings(), SerialSettings());
+}
+
+void TestSerialPort::settingsDialogReturnsTheChoice()
+{
+    PortSettingsDialog dialog(SerialSettings{});
+    dialog.port->setCurrentText("/dev/ttyUSB0");
+    dialog.baudRate->setCurrentText("4800");
+    dialog.parity->setCurrentIndex(dialog.parity->findText("Par"));
+    dialog.stopBits->setCurrentIndex(dialog.stopBits->findText("2"));
+    const SerialSettings chosen = dialog.settings();
+    QCOMPARE(chosen.portName, QString("/dev/ttyUSB0"));
+    QCOMPARE(chosen.baudRate, 4800);
+    QCOMPARE(chosen.parity, QSerialPort::EvenParity);
+    QCOMPARE(chosen.stopBits, QSerialPort::TwoStop);
+    QCOMPARE(chosen.dataBits, QSerialPort::Data8);
+}
+
+QTEST_MAIN(TestSerialPort)
+#include "tst_serialport.moc"

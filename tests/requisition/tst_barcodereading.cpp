@@ -1,0 +1,444 @@
+// Barcode reading of leftover boxes in the requisition detail window: typed into
+// "Código Barras" as a keyboard scanner does, and sent by a serial reader over a
+// pseudo-terminal. Requisition 1005 is an open leftover requisition of order 1001 in
+// warehouse 2, dated yesterday at 00:00.
+
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "DataGrid.h"
+#include "ErrorRecorder.h"
+#include "MessageRecorder.h"
+#include "PseudoTerminal.h"
+#include "TestDatabase.h"
+#include "U_Datamodule_Library.h"
+#include "U_RequisicaoProduto.h"
+#include "ComPort.h"
+#include "U_RequisicaoProdutoDetalhe.h"
+#include "UserActions.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A 30-position label: product, box number, factory, weight, production date, check digits.
+QString label(const QString &box)
+{
+    return "2004" + box + "01" + "012500" + "010125" + "00";
+}
+
+// A 44-position export label: GTIN, weight, date, box number, factory, validity.
+QString exportLabel(const QString &box)
+{
+    return "07891234567890" + QString("012500") + "010125" + box + "01" + "311225";
+}
+
+const QString readerWorkstation = QStringLiteral("LEITOR-TESTE");
+
+} // namespace
+
+class TestBarcodeReading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void boxNumberFromTheLayout_data();
+    void boxNumberFromTheLayout();
+    void refusedScans_data();
+    void refusedScans();
+    void acceptedScanStoresTheItem();
+    void sameBoxTwiceIsStoredOnce();
+    void closedRequisitionTakesNoScans();
+    void readerScansOverThePseudoTerminal();
+    void readerPacketsOfBadInput_data();
+    void readerPacketsOfBadInput();
+    void unpluggedReaderIsReportedOnce();
+    void burstFromTheReaderLosesNothing();
+    void readerIsOnlyForWorkstationsWithASerialPort();
+    void closingTheWindowReleasesTheReader();
+
+private:
+    void openList();
+    // Opens requisition `requisition` in the detail window and runs `steps` in it.
+    void inDetail(double requisition, const std::function<void(TF_RequisicaoProdutoDetalhe *)> &steps);
+    void scan(TF_RequisicaoProdutoDetalhe *detail, const QString &code);
+    void addReader(const QString &device, int withoutSerialPort = 0);
+    int items(double requisition = 1005)
+    {
+        return m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = :id",
+                                 {{"id", requisition}})
+            .toInt();
+    }
+
+    QTemporaryDir m_temp;
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<ErrorRecorder> m_errors;
+    std::unique_ptr<TF_RequisicaoProduto> m_list;
+};
+
+void TestBarcodeReading::initTestCase()
+{
+    // PORT.INI and the module's settings stay inside the test's own folder.
+    qputenv("TMPDIR", m_temp.path().toLocal8Bit());
+    qputenv("KELTA_SETTINGS_FILE", m_temp.filePath("requisicao.ini").toLocal8Bit());
+    qputenv("ClientName", readerWorkstation.toLocal8Bit());
+}
+
+void TestBarcodeReading::init()
+{
+    m_messages = std::make_unique<MessageRecorder>();
+    m_errors = std::make_unique<ErrorRecorder>();
+    m_database = std::make_unique<TestDatabase>(TestDatabase::DemoData);
+}
+
+void TestBarcodeReading::cleanup()
+{
+    m_list.reset();
+    delete F_PesquisaGlobal5;
+    delete F_PesquisaGlobal2;
+    F_PesquisaGlobal5 = nullptr;
+    F_PesquisaGlobal2 = nullptr;
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    m_database.reset();
+    m_messages.reset();
+    m_errors.reset();
+}
+
+void TestBarcodeReading::openList()
+{
+    DataModule_Library = new TDataModule_Library(QString());
+    DataModule_Library->Database1.adopt(m_database->connectionName());
+    DataModule_Library->SetEmpresa(1);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
+    m_list = std::make_unique<TF_RequisicaoProduto>();
+    m_list->show();
+    QApplication::setActiveWindow(m_list.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
+}
+
+void TestBarcodeReading::inDetail(double requisition, const std::function<void(TF_RequisicaoProdutoDetalhe *)> &steps)
+{
+    openList();
+    QVERIFY(m_list->MainTable.locate("ID_REQUISICAO_PRODUTO", requisition));
+    bool ran = false;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        steps(detail);
+        ran = true;
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QVERIFY(ran);
+}
+
+void TestBarcodeReading::scan(TF_RequisicaoProdutoDetalhe *detail, const QString &code)
+{
+    // A keyboard scanner types the code and ends it with Enter.
+    typeInto(detail->edtCodigoBarras, code);
+    QTest::keyClick(detail->edtCodigoBarras, Qt::Key_Return);
+}
+
+void TestBarcodeReading::addReader(const QString &device, int withoutSerialPort)
+{
+    // The stop string configured here is replaced by CR LF when the port opens.
+    m_database->exec("INSERT INTO kelta_pcp.parametro_balanca (id_parametro_balanca, estacao, codigo_empresa, tipo_leitor,"
+                     " porta_leitor, string_fim_leitor, bits_segundos_leitor, bits_dados_leitor, bits_parada_leitor,"
+                     " paridade_leitor, controle_fluxo_leitor, terminal_sem_porta_serial)"
+                     " VALUES (90, :estacao, 1, 'S', :porta, ';', 9600, 8, 1, 'NENHUM', 'NENHUM', :sem_porta)",
+                     {{"estacao", readerWorkstation}, {"porta", device}, {"sem_porta", withoutSerialPort}});
+}
+
+void TestBarcodeReading::boxNumberFromTheLayout_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("imprimeEmpresa");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("30 positions") << label("1000000020") << 0 << "1000000020" << QStringList{};
+    QTest::newRow("blanks around the code") << "  " + label("1000000020") + " " << 0 << "1000000020" << QStringList{};
+    QTest::newRow("44 positions") << exportLabel("1000000021") << 0 << "1000000021" << QStringList{};
+    QTest::newRow("with the factory code") << label("1000000020") << 1 << "100000002001" << QStringList{};
+    QTest::newRow("length not registered")
+        << "1234567890123" << 0 << "" << QStringList{"Tamanho(13) do Código de Barras não cadastrado!"};
+    QTest::newRow("box field past the end") << "200412345678" << 0 << "" << QStringList{"Código de Barras Inválido!"};
+    QTest::newRow("longer than any layout")
+        << QString(200, u'9') << 0 << "" << QStringList{"Tamanho(200) do Código de Barras não cadastrado!"};
+}
+
+void TestBarcodeReading::boxNumberFromTheLayout()
+{
+    QFETCH(QString, code);
+    QFETCH(int, imprimeEmpresa);
+    QFETCH(QString, box);
+    QFETCH(QStringList, messages);
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        detail->ImprimeEmpresa = imprimeEmpresa;
+        detail->CodBarra = code.trimmed();
+        QCOMPARE(detail->PegaNumeroCaixa(code), box);
+    });
+    QCOMPARE(m_messages->texts(), messages);
+    for (const MessageService::Message &message : m_messages->messages()) {
+        QCOMPARE(message.caption, QString(".:: Advertência ::."));
+        QCOMPARE(message.icon, QMessageBox::Critical);
+    }
+}
+
+void TestBarcodeReading::refusedScans_data()
+{
+    const QString q = "\"";
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::newRow("1 not produced") << label("9999999999")
+                                    << "Operação não Permitida! Caixa " + q + "9999999999" + q
+            + " não foi localizada na Produção!"
+                                    << QMessageBox::Warning;
+    QTest::newRow("1 letters in the box number") << label("ABCDEFGHIJ")
+                                                 << "Operação não Permitida! Caixa " + q + "ABCDEFGHIJ" + q
+            + " não foi localizada na Produção!"
+                                                 << QMessageBox::Warning;
+    QTest::newRow("2 cancelled") << label("1000000006")
+                                 << "Operação não Permitida! Caixa " + q + "1000000006" + q + " esta Cancelada no Sistema!"
+                                 << QMessageBox::Warning;
+    QTest::newRow("3 shipped") << label("1000000005")
+                               << "Operação não Permitida! Caixa " + q + "1000000005" + q + " esta Expedida no Sistema!"
+                               << QMessageBox::Warning;
+    QTest::newRow("4 blocked, with history")
+        << label("1000000008")
+        << "Operação não permitida! Esse produto foi bloqueado pelo Setor: 1-GARANTIA DA QUALIDADE! Pelo motivo: "
+           "1-TEMPERATURA FORA DO PADRAO! Verifique!"
+        << QMessageBox::Warning;
+    QTest::newRow("4 blocked, without history")
+        << label("1000000009")
+        << "Operação não permitida! Esse produto foi bloqueado pelo processo de Bloqueio Produção! Verifique!"
+        << QMessageBox::Warning;
+    QTest::newRow("5 not a leftover lot") << label("1000000022")
+                                          << "Operação não Permitida! Caixa 1000000022 não foi pesada em um lote de sobra!"
+                                          << QMessageBox::Warning;
+    QTest::newRow("6 product not made by the order")
+        << label("1000000045") << "Operação não Permitida! O produto 2003 não pertence a OP informada. Por favor verifique!"
+        << QMessageBox::Warning;
+    QTest::newRow("7 another warehouse") << label("1000000046")
+                                         << "Esta Etiqueta Encontra-se no Almoxarifado: " + q + "ALMOXARIFADO CENTRAL" + q
+            + " . Não é Possível Fazer a Requisição da Mesma para o Almoxarifado: " + q + "ESTOQUE DE PRODUTOS ACABADOS"
+            + q << QMessageBox::Warning;
+    QTest::newRow("8 produced after the movement date")
+        << label("1000000047")
+        << "Operação não permitida! A caixa 1000000047 está com Data Produção ("
+            + QDate::currentDate().toString("dd/MM/yyyy")
+            + " 06:00:00) maior que a Data de Movimento da Requisição! Por favor, verifique! "
+        << QMessageBox::Critical;
+    QTest::newRow("9 return still open")
+        << label("1000000048")
+        << "Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma encontra-se em aberto! É "
+           "necessário concluir a Devolução para efetuar a saida desta etiqueta! "
+        << QMessageBox::Critical;
+}
+
+void TestBarcodeReading::refusedScans()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(QMessageBox::Icon, icon);
+    const int before = items();
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        scan(detail, code);
+        QCOMPARE(detail->edtCodigoBarras->text(), QString());
+        QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), before);
+        QTRY_COMPARE(QApplication::focusWidget(), detail->edtCodigoBarras);
+    });
+    QCOMPARE(m_messages->texts(), QStringList{message});
+    QCOMPARE(m_messages->messages().first().icon, icon);
+    QCOMPARE(items(), before);
+    QVERIFY(m_errors->errors().isEmpty());
+}
+
+void TestBarcodeReading::acceptedScanStoresTheItem()
+{
+    int shown = 0;
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        scan(detail, label("1000000020"));
+        shown = detail->qryRequisicaoProdutoItem.recordCount();
+        QCOMPARE(detail->qryRequisicaoProdutoItem.field("NUMERO_CAIXA").asString(), QString("1000000020"));
+        QCOMPARE(detail->edtCodigoBarras->text(), QString());
+    });
+    QVERIFY(m_messages->texts().isEmpty());
+    QVERIFY(m_errors->errors().isEmpty());
+    QCOMPARE(shown, 2);
+    const QStringList stored = m_database->rows(
+        "select id_requisicao_produto, sequencial_produto, codigo_objeto_custo, peso, quantidade,"
+        " codigo_unidade_digitada, valor_unitario, usuario, valor_total, codigo_empenho, origem, nome_terminal"
+        " from kelta_ven.requisicao_produto_item where id_lote_entrada = 20");
+    QCOMPARE(stored, QStringList{"1005\t14\t110\t12.5\t1\tKG\t10.75\tOPERADOR\t\t310201\tP\t" + readerWorkstation});
+    QCOMPARE(m_database->value("select id_requisicao_produto_item from kelta_ven.requisicao_produto_item"
+                               " where id_lote_entrada = 20")
+                 .toInt(),
+             5021);
+}
+
+void TestBarcodeReading::sameBoxTwiceIsStoredOnce()
+{
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        scan(detail, label("1000000049"));
+        scan(detail, exportLabel("1000000049"));
+        QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
+    });
+    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_lote_entrada = 49").toInt(),
+             1);
+    // The second one reaches the error window, which shows the database's own text for it.
+    QCOMPARE(m_errors->errors().size(), 1);
+    QCOMPARE(m_database->value("select mensagem from kelta.mensagem_erro where instr(:erro, trecho) > 0",
+                               {{"erro", m_errors->errors().first()}}),
+             QVariant("Esta caixa já está lançada em outra Requisição de Produto! Por favor, verifique."));
+}
+
+void TestBarcodeReading::closedRequisitionTakesNoScans()
+{
+    m_database->exec("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1005");
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        QVERIFY(detail->edtCodigoBarras->isReadOnly());
+        detail->DataPacketLeitorPacket(label("1000000020"));
+    });
+    QCOMPARE(items(), 1);
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void TestBarcodeReading::readerScansOverThePseudoTerminal()
+{
+    PseudoTerminal reader;
+    addReader(reader.devicePath());
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        QVERIFY(detail->B_Leitor->isEnabled());
+        QVERIFY(detail->ComPortLeitor.isOpen());
+        // Split across writes, then two codes in one write, then a refused one.
+        const QByteArray first = label("1000000020").toLatin1() + "\r\n";
+        reader.send(first.left(7));
+        QTest::qWait(5);
+        reader.send(first.mid(7));
+        reader.send(label("1000000021").toLatin1() + "\r\n" + exportLabel("1000000049").toLatin1() + "\r\n");
+        QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 4);
+        reader.send(label("1000000006").toLatin1() + "\r\n");
+        QTRY_COMPARE(m_messages->texts().size(), 1);
+    });
+    QCOMPARE(items(), 4);
+    QVERIFY(m_messages->texts().first().contains("esta Cancelada no Sistema!"));
+    QVERIFY(m_errors->errors().isEmpty());
+}
+
+void TestBarcodeReading::readerPacketsOfBadInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("empty packet") << QByteArray("\r\n") << QStringList{};
+    QTest::newRow("blanks only") << QByteArray("   \r\n") << QStringList{};
+    QTest::newRow("control characters") << QByteArray("\x01\x02\x1b[A\r\n")
+                                        << QStringList{"Tamanho(5) do Código de Barras não cadastrado!"};
+    QTest::newRow("random bytes of a registered length")
+        << QByteArray("\xff\xfe';DROP TABLE x;--\x80\x81\x82\x83\x84\x86\x87\x88\x89\x8a\x8b\r\n")
+        << QStringList{"Operação não Permitida! Caixa \"DROP TABLE\" não foi localizada na Produção!"};
+    QTest::newRow("longer than any layout") << QByteArray(300, '7') + "\r\n"
+                                            << QStringList{"Tamanho(300) do Código de Barras não cadastrado!"};
+}
+
+void TestBarcodeReading::readerPacketsOfBadInput()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, messages);
+    PseudoTerminal reader;
+    addReader(reader.devicePath());
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        reader.send(bytes);
+        // A good code after it is read as usual: the bad one left nothing behind.
+        reader.send(label("1000000020").toLatin1() + "\r\n");
+        QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
+    });
+    QCOMPARE(m_messages->texts(), messages);
+    QCOMPARE(items(), 2);
+    QVERIFY(m_errors->errors().isEmpty());
+}
+
+void TestBarcodeReading::unpluggedReaderIsReportedOnce()
+{
+    auto reader = std::make_unique<PseudoTerminal>();
+    const QString device = reader->devicePath();
+    addReader(device);
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        QVERIFY(detail->ComPortLeitor.isOpen());
+        reader.reset();
+        QTRY_VERIFY(!detail->ComPortLeitor.isOpen());
+        QTest::qWait(20);
+        // The keyboard still works.
+        scan(detail, label("1000000020"));
+        QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
+    });
+    QCOMPARE(m_messages->texts(),
+             QStringList{"Porta de Comunicação parametrizada \"" + device + "\" não existe ou está indisponível."});
+    QVERIFY(m_errors->errors().isEmpty());
+}
+
+void TestBarcodeReading::burstFromTheReaderLosesNothing()
+{
+    // 500 leftover boxes of the order's product in the requisition's warehouse.
+    const int boxes = 500;
+    m_database->db().startTransaction();
+    for (int i = 0; i < boxes; ++i)
+        m_database->exec("INSERT INTO kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa,"
+                         " sequencial_produto, peso, quantidade, codigo_almoxarifado, data_producao, id_parametro_lote,"
+                         " especie_movimento, bloqueado, expedido, cancelado)"
+                         " VALUES (:id, 1, :caixa, 14, 10, 1, 2, SYSDATE - 3, 2, 'PRD', 0, 0, 0)",
+                         {{"id", 1000 + i}, {"caixa", 1100000000.0 + i}});
+    m_database->db().commit();
+    PseudoTerminal reader;
+    addReader(reader.devicePath());
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        QByteArray burst;
+        for (int i = 0; i < boxes; ++i)
+            burst += label(QString::number(1100000000 + i)).toLatin1() + "\r\n";
+        reader.send(burst);
+        QTRY_COMPARE_WITH_TIMEOUT(detail->qryRequisicaoProdutoItem.recordCount(), boxes + 1, 60000);
+    });
+    QVERIFY(m_messages->texts().isEmpty());
+    QVERIFY(m_errors->errors().isEmpty());
+    QCOMPARE(m_database->value("select count(distinct id_lote_entrada) from kelta_ven.requisicao_produto_item"
+                               " where id_requisicao_produto = 1005 and id_lote_entrada >= 1000")
+                 .toInt(),
+             boxes);
+}
+
+void TestBarcodeReading::readerIsOnlyForWorkstationsWithASerialPort()
+{
+    PseudoTerminal reader;
+    addReader(reader.devicePath(), 1);
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        QVERIFY(detail->B_Leitor->isVisible());
+        QVERIFY(!detail->B_Leitor->isEnabled());
+        QVERIFY(!detail->ComPortLeitor.isOpen());
+    });
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void TestBarcodeReading::closingTheWindowReleasesTheReader()
+{
+    PseudoTerminal reader;
+    addReader(reader.devicePath());
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) { QVERIFY(detail->ComPortLeitor.isOpen()); });
+    QVERIFY(!m_list->findChild<TF_RequisicaoProdutoDetalhe *>()->ComPortLeitor.isOpen());
+    // The port's settings were stored as it closed.
+    ComPort stored;
+    stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
+    QCOMPARE(stored.portName(), reader.devicePath());
+}
+
+QTEST_MAIN(TestBarcodeReading)
+#include "tst_barcodereading.moc"
