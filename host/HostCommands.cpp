@@ -1,11 +1,11 @@
 #include "HostCommands.h"
 
-#include "Database.h"
-#include "HostDatabase.h"
+#include "hostdb/HostDatabase.h"
 #include "HostSession.h"
 #include "ModuleHost.h"
-#include "Query.h"
-#include "SqlLexer.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlLexer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "HostSession.h"
 
-#include "Database.h"
-#include "DatabaseError.h"
-#include "HostDatabase.h"
-#include "Query.h"
+#include "hostdb/HostDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
 
 #include <QDir>
 #include <QSqlError>

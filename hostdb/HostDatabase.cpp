@@ -1,10 +1,10 @@
-#include "HostDatabase.h"
+#include "hostdb/HostDatabase.h"
 
-#include "DatabaseError.h"
-#include "EmbeddedDatabase.h"
-#include "HostRoutines.h"
-#include "OracleFunctions.h"
-#include "SqliteEngine.h"
+#include "hostdb/HostRoutines.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/EmbeddedDatabase.h"
+#include "platform/db/OracleFunctions.h"
+#include "platform/db/SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "HostRoutines.h"
+#include "hostdb/HostRoutines.h"
 
-#include "DatabaseError.h"
-#include "SqliteDialect.h"
-#include "SqliteEngine.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SqliteDialect.h"
+#include "platform/db/SqliteEngine.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

@@ -1,11 +1,11 @@
-#include "Rotinas.h"
+#include "devices/Rotinas.h"
 
-#include "DataPacket.h"
-#include "ModuleSettings.h"
-#include "MessageService.h"
-#include "Query.h"
-#include "SerialDevice.h"
-#include "U_Datamodule_Library.h"
+#include "platform/db/Query.h"
+#include "platform/serial/DataPacket.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/ui/MessageService.h"
+#include "services/ModuleSettings.h"
+#include "services/U_Datamodule_Library.h"
 
 #include <QDir>
 #include <QRegularExpression>

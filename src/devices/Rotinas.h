@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComPort.h"
+#include "platform/serial/ComPort.h"
 
 #include <QString>
 #include <QVariant>

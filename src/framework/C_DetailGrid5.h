@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserRights.h"
+#include "framework/UserRights.h"
 
 #include <QDialog>
 #include <QPointer>

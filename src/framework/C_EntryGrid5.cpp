@@ -1,13 +1,13 @@
-#include "C_EntryGrid5.h"
+#include "framework/C_EntryGrid5.h"
 
-#include "C_FiltroGlobal2.h"
-#include "EnterKeyNavigator.h"
-#include "EventGuard.h"
-#include "SortClause.h"
-#include "ToolbarStrip.h"
-#include "U_Datamodule_Library.h"
-#include "WindowEvents.h"
-#include "WindowTexts.h"
+#include "framework/C_FiltroGlobal2.h"
+#include "framework/SortClause.h"
+#include "platform/ui/EnterKeyNavigator.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/ToolbarStrip.h"
+#include "platform/ui/WindowEvents.h"
+#include "platform/ui/WindowTexts.h"
+#include "services/U_Datamodule_Library.h"
 
 #include <QAction>
 #include <QApplication>

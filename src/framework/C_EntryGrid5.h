@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dataset.h"
-#include "UserRights.h"
+#include "framework/UserRights.h"
+#include "platform/db/Dataset.h"
 
 #include <QDialog>
 

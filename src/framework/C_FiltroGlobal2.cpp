@@ -1,14 +1,14 @@
-#include "C_FiltroGlobal2.h"
+#include "framework/C_FiltroGlobal2.h"
 
-#include "Abort.h"
-#include "DatabaseError.h"
-#include "EnterKeyNavigator.h"
-#include "EventGuard.h"
-#include "MessageService.h"
-#include "ModalRun.h"
-#include "SqlLexer.h"
-#include "ToolbarStrip.h"
-#include "U_Datamodule_Library.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SqlLexer.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/EnterKeyNavigator.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ModalRun.h"
+#include "platform/ui/ToolbarStrip.h"
+#include "services/U_Datamodule_Library.h"
 
 #include <QAction>
 #include <QComboBox>

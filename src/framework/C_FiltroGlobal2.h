@@ -1,8 +1,8 @@
 #pragma once
 
-#include "C_Global_Form5.h"
-#include "Dataset.h"
-#include "Query.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Query.h"
+#include "platform/ui/C_Global_Form5.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,14 +1,14 @@
-#include "C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal.h"
 
-#include "Abort.h"
-#include "DataGrid.h"
-#include "EnterKeyNavigator.h"
-#include "EventGuard.h"
-#include "MessageService.h"
-#include "ModalRun.h"
-#include "ToolbarStrip.h"
-#include "U_Datamodule_Library.h"
-#include "WindowEvents.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EnterKeyNavigator.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ModalRun.h"
+#include "platform/ui/ToolbarStrip.h"
+#include "platform/ui/WindowEvents.h"
+#include "services/U_Datamodule_Library.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal2.h"
 
-#include "EventGuard.h"
-#include "ToolbarStrip.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/ToolbarStrip.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LookupDialog.h"
+#include "framework/LookupDialog.h"
 
 // The lookup dialog of the requisition list's warehouse field: it never closes by itself,
 // and keeps a ROWID column in its field list.

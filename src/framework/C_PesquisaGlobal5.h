@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LookupDialog.h"
+#include "framework/LookupDialog.h"
 
 // The lookup dialog of most code fields. A search that finds exactly one row confirms it at
 // once; a ROWID column is neither offered nor shown.

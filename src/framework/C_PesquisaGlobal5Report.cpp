@@ -1,12 +1,12 @@
-#include "C_PesquisaGlobal5Report.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 
-#include "DatabaseError.h"
-#include "DataGrid.h"
-#include "EventGuard.h"
-#include "MessageService.h"
-#include "ModalRun.h"
-#include "ToolbarStrip.h"
-#include "WindowEvents.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ModalRun.h"
+#include "platform/ui/ToolbarStrip.h"
+#include "platform/ui/WindowEvents.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LookupDialog.h"
+#include "framework/LookupDialog.h"
 
 #include <optional>
 

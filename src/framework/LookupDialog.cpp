@@ -1,14 +1,14 @@
-#include "LookupDialog.h"
+#include "framework/LookupDialog.h"
 
-#include "Abort.h"
-#include "DataGrid.h"
-#include "EnterKeyNavigator.h"
-#include "EventGuard.h"
-#include "ModalRun.h"
-#include "SortClause.h"
-#include "ToolbarStrip.h"
-#include "U_Datamodule_Library.h"
-#include "WindowEvents.h"
+#include "framework/SortClause.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EnterKeyNavigator.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/ModalRun.h"
+#include "platform/ui/ToolbarStrip.h"
+#include "platform/ui/WindowEvents.h"
+#include "services/U_Datamodule_Library.h"
 
 #include <QAction>
 #include <QApplication>

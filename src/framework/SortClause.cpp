@@ -1,6 +1,6 @@
-#include "SortClause.h"
+#include "framework/SortClause.h"
 
-#include "Dataset.h"
+#include "platform/db/Dataset.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "UserRights.h"
+#include "framework/UserRights.h"
 
-#include "Query.h"
+#include "platform/db/Query.h"
 
 UserRights UserRights::read(Database &db)
 {

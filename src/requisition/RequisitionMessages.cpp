@@ -1,7 +1,7 @@
-#include "RequisitionMessages.h"
+#include "requisition/RequisitionMessages.h"
 
-#include "Abort.h"
-#include "MessageService.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageService.h"
 
 namespace RequisitionMessages {
 

@@ -1,4 +1,4 @@
-#include "RequisitionRecords.h"
+#include "requisition/RequisitionRecords.h"
 
 namespace RequisitionRecords {
 namespace {

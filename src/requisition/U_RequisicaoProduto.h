@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C_EntryGrid5.h"
+#include "framework/C_EntryGrid5.h"
 
 class DataGrid;
 class DateField;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "C_DetailGrid5.h"
-#include "ComPort.h"
-#include "DataPacket.h"
-#include "Dataset.h"
-#include "Query.h"
-#include "Rotinas.h"
+#include "devices/Rotinas.h"
+#include "framework/C_DetailGrid5.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Query.h"
+#include "platform/serial/ComPort.h"
+#include "platform/serial/DataPacket.h"
 
 class DBDateEdit;
 class DBEdit;

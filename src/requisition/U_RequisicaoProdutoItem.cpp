@@ -1,4 +1,4 @@
-#include "U_RequisicaoProdutoItem.h"
+#include "requisition/U_RequisicaoProdutoItem.h"
 
 TF_RequisicaoProdutoItem::TF_RequisicaoProdutoItem(QWidget *parent) : TF_DetailGrid5(parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "C_DetailGrid5.h"
+#include "framework/C_DetailGrid5.h"
 
 // The window that adds and changes one item of a requisition on the detail window's item
 // list. Its fields and item rules are built on this frame.

@@ -1,12 +1,12 @@
 // The workstation's peripheral settings and the reader port routines.
 
-#include "ComPort.h"
-#include "DataPacket.h"
-#include "MessageRecorder.h"
+#include "devices/Rotinas.h"
+#include "platform/serial/ComPort.h"
+#include "platform/serial/DataPacket.h"
+#include "platform/ui/MessageRecorder.h"
 #include "PseudoTerminal.h"
-#include "Rotinas.h"
+#include "services/U_Datamodule_Library.h"
 #include "TestDatabase.h"
-#include "U_Datamodule_Library.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,10 +1,10 @@
 // The serial port and its packet framing, over real pseudo-terminals.
 
-#include "ComPort.h"
-#include "DataPacket.h"
-#include "PortSettingsDialog.h"
+#include "platform/serial/ComPort.h"
+#include "platform/serial/DataPacket.h"
+#include "platform/serial/PortSettingsDialog.h"
+#include "platform/serial/SerialDevice.h"
 #include "PseudoTerminal.h"
-#include "SerialDevice.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

@@ -3,15 +3,15 @@
 // A small list window and its detail window over a test table, made the way the
 // module's own windows are made on the framework.
 
-#include "Abort.h"
-#include "C_DetailGrid5.h"
-#include "C_EntryGrid5.h"
-#include "DataControls.h"
-#include "DataGrid.h"
-#include "MessageService.h"
-#include "Query.h"
-#include "U_Datamodule_Library.h"
-#include "WindowTexts.h"
+#include "framework/C_DetailGrid5.h"
+#include "framework/C_EntryGrid5.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/WindowTexts.h"
+#include "services/U_Datamodule_Library.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

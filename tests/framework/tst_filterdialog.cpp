@@ -1,16 +1,16 @@
 // The filter dialog driven as a user drives it, over a small list window on a test table:
 // the rows the list shows afterwards, the statement it runs and what the user was told.
 
-#include "C_EntryGrid5.h"
-#include "C_FiltroGlobal2.h"
-#include "DataGrid.h"
-#include "DatabaseError.h"
-#include "EventGuard.h"
-#include "MessageRecorder.h"
 #include "ErrorRecorder.h"
+#include "framework/C_EntryGrid5.h"
+#include "framework/C_FiltroGlobal2.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageRecorder.h"
+#include "services/U_Datamodule_Library.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
-#include "U_Datamodule_Library.h"
 
 #include <QAction>
 #include <QApplication>

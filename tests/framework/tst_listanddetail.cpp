@@ -1,14 +1,14 @@
 // The list and detail windows' protocol, driven with the keyboard and the mouse over a
 // test table: what the database holds and what the user was told after each action.
 
-#include "DatabaseError.h"
-#include "EventGuard.h"
-#include "MessageRecorder.h"
-#include "SortClause.h"
-#include "TestDatabase.h"
-#include "UserActions.h"
 #include "ErrorRecorder.h"
+#include "framework/SortClause.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageRecorder.h"
+#include "TestDatabase.h"
 #include "TestWindows.h"
+#include "UserActions.h"
 
 #include <QAbstractButton>
 #include <QAction>

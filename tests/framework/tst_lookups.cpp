@@ -1,15 +1,15 @@
 // The lookup dialogs, driven as a user drives them over a small table.
 
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "DataGrid.h"
-#include "DatabaseError.h"
-#include "EventGuard.h"
-#include "MessageRecorder.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
 #include "ModalWatcher.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageRecorder.h"
+#include "services/U_Datamodule_Library.h"
 #include "TestDatabase.h"
-#include "U_Datamodule_Library.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The multi-select lookup: marks, the active filter and the request record.
 
-#include "C_PesquisaGlobal5Report.h"
-#include "DataGrid.h"
-#include "MessageRecorder.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "ModalWatcher.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/MessageRecorder.h"
+#include "services/U_Datamodule_Library.h"
 #include "TestDatabase.h"
-#include "U_Datamodule_Library.h"
 
 #include <QCheckBox>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The simple dialog windows' keyboard: Enter from field to field, Esc to close.
 
-#include "C_Form5.h"
-#include "DataGrid.h"
-#include "Dataset.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/C_Form5.h"
+#include "platform/ui/DataGrid.h"
 #include "TestDatabase.h"
 
 #include <QApplication>

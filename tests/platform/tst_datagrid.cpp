@@ -1,13 +1,13 @@
 // The grid over a dataset and the data-aware controls, driven as a user drives them.
 
-#include "Abort.h"
-#include "DataControls.h"
-#include "DataGrid.h"
-#include "Dataset.h"
-#include "EventGuard.h"
-#include "GridStyle.h"
-#include "MessageRecorder.h"
-#include "Query.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/GridStyle.h"
+#include "platform/ui/MessageRecorder.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemModelTester>

@@ -1,8 +1,8 @@
 // The dataset with cached updates, over a small table.
 
-#include "DatabaseError.h"
-#include "Dataset.h"
-#include "StoredRowCheck.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/StoredRowCheck.h"
 #include "TestDatabase.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Number display formats of screens and reports.
 
-#include "DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 
 #include <QtTest>
 

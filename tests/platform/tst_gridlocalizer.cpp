@@ -1,6 +1,6 @@
 // The grids' translation file: optional, and read by position.
 
-#include "GridLocalizer.h"
+#include "platform/ui/GridLocalizer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The host's stored routines on the embedded database, as the module relies on them.
 
-#include "DatabaseError.h"
-#include "HostDatabase.h"
-#include "HostRoutines.h"
-#include "Query.h"
+#include "hostdb/HostDatabase.h"
+#include "hostdb/HostRoutines.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
 #include "TestDatabase.h"
 
 #include <QSqlQuery>

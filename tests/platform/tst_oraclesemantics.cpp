@@ -2,7 +2,7 @@
 // reference documents for them. One table, grouped by function: the row name starts with
 // the function or operator it exercises.
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "TestDatabase.h"
 
 #include <QtTest>

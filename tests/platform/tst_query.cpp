@@ -1,8 +1,8 @@
 // Queries and the connection: names, values, errors and the one-transaction rule.
 
-#include "DatabaseError.h"
-#include "Query.h"
-#include "SqliteEngine.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqliteEngine.h"
 #include "TestDatabase.h"
 
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
 // The embedded dialect: Oracle statements as the module writes them must run on the
 // embedded engine with Oracle's meaning.
 
-#include "DatabaseError.h"
-#include "OracleDate.h"
-#include "OracleError.h"
-#include "OracleNumber.h"
-#include "SqliteDialect.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/OracleDate.h"
+#include "platform/db/OracleError.h"
+#include "platform/db/OracleNumber.h"
+#include "platform/db/SqliteDialect.h"
 #include "TestDatabase.h"
 
 #include <QtTest>

@@ -3,17 +3,17 @@
 // pseudo-terminal. Requisition 1005 is an open leftover requisition of order 1001 in
 // warehouse 2, dated yesterday at 00:00.
 
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "DataGrid.h"
 #include "ErrorRecorder.h"
-#include "MessageRecorder.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "platform/serial/ComPort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/MessageRecorder.h"
 #include "PseudoTerminal.h"
+#include "requisition/U_RequisicaoProduto.h"
+#include "requisition/U_RequisicaoProdutoDetalhe.h"
+#include "services/U_Datamodule_Library.h"
 #include "TestDatabase.h"
-#include "U_Datamodule_Library.h"
-#include "U_RequisicaoProduto.h"
-#include "ComPort.h"
-#include "U_RequisicaoProdutoDetalhe.h"
 #include "UserActions.h"
 
 #include <QApplication>

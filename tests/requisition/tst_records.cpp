@@ -1,8 +1,8 @@
 // The statements that write requisition headers and items.
 
-#include "DatabaseError.h"
-#include "Query.h"
-#include "RequisitionRecords.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "requisition/RequisitionRecords.h"
 #include "TestDatabase.h"
 
 #include <QtTest>

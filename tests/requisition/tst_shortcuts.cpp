@@ -1,19 +1,19 @@
 // No key of any window of the module reaches two commands at once.
 
-#include "C_Form5.h"
-#include "C_FiltroGlobal2.h"
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "C_PesquisaGlobal5Report.h"
+#include "framework/C_FiltroGlobal2.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
+#include "platform/ui/C_Form5.h"
+#include "requisition/U_RequisicaoProduto.h"
+#include "requisition/U_RequisicaoProdutoDetalhe.h"
+#include "requisition/U_RequisicaoProdutoItem.h"
+#include "services/U_Datamodule_Library.h"
+#include "services/U_Erro.h"
+#include "services/U_ProcessarContabilizacaoInconsistencia.h"
 #include "ShortcutAudit.h"
 #include "TestDatabase.h"
-#include "U_Datamodule_Library.h"
-#include "U_Erro.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
-#include "U_RequisicaoProduto.h"
-#include "U_RequisicaoProdutoDetalhe.h"
-#include "U_RequisicaoProdutoItem.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseError.h"
-#include "EventGuard.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QStringList>
 

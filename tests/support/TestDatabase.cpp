@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 
-#include "HostDatabase.h"
-#include "Query.h"
+#include "hostdb/HostDatabase.h"
+#include "platform/db/Query.h"
 
 #include <QDir>
 #include <QFile>

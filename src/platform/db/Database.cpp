@@ -1,9 +1,9 @@
-#include "Database.h"
+#include "platform/db/Database.h"
 
-#include "DatabaseError.h"
-#include "Dataset.h"
-#include "EmbeddedDatabase.h"
-#include "Query.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/EmbeddedDatabase.h"
+#include "platform/db/Query.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

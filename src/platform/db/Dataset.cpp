@@ -1,9 +1,9 @@
-#include "Dataset.h"
+#include "platform/db/Dataset.h"
 
-#include "Database.h"
-#include "DatabaseError.h"
-#include "Query.h"
-#include "StoredRowCheck.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredRowCheck.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EditableRecord.h"
-#include "Field.h"
-#include "ParameterList.h"
+#include "platform/db/EditableRecord.h"
+#include "platform/db/Field.h"
+#include "platform/db/ParameterList.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "EmbeddedDatabase.h"
+#include "platform/db/EmbeddedDatabase.h"
 
-#include "DatabaseError.h"
-#include "SqliteEngine.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Field.h"
+#include "platform/db/Field.h"
 
-#include "DayNumber.h"
+#include "platform/db/DayNumber.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldType.h"
+#include "platform/db/FieldType.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "OracleDate.h"
+#include "platform/db/OracleDate.h"
 
-#include "DayNumber.h"
-#include "OracleError.h"
-#include "SessionNls.h"
+#include "platform/db/DayNumber.h"
+#include "platform/db/OracleError.h"
+#include "platform/db/SessionNls.h"
 
 #include <QDateTime>
 

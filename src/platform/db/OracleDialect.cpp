@@ -1,6 +1,6 @@
-#include "OracleDialect.h"
+#include "platform/db/OracleDialect.h"
 
-#include "SqlLexer.h"
+#include "platform/db/SqlLexer.h"
 
 #include <QSqlField>
 #include <QSqlQuery>

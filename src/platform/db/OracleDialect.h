@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlDialect.h"
+#include "platform/db/SqlDialect.h"
 
 // The host's own engine: statements and values pass through as written.
 class OracleDialect : public SqlDialect

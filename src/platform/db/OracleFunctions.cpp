@@ -1,11 +1,11 @@
-#include "OracleFunctions.h"
+#include "platform/db/OracleFunctions.h"
 
-#include "DayNumber.h"
-#include "OracleDate.h"
-#include "OracleError.h"
-#include "OracleNumber.h"
-#include "SessionNls.h"
-#include "SqliteEngine.h"
+#include "platform/db/DayNumber.h"
+#include "platform/db/OracleDate.h"
+#include "platform/db/OracleError.h"
+#include "platform/db/OracleNumber.h"
+#include "platform/db/SessionNls.h"
+#include "platform/db/SqliteEngine.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "OracleNumber.h"
+#include "platform/db/OracleNumber.h"
 
-#include "OracleError.h"
-#include "SessionNls.h"
+#include "platform/db/OracleError.h"
+#include "platform/db/SessionNls.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "Query.h"
+#include "platform/db/Query.h"
 
-#include "Database.h"
-#include "DatabaseError.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Field.h"
-#include "ParameterList.h"
+#include "platform/db/Field.h"
+#include "platform/db/ParameterList.h"
 
 #include <QList>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
-#include "SqlDialect.h"
+#include "platform/db/SqlDialect.h"
 
-#include "OracleDialect.h"
-#include "SqliteDialect.h"
+#include "platform/db/OracleDialect.h"
+#include "platform/db/SqliteDialect.h"
 
 std::unique_ptr<SqlDialect> SqlDialect::forConnection(const QSqlDatabase &db)
 {

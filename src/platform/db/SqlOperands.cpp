@@ -1,4 +1,4 @@
-#include "SqlOperands.h"
+#include "platform/db/SqlOperands.h"
 
 #include <QSet>
 

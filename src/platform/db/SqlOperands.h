@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlLexer.h"
+#include "platform/db/SqlLexer.h"
 
 // Where an operand of an operator begins and ends in a token list, enough for rules that
 // rewrite an operator into a function call. An operand is a literal, a parameter, a (dotted)

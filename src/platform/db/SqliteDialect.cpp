@@ -1,10 +1,10 @@
-#include "SqliteDialect.h"
+#include "platform/db/SqliteDialect.h"
 
-#include "DatabaseError.h"
-#include "DayNumber.h"
-#include "OracleFunctions.h"
-#include "SqlOperands.h"
-#include "SqliteEngine.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/DayNumber.h"
+#include "platform/db/OracleFunctions.h"
+#include "platform/db/SqliteEngine.h"
+#include "platform/db/SqlOperands.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

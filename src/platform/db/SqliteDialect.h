@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SqlDialect.h"
-#include "SqlLexer.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/SqlLexer.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "SqliteEngine.h"
+#include "platform/db/SqliteEngine.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>

@@ -1,6 +1,6 @@
-#include "StoredRowCheck.h"
+#include "platform/db/StoredRowCheck.h"
 
-#include "SqlLexer.h"
+#include "platform/db/SqlLexer.h"
 
 namespace StoredRowCheck {
 namespace {

@@ -1,4 +1,4 @@
-#include "ComPort.h"
+#include "platform/serial/ComPort.h"
 
 #include <QSettings>
 

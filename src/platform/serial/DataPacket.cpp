@@ -1,6 +1,6 @@
-#include "DataPacket.h"
+#include "platform/serial/DataPacket.h"
 
-#include "ComPort.h"
+#include "platform/serial/ComPort.h"
 
 DataPacket::DataPacket(QObject *parent) : QObject(parent)
 {

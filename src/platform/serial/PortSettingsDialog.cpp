@@ -1,4 +1,4 @@
-#include "PortSettingsDialog.h"
+#include "platform/serial/PortSettingsDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
-#include "DataControls.h"
+#include "platform/ui/DataControls.h"
 
-#include "DatabaseError.h"
-#include "Dataset.h"
-#include "EventGuard.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

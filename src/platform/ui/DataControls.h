@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowEvents.h"
+#include "platform/ui/WindowEvents.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

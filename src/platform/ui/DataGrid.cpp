@@ -1,9 +1,9 @@
-#include "DataGrid.h"
+#include "platform/ui/DataGrid.h"
 
-#include "Dataset.h"
-#include "DisplayFormat.h"
-#include "EventGuard.h"
-#include "GridStyle.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DisplayFormat.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/GridStyle.h"
 
 #include <QAction>
 #include <QEvent>

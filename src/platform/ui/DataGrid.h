@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatasetModel.h"
+#include "platform/ui/DatasetModel.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "DatasetModel.h"
+#include "platform/ui/DatasetModel.h"
 
-#include "Dataset.h"
-#include "DisplayFormat.h"
-#include "EventGuard.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DisplayFormat.h"
+#include "platform/ui/EventGuard.h"
 
 DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))

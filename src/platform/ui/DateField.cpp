@@ -1,4 +1,4 @@
-#include "DateField.h"
+#include "platform/ui/DateField.h"
 
 DateField::DateField(QWidget *parent) : QLineEdit(parent)
 {

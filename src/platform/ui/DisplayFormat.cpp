@@ -1,4 +1,4 @@
-#include "DisplayFormat.h"
+#include "platform/ui/DisplayFormat.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "EnterKeyNavigator.h"
+#include "platform/ui/EnterKeyNavigator.h"
 
-#include "DataGrid.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "EventGuard.h"
+#include "platform/ui/EventGuard.h"
 
-#include "Abort.h"
-#include "MessageService.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageService.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "GridLocalizer.h"
+#include "platform/ui/GridLocalizer.h"
 
 #include <QFile>
 #include <QList>

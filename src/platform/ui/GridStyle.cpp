@@ -1,4 +1,4 @@
-#include "GridStyle.h"
+#include "platform/ui/GridStyle.h"
 
 const GridStyle &GridStyle::Default()
 {

@@ -1,4 +1,4 @@
-#include "LanguageDispatcher.h"
+#include "platform/ui/LanguageDispatcher.h"
 
 void LanguageDispatcher::setActiveLanguage(int language)
 {

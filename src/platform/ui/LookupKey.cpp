@@ -1,4 +1,4 @@
-#include "LookupKey.h"
+#include "platform/ui/LookupKey.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "MessageService.h"
+#include "platform/ui/MessageService.h"
 
-#include "LanguageDispatcher.h"
-#include "ModalRun.h"
-#include "WindowTexts.h"
+#include "platform/ui/LanguageDispatcher.h"
+#include "platform/ui/ModalRun.h"
+#include "platform/ui/WindowTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ModalRun.h"
+#include "platform/ui/ModalRun.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "WindowTexts.h"
+#include "platform/ui/WindowTexts.h"
 
-#include "LanguageDispatcher.h"
+#include "platform/ui/LanguageDispatcher.h"
 
 #include <QAbstractButton>
 #include <QAction>

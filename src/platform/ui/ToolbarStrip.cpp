@@ -1,4 +1,4 @@
-#include "ToolbarStrip.h"
+#include "platform/ui/ToolbarStrip.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "WorkstationClock.h"
+#include "services/WorkstationClock.h"
 
 namespace WorkstationClock {
 namespace {

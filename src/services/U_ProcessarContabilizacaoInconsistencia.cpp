@@ -1,8 +1,8 @@
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "services/U_ProcessarContabilizacaoInconsistencia.h"
 
-#include "DataGrid.h"
-#include "DatabaseHelpers.h"
-#include "U_Datamodule_Library.h"
+#include "platform/ui/DataGrid.h"
+#include "services/DatabaseHelpers.h"
+#include "services/U_Datamodule_Library.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
-#include "U_Datamodule_Library.h"
+#include "services/U_Datamodule_Library.h"
 
-#include "DatabaseError.h"
-#include "MessageService.h"
-#include "ModuleSettings.h"
-#include "Query.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/ui/MessageService.h"
+#include "services/ModuleSettings.h"
 
 #include <QDir>
 #include <QLocale>

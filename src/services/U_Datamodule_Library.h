@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Database.h"
-#include "GridLocalizer.h"
-#include "LanguageDispatcher.h"
+#include "platform/db/Database.h"
+#include "platform/ui/GridLocalizer.h"
+#include "platform/ui/LanguageDispatcher.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
-#include "U_Erro.h"
+#include "services/U_Erro.h"
 
-#include "DatabaseError.h"
-#include "ModalRun.h"
-#include "Query.h"
-#include "U_Datamodule_Library.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ModalRun.h"
+#include "services/U_Datamodule_Library.h"
+#include "services/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ModuleSettings.h"
+#include "services/ModuleSettings.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,9 +1,9 @@
 // The one-shot database questions and workstation facts every window relies on.
 
-#include "DatabaseError.h"
-#include "DatabaseHelpers.h"
+#include "platform/db/DatabaseError.h"
+#include "services/DatabaseHelpers.h"
+#include "services/U_Datamodule_Library.h"
 #include "TestDatabase.h"
-#include "U_Datamodule_Library.h"
 
 #include <QBuffer>
 #include <QSysInfo>

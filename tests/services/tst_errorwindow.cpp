@@ -1,14 +1,14 @@
 // The error window and the accounting-inconsistency list.
 
-#include "Abort.h"
-#include "DataGrid.h"
-#include "DatabaseError.h"
-#include "EventGuard.h"
 #include "ModalWatcher.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EventGuard.h"
+#include "services/U_Datamodule_Library.h"
+#include "services/U_Erro.h"
+#include "services/U_ProcessarContabilizacaoInconsistencia.h"
 #include "TestDatabase.h"
-#include "U_Datamodule_Library.h"
-#include "U_Erro.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QApplication>
 #include <QClipboard>

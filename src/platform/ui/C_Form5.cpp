@@ -1,8 +1,8 @@
-#include "C_Form5.h"
+#include "platform/ui/C_Form5.h"
 
-#include "EnterKeyNavigator.h"
-#include "EventGuard.h"
-#include "ToolbarStrip.h"
+#include "platform/ui/EnterKeyNavigator.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/ToolbarStrip.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,18 +1,18 @@
 // The module's life as the host drives it: DBSync, Ex_F_RequisicaoProduto, LibExit.
 
-#include "C_EntryGrid5.h"
-#include "DatabaseError.h"
-#include "DatabaseHelpers.h"
-#include "EventGuard.h"
-#include "EmbeddedDatabase.h"
-#include "HostRoutines.h"
-#include "MessageRecorder.h"
+#include "framework/C_EntryGrid5.h"
+#include "hostdb/HostRoutines.h"
 #include "ModalWatcher.h"
-#include "ModuleApplication.h"
+#include "module/ModuleApplication.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/EmbeddedDatabase.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageRecorder.h"
+#include "services/DatabaseHelpers.h"
+#include "services/U_Datamodule_Library.h"
+#include "services/U_Erro.h"
+#include "services/WorkstationClock.h"
 #include "TestDatabase.h"
-#include "U_Datamodule_Library.h"
-#include "U_Erro.h"
-#include "WorkstationClock.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

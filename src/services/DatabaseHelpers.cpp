@@ -1,8 +1,8 @@
-#include "DatabaseHelpers.h"
+#include "services/DatabaseHelpers.h"
 
-#include "DatabaseError.h"
-#include "Query.h"
-#include "U_Datamodule_Library.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "services/U_Datamodule_Library.h"
 
 #include <QSysInfo>
 

@@ -1,6 +1,6 @@
-#include "C_Global_Form5.h"
+#include "platform/ui/C_Global_Form5.h"
 
-#include "ToolbarStrip.h"
+#include "platform/ui/ToolbarStrip.h"
 
 #include <QVBoxLayout>
 

@@ -1,10 +1,10 @@
-#include "ModuleApplication.h"
+#include "module/ModuleApplication.h"
 
-#include "DatabaseHelpers.h"
-#include "MessageService.h"
-#include "ModalRun.h"
-#include "U_Datamodule_Library.h"
-#include "WorkstationClock.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/ModalRun.h"
+#include "services/DatabaseHelpers.h"
+#include "services/U_Datamodule_Library.h"
+#include "services/WorkstationClock.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditableRecord.h"
+#include "platform/db/EditableRecord.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "C_Form5.h"
-#include "Dataset.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/C_Form5.h"
 
 class DataGrid;
 

@@ -7,14 +7,14 @@
 //
 // None of the entry points catches an exception: a failure reaches the host's caller.
 
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "C_PesquisaGlobal5Report.h"
-#include "EventGuard.h"
-#include "ModuleApplication.h"
-#include "U_Erro.h"
-#include "U_RequisicaoProduto.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
+#include "module/ModuleApplication.h"
+#include "platform/ui/EventGuard.h"
+#include "requisition/U_RequisicaoProduto.h"
+#include "services/U_Erro.h"
 
 #include <QApplication>
 #include <QString>
