@@ -11,10 +11,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QStringDecoder>
 
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -27,6 +30,21 @@ void reportFailure(const char *message)
     if (qobject_cast<QApplication *>(QCoreApplication::instance())
         && QGuiApplication::platformName() != QLatin1String("offscreen"))
         QMessageBox::critical(nullptr, QStringLiteral("kelta-host"), QString::fromUtf8(message));
+}
+
+// The arguments as text. Qt would decode bytes that are no UTF-8 as U+FFFD and the host
+// would run another statement, store another value or open another path than the one given.
+QStringList utf8Arguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        arguments.append(decoder(QByteArrayView(argv[i])));
+        if (decoder.hasError())
+            throw std::invalid_argument("argument " + std::to_string(i)
+                                        + " is not UTF-8 text; kelta-host reads its arguments as UTF-8");
+    }
+    return arguments;
 }
 
 } // namespace
@@ -42,8 +60,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("kelta"));
     QCoreApplication::setApplicationName(QStringLiteral("kelta-host"));
 
-    QStringList arguments = QCoreApplication::arguments().mid(1);
     try {
+        // The application took its own options out of argc and argv.
+        QStringList arguments = utf8Arguments(argc, argv);
         if (!runsModule) {
             const QString command = arguments.takeFirst();
             return command == QLatin1String("init-db") ? HostCommands::initDatabase(arguments)

@@ -82,9 +82,11 @@ QString valueCheck(const QString &qualifiedColumn, const QString &column, const 
         return QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE %2;").arg(message, condition);
     };
     if (const auto match = text.match(type); match.hasMatch())
-        return abortWhen(QStringLiteral("length(%1) > %2").arg(value, match.captured(2)),
-                         QStringLiteral("ORA-12899: value too large for column %1 (maximum: %2)")
-                             .arg(qualifiedColumn, match.captured(2)));
+        return abortWhen(QStringLiteral("NOT ora_is_utf8(%1)").arg(value),
+                         QStringLiteral("ORA-29275: partial multibyte character for column %1").arg(qualifiedColumn))
+            + abortWhen(QStringLiteral("length(%1) > %2").arg(value, match.captured(2)),
+                        QStringLiteral("ORA-12899: value too large for column %1 (maximum: %2)")
+                            .arg(qualifiedColumn, match.captured(2)));
     const auto match = number.match(type);
     if (!match.hasMatch())
         return {};
@@ -102,7 +104,8 @@ QString valueCheck(const QString &qualifiedColumn, const QString &column, const 
 }
 
 // Oracle refuses a text longer than its column, a number in a text form it cannot read,
-// and numbers beyond its range; the embedded engine would store them all. These triggers
+// and numbers beyond its range; the embedded engine would store them all, and text that is
+// no UTF-8 too (to be read back later with U+FFFD in place of its bytes). These triggers
 // refuse them after the engine's own conversion, naming the column as Oracle does.
 void addValueChecks(const QSqlDatabase &db)
 {

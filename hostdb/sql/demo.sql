@@ -52,7 +52,9 @@ INSERT INTO kelta.mensagem_erro (id_mensagem_erro, trecho, mensagem) VALUES
     (11, 'ORA-01438',
         'Número maior do que o campo admite! Por favor, verifique.'),
     (12, 'database or disk is full',
-        'O disco do banco de dados está cheio. Nada foi gravado: libere espaço em disco e tente novamente.');
+        'O disco do banco de dados está cheio. Nada foi gravado: libere espaço em disco e tente novamente.'),
+    (13, 'ORA-29275',
+        'O texto informado contém bytes que não formam caracteres válidos (UTF-8)! Nada foi gravado: digite-o novamente.');
 
 ------------------------------------------------------------------------------
 -- Companies (logos are 8x8 PNG pictures)

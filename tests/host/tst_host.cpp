@@ -24,15 +24,32 @@ struct Run
     QString errors;
 };
 
-Run host(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+Run run(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(KELTA_HOST), arguments);
+    process.start(program, arguments);
     process.waitForFinished(60000);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             out.split(u'\n', Qt::SkipEmptyParts), QString::fromUtf8(process.readAllStandardError())};
+}
+
+Run host(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    return run(QStringLiteral(KELTA_HOST), arguments, environment);
+}
+
+// `sql` with the argument `v=` followed by `value`'s bytes, which need not be UTF-8: QProcess
+// would encode a text argument as UTF-8, so the shell's printf writes them.
+Run sqlWithRawValue(const QString &folder, const QString &statement, const QByteArray &value)
+{
+    QString octal;
+    for (const char byte : value)
+        octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    const QString script = QStringLiteral("exec \"$0\" sql \"$1\" \"$2\" \"v=$(printf '%1')\"").arg(octal);
+    return run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(KELTA_HOST), folder, statement});
 }
 
 // Every file of a folder with its size and contents, to tell whether anything changed.
@@ -91,6 +108,8 @@ private slots:
     void sqlRunsOneStatement();
     void sqlParameters_data();
     void sqlParameters();
+    void textThatIsNoUtf8IsRefused_data();
+    void textThatIsNoUtf8IsRefused();
     void setRoleNeverPrintsThePassword();
 
 private:
@@ -364,6 +383,39 @@ void TestHost::sqlParameters()
     QCOMPARE(run.status, 1);
     QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
     QVERIFY(run.lines.isEmpty());
+}
+
+void TestHost::textThatIsNoUtf8IsRefused_data()
+{
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("Latin-1 byte in an argument") << ":v" << QByteArray("CAF\xc9") << "argument 4 is not UTF-8 text";
+    QTest::newRow("sequence cut off at an argument's end") << ":v" << QByteArray("CAF\xc3") << "argument 4 is not UTF-8 text";
+    QTest::newRow("UTF-8 argument") << ":v" << QByteArray("CAF\xc3\x89") << "";
+    QTest::newRow("Latin-1 byte made by the statement") << "cast(x'434146c9' as text)" << QByteArray() << "ORA-29275";
+    QTest::newRow("UTF-8 made by the statement") << "cast(x'434146c389' as text)" << QByteArray() << "";
+}
+
+void TestHost::textThatIsNoUtf8IsRefused()
+{
+    QFETCH(QString, assignment);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, error);
+    const QString folder = copyOfDemo(QString("utf8-%1").arg(QTest::currentDataTag()));
+    const QString update = "update kelta_ven.requisicao_produto set observacao = " + assignment
+        + " where id_requisicao_produto = 1002";
+    const Run written = value.isNull() ? host({"sql", folder, update}) : sqlWithRawValue(folder, update, value);
+    const QStringList stored =
+        host({"sql", folder, "select observacao from kelta_ven.requisicao_produto where id_requisicao_produto = 1002"}).lines;
+    if (error.isEmpty()) {
+        QVERIFY2(written.status == 0, qPrintable(written.errors));
+        QCOMPARE(stored, QStringList({"OBSERVACAO", "CAFÉ"}));
+        return;
+    }
+    QCOMPARE(written.status, 1);
+    QVERIFY2(written.errors.contains(error), qPrintable(written.errors));
+    QCOMPARE(stored, QStringList({"OBSERVACAO", "EMBALAGENS E INSUMOS PARA A SEMANA"}));
 }
 
 void TestHost::setRoleNeverPrintsThePassword()

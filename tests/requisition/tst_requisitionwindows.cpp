@@ -5,6 +5,8 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "ModalWatcher.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/EmbeddedDatabase.h"
+#include "platform/db/StoredRowCheck.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateField.h"
@@ -23,10 +25,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDriver>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -53,6 +60,28 @@ QColor rowBackground(DataGrid *grid, int row)
                                    [](const auto &a, const auto &b) { return a.second < b.second; })
                       ->first);
 }
+
+// Stands in for a connection's busy timeout while it lives: `onBusy` runs each time a
+// statement finds a file locked by another connection and says whether to try again.
+class BusyHandler
+{
+public:
+    BusyHandler(const QString &connectionName, std::function<bool()> onBusy)
+        : m_engine(*static_cast<sqlite3 *const *>(QSqlDatabase::database(connectionName).driver()->handle().data())),
+          m_onBusy(std::move(onBusy))
+    {
+        sqlite3_busy_handler(m_engine, &BusyHandler::retry, this);
+    }
+    ~BusyHandler() { sqlite3_busy_timeout(m_engine, EmbeddedDatabase::busyTimeoutMs); }
+    BusyHandler(const BusyHandler &) = delete;
+    BusyHandler &operator=(const BusyHandler &) = delete;
+
+private:
+    static int retry(void *handler, int) { return static_cast<BusyHandler *>(handler)->m_onBusy() ? 1 : 0; }
+
+    sqlite3 *m_engine;
+    std::function<bool()> m_onBusy;
+};
 
 } // namespace
 
@@ -111,6 +140,10 @@ private slots:
     void gridsShowWholeTitlesAndValues();
     void lookupColumnsAndTheRemarksFit();
     void gridsWearTheDefaultStyle();
+    void headerChangedByAnotherTerminalIsNotOverwritten_data();
+    void headerChangedByAnotherTerminalIsNotOverwritten();
+    void failedNovoLeavesNoRow();
+    void novoWaitingForAnotherTerminalShowsTheWaitCursor();
 
 private:
     void openList(const QString &user = "OPERADOR");
@@ -1011,6 +1044,119 @@ void TestRequisitionWindows::gridsWearTheDefaultStyle()
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
     QCOMPARE(itemEvenRow, QColor(0xF1, 0xF0, 0xED));
     QCOMPARE(itemFont, QString("Verdana"));
+}
+
+void TestRequisitionWindows::headerChangedByAnotherTerminalIsNotOverwritten_data()
+{
+    QTest::addColumn<QString>("otherTerminal");
+    QTest::addColumn<QStringList>("storedAfter");
+    QTest::newRow("changed there") << "update kelta_ven.requisicao_produto set observacao = 'MUDADA NO OUTRO' "
+                                      "where id_requisicao_produto = 1006"
+                                   << QStringList{"10298\tMUDADA NO OUTRO"};
+    QTest::newRow("deleted there") << "delete from kelta_ven.requisicao_produto where id_requisicao_produto = 1006"
+                                   << QStringList{};
+}
+
+void TestRequisitionWindows::headerChangedByAnotherTerminalIsNotOverwritten()
+{
+    QFETCH(QString, otherTerminal);
+    QFETCH(QStringList, storedAfter);
+    openList();
+    // Without items the document may be changed.
+    m_database->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
+    m_database->exec("update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 where id_requisicao_produto = 1006");
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    select(1006);
+    const auto other = m_database->anotherTerminal();
+    bool stillOpen = false;
+    QString documentOnScreen;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        typeInto(detail->DBEdit2, "777");
+        other->exec(otherTerminal);
+        QTest::mouseClick(detail->B_Grava, Qt::LeftButton);
+        stillOpen = detail->isVisible();
+        documentOnScreen = detail->DBEdit2->text();
+        m_messages->answerNext(QMessageBox::No);
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QCOMPARE(m_errors->errors(), QStringList{StoredRowCheck::changedByAnotherUser()});
+    QVERIFY(stillOpen);
+    QCOMPARE(documentOnScreen, QString("777"));
+    QCOMPARE(m_database->rows("select documento, observacao from kelta_ven.requisicao_produto "
+                              "where id_requisicao_produto = 1006"),
+             storedAfter);
+}
+
+void TestRequisitionWindows::failedNovoLeavesNoRow()
+{
+    openList();
+    const QStringList before = listed();
+    const QVariant headers = m_database->value("select count(*) from kelta_ven.requisicao_produto");
+    // Another terminal writes to the sequence's file and keeps its lock past the wait.
+    const auto other = m_database->anotherTerminal();
+    other->db().startTransaction();
+    other->exec("update kelta_ven.sequence_state set last_value = last_value where sequence_name = 'sq_requisicao_produto'");
+    std::optional<BusyHandler> waitRunsOut(std::in_place, m_database->connectionName(), [] { return false; });
+    bool detailOpened = false;
+    ModalWatcher unexpected([&](QWidget *window) {
+        detailOpened = true;
+        m_messages->answerNext(QMessageBox::No);
+        window->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QVERIFY(!detailOpened);
+    QCOMPARE(m_errors->errors(), QStringList{"database is locked"});
+    QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QCOMPARE(listed(), before);
+    QCOMPARE(m_list->MainTable.state(), EditableRecord::State::Browse);
+
+    // Once the other terminal is done, Novo works again.
+    other->db().rollback();
+    waitRunsOut.reset();
+    double created = 0;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
+        typeInto(detail->DBEdit1, "2");
+        typeInto(detail->DBEdit3, "501");
+        QTest::keyClick(detail->DBEdit3, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(m_errors->errors().size(), 1);
+    QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt(), headers.toInt() + 1);
+    QCOMPARE(column("count(*)", created).toInt(), 1);
+    QCOMPARE(listed(), QStringList(before) << QString::number(created));
+}
+
+void TestRequisitionWindows::novoWaitingForAnotherTerminalShowsTheWaitCursor()
+{
+    openList();
+    const auto other = m_database->anotherTerminal();
+    other->db().startTransaction();
+    other->exec("update kelta_ven.sequence_state set last_value = last_value where sequence_name = 'sq_requisicao_produto'");
+    // While Novo waits for the lock, the other terminal ends its write.
+    QList<std::optional<Qt::CursorShape>> cursorsWhileWaiting;
+    BusyHandler waiting(m_database->connectionName(), [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        cursorsWhileWaiting.append(cursor ? std::optional(cursor->shape()) : std::nullopt);
+        other->db().rollback();
+        return true;
+    });
+    double created = 0;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
+        m_messages->answerNext(QMessageBox::No);
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    QCOMPARE(cursorsWhileWaiting, QList<std::optional<Qt::CursorShape>>{Qt::WaitCursor});
+    QVERIFY(created > 0);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('|')));
 }
 
 QTEST_MAIN(TestRequisitionWindows)

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -470,6 +471,22 @@ void concat(sqlite3_context *context, int argc, sqlite3_value **argv)
     resultText(context, result);
 }
 
+// Whether a value is no text or text in UTF-8, the only character set the schema stores.
+// The engine keeps any bytes as text and hands them out later with U+FFFD in their place;
+// the schema's checks refuse such text where it is written.
+void isUtf8(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_int(context, 1);
+        return;
+    }
+    // Stateless: a sequence cut off at the end is an error, not the start of more input.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder(QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                                   sqlite3_value_bytes(argv[0])));
+    sqlite3_result_int(context, decoder.hasError() ? 0 : 1);
+}
+
 template <double (*function)(double)>
 void dateFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
@@ -604,6 +621,7 @@ void registerOn(sqlite3 *engine, const QString &sessionUser)
     defineEach<addMonths>(engine, {"add_months"}, 2, 2);
     defineEach<monthsBetween>(engine, {"months_between"}, 2, 2);
     defineEach<nextDay>(engine, {"next_day"}, 2, 2);
+    defineEach<isUtf8>(engine, {"ora_is_utf8"}, 1, 1);
     define<sysdate>(engine, "ora_sysdate", 0, false);
     define<nextval>(engine, "ora_nextval", 1, false);
     define<user>(engine, "ora_user", 0, true, new Session{sessionUser.toUpper()},
