@@ -144,6 +144,7 @@ private slots:
     void headerChangedByAnotherTerminalIsNotOverwritten();
     void failedNovoLeavesNoRow();
     void novoWaitingForAnotherTerminalShowsTheWaitCursor();
+    void saveWaitsForAnotherTerminalsWrite();
 
 private:
     void openList(const QString &user = "OPERADOR");
@@ -1157,6 +1158,39 @@ void TestRequisitionWindows::novoWaitingForAnotherTerminalShowsTheWaitCursor()
     QVERIFY(created > 0);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('|')));
+}
+
+void TestRequisitionWindows::saveWaitsForAnotherTerminalsWrite()
+{
+    openList();
+    // Without items the document may be changed.
+    m_database->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    select(1006);
+    const auto other = m_database->anotherTerminal();
+    other->db().startTransaction();
+    other->exec("update kelta_ven.requisicao_produto set observacao = observacao where id_requisicao_produto = 1008");
+    // While the save waits for the lock, the other terminal ends its write.
+    int waits = 0;
+    BusyHandler waiting(m_database->connectionName(), [&] {
+        ++waits;
+        other->db().commit();
+        return true;
+    });
+    whenModal([](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        typeInto(detail->DBEdit2, "777");
+        QTest::keyClick(detail->DBEdit2, Qt::Key_S, Qt::ControlModifier);
+        if (detail->isVisible()) {
+            detail->MainTable->cancel();
+            detail->close();
+        }
+    });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('|')));
+    QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QVERIFY(waits > 0);
+    QCOMPARE(column("documento", 1006).toString(), QString("777"));
 }
 
 QTEST_MAIN(TestRequisitionWindows)

@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/BusyCursor.h"
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/EmbeddedDatabase.h"
@@ -7,6 +9,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -140,8 +143,14 @@ void Database::startTransaction()
     if (m_inTransaction)
         return;
     QSqlDatabase db = connection();
-    if (!db.transaction())
-        throw DatabaseError(db.lastError().databaseText());
+    const QString begin = dialect().beginTransaction();
+    const BusyCursor busy;
+    if (begin.isEmpty()) {
+        if (!db.transaction())
+            throw DatabaseError(db.lastError().databaseText());
+    } else if (QSqlQuery query(db); !query.exec(begin)) {
+        throw DatabaseError(query.lastError().databaseText());
+    }
     m_inTransaction = true;
     ++m_transactionId;
 }

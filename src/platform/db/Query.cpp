@@ -1,5 +1,7 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/BusyCursor.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 
@@ -28,27 +30,6 @@ void runOnConnection(Database &db, const QString &sql)
         throw engineError(query);
 }
 
-// While the engine works, and above all while it waits for another terminal's lock, the
-// user sees that the window is busy rather than frozen.
-class BusyCursor
-{
-public:
-    BusyCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~BusyCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool m_shown;
-};
 
 // A savepoint around the statements of one block: released when they all succeed, rolled
 // back to when one fails (leaving any enclosing transaction as it was).

@@ -43,6 +43,9 @@ public:
     virtual QList<EngineColumn> columns(const QSqlQuery &query, const QString &engineSql) const = 0;
     // A value read from a column of the given type, as the module sees it.
     virtual QVariant fromEngine(const QVariant &value, FieldType type) const = 0;
+    // The statement that opens a transaction where the driver's own would not do; empty for
+    // the driver's.
+    virtual QString beginTransaction() const { return {}; }
 
     // The dialect for a connection's driver; prepares the connection when it needs to.
     static std::unique_ptr<SqlDialect> forConnection(const QSqlDatabase &db);
