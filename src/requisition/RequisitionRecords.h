@@ -34,6 +34,28 @@ inline const QString itemSequence = QStringLiteral("kelta_ven.sq_requisicao_prod
 inline const QString situacaoAberta = QStringLiteral("A");
 inline const QString situacaoFechada = QStringLiteral("F");
 
+// Column names of the requisition records as the windows' datasets hold them (MARCADO is
+// the item list's mark).
+namespace Column {
+inline const QString idRequisicaoProduto = QStringLiteral("ID_REQUISICAO_PRODUTO");
+inline const QString codigoAlmoxarifado = QStringLiteral("CODIGO_ALMOXARIFADO");
+inline const QString marcado = QStringLiteral("MARCADO");
+inline const QString dataMovimento = QStringLiteral("DATA_MOVIMENTO");
+inline const QString idTabelaPcp = QStringLiteral("ID_TABELA_PCP");
+inline const QString codigoTipoMovimentacao = QStringLiteral("CODIGO_TIPO_MOVIMENTACAO");
+inline const QString situacao = QStringLiteral("SITUACAO");
+inline const QString numeroCaixa = QStringLiteral("NUMERO_CAIXA");
+inline const QString codigoEmpresa = QStringLiteral("CODIGO_EMPRESA");
+inline const QString sobraProducao = QStringLiteral("SOBRA_PRODUCAO");
+inline const QString descricaoOp = QStringLiteral("DESCRICAO_OP");
+inline const QString usuarioAprovacao = QStringLiteral("USUARIO_APROVACAO");
+inline const QString sequencialProduto = QStringLiteral("SEQUENCIAL_PRODUTO");
+inline const QString quantidade = QStringLiteral("QUANTIDADE");
+inline const QString idLoteEntrada = QStringLiteral("ID_LOTE_ENTRADA");
+inline const QString especie = QStringLiteral("ESPECIE");
+inline const QString dataAprovacao = QStringLiteral("DATA_APROVACAO");
+} // namespace Column
+
 // valor_total of an item: per kilogram of weight when the unit is KG, else per unit of quantity.
 double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade);
 

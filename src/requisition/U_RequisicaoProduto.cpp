@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace Column = RequisitionRecords::Column;
 using namespace RequisitionMessages;
 
 namespace {
@@ -149,18 +150,18 @@ void TF_RequisicaoProduto::buildGrid()
     cxGrid1 = new DataGrid(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     clientArea()->layout()->addWidget(cxGrid1);
-    cxGrid1->setDataset(MainTable, {{QStringLiteral("ID_REQUISICAO_PRODUTO"), QStringLiteral("Requisição"), 80},
-                                    {QStringLiteral("DATA_MOVIMENTO"), QStringLiteral("Data"), 80},
-                                    {QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("Almoxarifado"), 80},
+    cxGrid1->setDataset(MainTable, {{Column::idRequisicaoProduto, QStringLiteral("Requisição"), 80},
+                                    {Column::dataMovimento, QStringLiteral("Data"), 80},
+                                    {Column::codigoAlmoxarifado, QStringLiteral("Almoxarifado"), 80},
                                     {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 90},
                                     {QStringLiteral("OBSERVACAO"), QStringLiteral("Observação"), 200},
-                                    {QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QStringLiteral("Movimentação"), 90},
+                                    {Column::codigoTipoMovimentacao, QStringLiteral("Movimentação"), 90},
                                     {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200}});
     cxGrid1->setReadOnly(true);
     cxGrid1->applyStyle(GridStyle::Default());
     cxGrid1->setColumnsFitWindow(true);
     cxGrid1->model()->rowTextColor = [this](int row) {
-        const int situacao = MainTable.fieldIndex(QStringLiteral("SITUACAO"));
+        const int situacao = MainTable.fieldIndex(Column::situacao);
         return MainTable.valueAt(row, situacao).toString() == RequisitionRecords::situacaoFechada ? closedColour
                                                                                                   : QColor(Qt::black);
     };
@@ -190,7 +191,7 @@ void TF_RequisicaoProduto::FormShow()
     Combo_Empresa->clear();
     for (Q_Empresa.first(); !Q_Empresa.eof(); Q_Empresa.next())
         Combo_Empresa->addItem(Q_Empresa.field(QStringLiteral("RAZAO_SOCIAL")).asString(),
-                               Q_Empresa.field(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+                               Q_Empresa.field(Column::codigoEmpresa).asFloat());
     Combo_Empresa->setCurrentIndex(Combo_Empresa->findData(EmpresaAtual().toDouble()));
     edtAlmoxarifadoExit();
     cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
@@ -271,10 +272,10 @@ void TF_RequisicaoProduto::B_ExcluiClick()
 
 void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
 {
-    header.setValue(QStringLiteral("ID_REQUISICAO_PRODUTO"), ProximoSequencial(RequisitionRecords::headerSequence));
-    header.setValue(QStringLiteral("DATA_MOVIMENTO"), serverDate().startOfDay());
-    header.setValue(QStringLiteral("CODIGO_EMPRESA"), chosenCompany());
-    header.setValue(QStringLiteral("SITUACAO"), RequisitionRecords::situacaoAberta);
+    header.setValue(Column::idRequisicaoProduto, ProximoSequencial(RequisitionRecords::headerSequence));
+    header.setValue(Column::dataMovimento, serverDate().startOfDay());
+    header.setValue(Column::codigoEmpresa, chosenCompany());
+    header.setValue(Column::situacao, RequisitionRecords::situacaoAberta);
 }
 
 void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
@@ -286,7 +287,7 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
         refuse(QStringLiteral("O Tipo de Movimentação deve ser Informado!"));
     }
     // A header without a warehouse would vanish from every list for good.
-    if (header.field(QStringLiteral("CODIGO_ALMOXARIFADO")).isNull()) {
+    if (header.field(Column::codigoAlmoxarifado).isNull()) {
         QLineEdit *warehouseField = m_detail->DBEdit1;
         if (warehouseField->isEnabled() && warehouseField->isVisible())
             warehouseField->setFocus();
@@ -300,25 +301,25 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
     approval.open();
     if (!approval.eof() && !approval.field(QStringLiteral("NECESSITA_APROVACAO")).isNull()
         && approval.field(QStringLiteral("NECESSITA_APROVACAO")).asFloat() == 0) {
-        header.setValue(QStringLiteral("DATA_APROVACAO"), approval.field(QStringLiteral("DATA_SISTEMA")).asDateTime());
-        header.setValue(QStringLiteral("USUARIO_APROVACAO"), approval.field(QStringLiteral("USUARIO")).value());
+        header.setValue(Column::dataAprovacao, approval.field(QStringLiteral("DATA_SISTEMA")).asDateTime());
+        header.setValue(Column::usuarioAprovacao, approval.field(QStringLiteral("USUARIO")).value());
     }
-    const Field &order = header.field(QStringLiteral("ID_TABELA_PCP"));
-    if (header.field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1 && (order.isNull() || order.asFloat() == 0))
+    const Field &order = header.field(Column::idTabelaPcp);
+    if (header.field(Column::sobraProducao).asInteger() == 1 && (order.isNull() || order.asFloat() == 0))
         refuseWithDialog(QStringLiteral("É Necessário Informar a Ordem de Produção!"), QMessageBox::Warning);
-    if (header.field(QStringLiteral("ESPECIE")).isNull())
+    if (header.field(Column::especie).isNull())
         refuse(QStringLiteral("A Espécie de Movimentação deve ser informada no Cadastro de Tipo de Movimentação!"));
     Query limit(moduleDatabase());
     limit.setSql(QStringList{QStringLiteral("select trunc((sysdate) + pm.dias_futuros_estoque) as data_limite "),
                              QStringLiteral("from kelta_mat.parametro_materiais pm"),
                              QStringLiteral("where pm.codigo_empresa = :codigo_empresa ")});
-    limit.setParam(QStringLiteral("codigo_empresa"), header.field(QStringLiteral("CODIGO_EMPRESA")).value());
+    limit.setParam(QStringLiteral("codigo_empresa"), header.field(Column::codigoEmpresa).value());
     limit.open();
     // A company without the parameter has no limit date: it reads as the zero date.
     const QDateTime limitDate = limit.eof() || limit.field(QStringLiteral("DATA_LIMITE")).isNull()
         ? QDateTime(QDate(1899, 12, 30), QTime(0, 0))
         : limit.field(QStringLiteral("DATA_LIMITE")).asDateTime();
-    if (header.field(QStringLiteral("DATA_MOVIMENTO")).asDateTime() > limitDate) {
+    if (header.field(Column::dataMovimento).asDateTime() > limitDate) {
         QWidget *dateField = m_detail->cxDBDateEdit1;
         if (dateField->isEnabled() && dateField->isVisible())
             dateField->setFocus();
@@ -330,7 +331,7 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
 void TF_RequisicaoProduto::MainTableAfterScroll()
 {
     const bool closed = MainTable.hasCurrentRecord()
-        && MainTable.field(QStringLiteral("SITUACAO")).asString() == RequisitionRecords::situacaoFechada;
+        && MainTable.field(Column::situacao).asString() == RequisitionRecords::situacaoFechada;
     B_Fechar->setText(closed ? QStringLiteral("&Reabrir") : QStringLiteral("&Fechar"));
     B_Fechar->setToolTip(closed ? QStringLiteral("Reabrir Requisição de Produtos")
                                 : QStringLiteral("Fechar Requisição de Produtos"));
@@ -341,7 +342,7 @@ void TF_RequisicaoProduto::B_FecharClick()
     const QString situacao = B_Fechar->text() == QLatin1String("&Fechar") ? RequisitionRecords::situacaoFechada
                                                                           : RequisitionRecords::situacaoAberta;
     const double requisicao = MainTable.hasCurrentRecord()
-        ? MainTable.field(QStringLiteral("ID_REQUISICAO_PRODUTO")).asFloat()
+        ? MainTable.field(Column::idRequisicaoProduto).asFloat()
         : 0;
     if (AlteraSituacao(situacao, requisicao))
         B_Localiza->click();
@@ -364,8 +365,8 @@ bool TF_RequisicaoProduto::AlteraSituacao(const QString &situacao, double requis
     try {
         Query change(moduleDatabase());
         change.setSql(RequisitionRecords::closeOrReopen());
-        change.setParam(QStringLiteral("SITUACAO"), situacao);
-        change.setParam(QStringLiteral("ID_REQUISICAO_PRODUTO"), requisicao);
+        change.setParam(Column::situacao, situacao);
+        change.setParam(Column::idRequisicaoProduto, requisicao);
         change.exec();
     } catch (const DatabaseError &error) {
         Field number(QString(), FieldType::Float);
@@ -387,7 +388,7 @@ void TF_RequisicaoProduto::B_PrintClick()
     const Dataset::Bookmark current = MainTable.bookmark();
     for (int row = 0; row < cxGrid1->model()->rowCount(); ++row) {
         MainTable.moveTo(row);
-        GravaClausulaIn(3, MainTable.field(QStringLiteral("ID_REQUISICAO_PRODUTO")).asFloat());
+        GravaClausulaIn(3, MainTable.field(Column::idRequisicaoProduto).asFloat());
     }
     MainTable.gotoBookmark(current);
 }

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace Column = RequisitionRecords::Column;
 using namespace RequisitionMessages;
 
 TF_RequisicaoProdutoDetalhe *F_RequisicaoProdutoDetalhe = nullptr;
@@ -320,15 +321,15 @@ void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
         }
         old_NumeroCaixa.clear();
         old_CodProduto.clear();
-        item.setValue(QStringLiteral("NUMERO_CAIXA"), QVariant());
-        item.setValue(QStringLiteral("QUANTIDADE"), 1.0);
+        item.setValue(Column::numeroCaixa, QVariant());
+        item.setValue(Column::quantidade, 1.0);
         item.setValue(QStringLiteral("ID_REQUISICAO_PRODUTO_ITEM"),
                       ProximoSequencial(RequisitionRecords::itemSequence));
-        item.setValue(QStringLiteral("ID_REQUISICAO_PRODUTO"), m_header->field(QStringLiteral("ID_REQUISICAO_PRODUTO")).value());
+        item.setValue(Column::idRequisicaoProduto, m_header->field(Column::idRequisicaoProduto).value());
         item.setValue(QStringLiteral("USUARIO"), UsuarioBanco());
         item.setValue(QStringLiteral("NOME_TERMINAL"), NomeEstacao());
     };
-    items.afterEdit = [this](Dataset &item) { old_NumeroCaixa = item.field(QStringLiteral("NUMERO_CAIXA")).asString(); };
+    items.afterEdit = [this](Dataset &item) { old_NumeroCaixa = item.field(Column::numeroCaixa).asString(); };
     // A post that only marks the item skips the item rules once.
     items.beforePost = [this](Dataset &) { Selecionado = false; };
     items.afterPost = [this](Dataset &item) {
@@ -350,19 +351,19 @@ void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
         if (m_header && m_header->isOpen() && !headerIsClosed())
             freezeWhileItems();
     };
-    cxGrid1->setDataset(items, {{QStringLiteral("MARCADO"), QString(), 30, {}, true, 1, 0},
+    cxGrid1->setDataset(items, {{Column::marcado, QString(), 30, {}, true, 1, 0},
                                 {QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 70},
                                 {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 180},
-                                {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Caixa"), 90},
+                                {Column::numeroCaixa, QStringLiteral("Caixa"), 90},
                                 {QStringLiteral("PESO"), QStringLiteral("Peso"), 80, QStringLiteral(",0.0000")},
                                 {QStringLiteral("CODIGO_UNIDADE_DIGITADA"), QStringLiteral("Unidade Medida"), 60},
-                                {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 80, QStringLiteral(",0.000")},
+                                {Column::quantidade, QStringLiteral("Quantidade"), 80, QStringLiteral(",0.000")},
                                 {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unitário"), 80,
                                  QStringLiteral(",0.00")},
                                 {QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 70},
                                 {QStringLiteral("DESCRICAO_OBJETO"), QStringLiteral("Descrição"), 150},
-                                {QStringLiteral("DATA_APROVACAO"), QStringLiteral("Data Aprovação"), 90},
-                                {QStringLiteral("USUARIO_APROVACAO"), QStringLiteral("Usuário"), 80}});
+                                {Column::dataAprovacao, QStringLiteral("Data Aprovação"), 90},
+                                {Column::usuarioAprovacao, QStringLiteral("Usuário"), 80}});
     // A click on the mark posts at once without the item rules.
     cxGrid1->model()->beforeCheck = [this] { Selecionado = true; };
 }
@@ -382,41 +383,41 @@ void TF_RequisicaoProdutoDetalhe::readBatchRight()
 void TF_RequisicaoProdutoDetalhe::bindHeader(Dataset &header)
 {
     m_header = &header;
-    DBText1->setField(header, QStringLiteral("ID_REQUISICAO_PRODUTO"));
-    cxDBDateEdit1->setField(header, QStringLiteral("DATA_MOVIMENTO"));
-    DBEdit1->setField(header, QStringLiteral("CODIGO_ALMOXARIFADO"));
+    DBText1->setField(header, Column::idRequisicaoProduto);
+    cxDBDateEdit1->setField(header, Column::dataMovimento);
+    DBEdit1->setField(header, Column::codigoAlmoxarifado);
     DBText2->setField(header, QStringLiteral("NOME"));
     DBEdit2->setField(header, QStringLiteral("DOCUMENTO"));
-    DBEdit3->setField(header, QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"));
+    DBEdit3->setField(header, Column::codigoTipoMovimentacao);
     DBText3->setField(header, QStringLiteral("DESCRICAO"));
-    DBText4->setField(header, QStringLiteral("ESPECIE"));
-    edtOrdemProducao->setField(header, QStringLiteral("ID_TABELA_PCP"));
-    DBText5->setField(header, QStringLiteral("DESCRICAO_OP"));
+    DBText4->setField(header, Column::especie);
+    edtOrdemProducao->setField(header, Column::idTabelaPcp);
+    DBText5->setField(header, Column::descricaoOp);
     DBEdit4->setField(header, QStringLiteral("OBSERVACAO"));
 }
 
 double TF_RequisicaoProdutoDetalhe::headerCompany() const
 {
-    return m_header->field(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    return m_header->field(Column::codigoEmpresa).asFloat();
 }
 
 bool TF_RequisicaoProdutoDetalhe::headerIsClosed() const
 {
-    return m_header->field(QStringLiteral("SITUACAO")).asString() == fechada;
+    return m_header->field(Column::situacao).asString() == fechada;
 }
 
 QString TF_RequisicaoProdutoDetalhe::situacaoNoBanco() const
 {
     return BuscaValor(QStringLiteral("kelta_ven.requisicao_produto"), QStringLiteral("situacao"),
                       QStringLiteral("id_requisicao_produto"),
-                      m_header->field(QStringLiteral("ID_REQUISICAO_PRODUTO")).asFloat())
+                      m_header->field(Column::idRequisicaoProduto).asFloat())
         .toString();
 }
 
 void TF_RequisicaoProdutoDetalhe::FormShow()
 {
-    sobraProducao = m_header->field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1;
-    codigoTipoMovimentacaoOld = m_header->field(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO")).asFloat();
+    sobraProducao = m_header->field(Column::sobraProducao).asInteger() == 1;
+    codigoTipoMovimentacaoOld = m_header->field(Column::codigoTipoMovimentacao).asFloat();
     applyEditingState();
     FirstTabField = cxDBDateEdit1;
     GroupBox_Status->hide();
@@ -424,13 +425,13 @@ void TF_RequisicaoProdutoDetalhe::FormShow()
         showApprovalStatus();
     qryRequisicaoProdutoItem.close();
     qryRequisicaoProdutoItem.setParam(QStringLiteral("id_requisicao_produto"),
-                                      m_header->field(QStringLiteral("ID_REQUISICAO_PRODUTO")).value());
+                                      m_header->field(Column::idRequisicaoProduto).value());
     qryRequisicaoProdutoItem.open();
     applyDocumentRule();
     TF_DetailGrid5::FormShow();
     Selecionado = false;
     Q_BuscaTipoMovimentacao.setParam(QStringLiteral("codigo_tipo_movimentacao"),
-                                     m_header->field(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO")).value());
+                                     m_header->field(Column::codigoTipoMovimentacao).value());
     Q_BuscaTipoMovimentacao.open();
     // The production order's products are read again for this requisition.
     Q_BuscaOP.close();
@@ -470,7 +471,7 @@ void TF_RequisicaoProdutoDetalhe::applyEditingState()
 
 void TF_RequisicaoProdutoDetalhe::showApprovalStatus()
 {
-    const Field &approval = m_header->field(QStringLiteral("DATA_APROVACAO"));
+    const Field &approval = m_header->field(Column::dataAprovacao);
     const Field &rejection = m_header->field(QStringLiteral("JUSTIFICATIVA_REPROVACAO"));
     if (approval.isNull()) {
         L_Status->setText(QStringLiteral("Aguardando Aprovação"));
@@ -478,7 +479,7 @@ void TF_RequisicaoProdutoDetalhe::showApprovalStatus()
     } else if (rejection.isNull()) {
         L_Status->setText(QStringLiteral("Aprovada"));
         Memo_Status->setPlainText(QStringLiteral("Data Aprovação: %1\nAprovado por: %2")
-                                      .arg(approval.asString(), m_header->field(QStringLiteral("USUARIO_APROVACAO")).asString()));
+                                      .arg(approval.asString(), m_header->field(Column::usuarioAprovacao).asString()));
     } else {
         L_Status->setText(QStringLiteral("Reprovada"));
         Memo_Status->setPlainText(rejection.asString());
@@ -503,7 +504,7 @@ void TF_RequisicaoProdutoDetalhe::freezeWhileItems()
         setEditable(field, noItems);
     btnAlmoxarifado->setEnabled(noItems);
     btnTipo->setEnabled(noItems);
-    const bool leftover = m_header->field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1;
+    const bool leftover = m_header->field(Column::sobraProducao).asInteger() == 1;
     setEditable(edtOrdemProducao, noItems && leftover);
     btnOrdemProducao->setEnabled(noItems && leftover);
     if (noItems) {
@@ -535,8 +536,8 @@ void TF_RequisicaoProdutoDetalhe::ConfiguraSobraProducao(bool leftover)
     FechaPorta(ComPortLeitor);
     Q_BuscaOP.close();
     if (m_header->isEditing()) {
-        m_header->setValue(QStringLiteral("ID_TABELA_PCP"), QVariant());
-        m_header->setValue(QStringLiteral("DESCRICAO_OP"), QVariant());
+        m_header->setValue(Column::idTabelaPcp, QVariant());
+        m_header->setValue(Column::descricaoOp, QVariant());
     }
     edtOrdemProducao->setEnabled(false);
     btnOrdemProducao->setEnabled(false);
@@ -559,7 +560,7 @@ void TF_RequisicaoProdutoDetalhe::DBEdit1Exit()
         m_header->setValue(QStringLiteral("NOME"), name);
     if (name.isNull()) {
         if (m_header->isEditing())
-            m_header->setValue(QStringLiteral("CODIGO_ALMOXARIFADO"), QVariant());
+            m_header->setValue(Column::codigoAlmoxarifado, QVariant());
         refuse(QStringLiteral("O Almoxarifado informado não existe ou inativo no Sistema!"), QMessageBox::Warning,
                QStringLiteral(".:: Advetência ::."));
     }
@@ -571,7 +572,7 @@ void TF_RequisicaoProdutoDetalhe::DBEdit3Exit()
     if (DBEdit3->text().trimmed().isEmpty()) {
         if (m_header->isEditing()) {
             m_header->setValue(QStringLiteral("DESCRICAO"), QVariant());
-            m_header->setValue(QStringLiteral("ESPECIE"), QVariant());
+            m_header->setValue(Column::especie, QVariant());
         }
         codigoTipoMovimentacaoOld = 0;
         return;
@@ -580,7 +581,7 @@ void TF_RequisicaoProdutoDetalhe::DBEdit3Exit()
     Q_BuscaTipoMovimentacao.open();
     if (Q_BuscaTipoMovimentacao.isEmpty()) {
         if (m_header->isEditing())
-            m_header->setValue(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QVariant());
+            m_header->setValue(Column::codigoTipoMovimentacao, QVariant());
         DBEdit3->setFocus();
         refuse(QStringLiteral("O Tipo de Movimentação informado não existe!"), QMessageBox::Warning,
                QStringLiteral(".:: Advetência ::."));
@@ -597,7 +598,7 @@ void TF_RequisicaoProdutoDetalhe::DBEdit3Exit()
     const bool changed = codigoTipoMovimentacaoOld != codigoTipoMovimentacaoNew;
     if (m_header->state() == EditableRecord::State::Insert
         || (m_header->state() == EditableRecord::State::Edit && changed)) {
-        sobraProducao = m_header->field(QStringLiteral("SOBRA_PRODUCAO")).asInteger() == 1;
+        sobraProducao = m_header->field(Column::sobraProducao).asInteger() == 1;
         ConfiguraSobraProducao(sobraProducao);
         // Shift+Tab goes back where the user wants to go.
         if (DBEdit3->exitReason() != Qt::BacktabFocusReason && edtOrdemProducao->isEnabled()
@@ -615,15 +616,15 @@ void TF_RequisicaoProdutoDetalhe::edtOrdemProducaoExit()
     if (Q_BuscaOP.isEmpty()) {
         edtOrdemProducao->setFocus();
         if (m_header->isEditing()) {
-            m_header->setValue(QStringLiteral("ID_TABELA_PCP"), QVariant());
-            m_header->setValue(QStringLiteral("DESCRICAO_OP"), QVariant());
+            m_header->setValue(Column::idTabelaPcp, QVariant());
+            m_header->setValue(Column::descricaoOp, QVariant());
         }
         refuseWithDialog(QStringLiteral("Ordem de Produção não pertence a Empresa selecionada ou não está "
                                         "Ativa/Iniciada no controle de Produção!"),
                          QMessageBox::Warning);
     }
     if (m_header->isEditing())
-        m_header->setValue(QStringLiteral("DESCRICAO_OP"), Q_BuscaOP.field(QStringLiteral("DESCRICAO")).value());
+        m_header->setValue(Column::descricaoOp, Q_BuscaOP.field(QStringLiteral("DESCRICAO")).value());
 }
 
 void TF_RequisicaoProdutoDetalhe::btnAlmoxarifadoClick()
@@ -637,7 +638,7 @@ void TF_RequisicaoProdutoDetalhe::btnAlmoxarifadoClick()
     if (code.isNull())
         return;
     m_header->edit();
-    m_header->setValue(QStringLiteral("CODIGO_ALMOXARIFADO"), code);
+    m_header->setValue(Column::codigoAlmoxarifado, code);
     DBEdit1Exit();
 }
 
@@ -654,7 +655,7 @@ void TF_RequisicaoProdutoDetalhe::btnTipoClick()
     if (code.isNull())
         return;
     m_header->edit();
-    m_header->setValue(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), code);
+    m_header->setValue(Column::codigoTipoMovimentacao, code);
     DBEdit3Exit();
 }
 
@@ -673,7 +674,7 @@ void TF_RequisicaoProdutoDetalhe::btnOrdemProducaoClick()
     if (code.isNull())
         return;
     m_header->edit();
-    m_header->setValue(QStringLiteral("ID_TABELA_PCP"), code);
+    m_header->setValue(Column::idTabelaPcp, code);
     edtOrdemProducaoExit();
 }
 
@@ -688,7 +689,7 @@ void TF_RequisicaoProdutoDetalhe::saveHeaderFirst()
 int TF_RequisicaoProdutoDetalhe::markedItems(int stopAt) const
 {
     const Dataset &items = qryRequisicaoProdutoItem;
-    const int column = items.fieldIndex(QStringLiteral("MARCADO"));
+    const int column = items.fieldIndex(Column::marcado);
     int marked = 0;
     for (int row = 0; row < items.recordCount() && marked < stopAt; ++row)
         if (items.valueAt(row, column).toString() == QLatin1String("1"))
@@ -726,17 +727,17 @@ void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
         MessageService::show({QStringLiteral(".:: Adivertência ::."), QStringLiteral("Selecione um único registro para alterar."),
                               QMessageBox::Information, QMessageBox::Ok});
         for (items.first(); !items.eof(); items.next()) {
-            if (items.field(QStringLiteral("MARCADO")).asString() != QLatin1String("1"))
+            if (items.field(Column::marcado).asString() != QLatin1String("1"))
                 continue;
             Selecionado = true;
             items.edit();
-            items.setValue(QStringLiteral("MARCADO"), 0);
+            items.setValue(Column::marcado, 0);
             items.post();
         }
         items.gotoBookmark(current);
         abortSilently();
     }
-    items.locate(QStringLiteral("MARCADO"), QStringLiteral("1"));
+    items.locate(Column::marcado, QStringLiteral("1"));
     const Dataset::Bookmark chosen = items.bookmark();
     saveHeaderFirst();
     F_RequisicaoProdutoItem->AlteraRegistro(items);
@@ -753,7 +754,7 @@ void TF_RequisicaoProdutoDetalhe::b_ExcluiClick()
     const Dataset::Bookmark current = items.bookmark();
     items.first();
     while (!items.eof()) {
-        if (items.field(QStringLiteral("MARCADO")).asString() != QLatin1String("1")) {
+        if (items.field(Column::marcado).asString() != QLatin1String("1")) {
             items.next();
             continue;
         }
@@ -771,7 +772,7 @@ void TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick()
     for (items.first(); !items.eof(); items.next()) {
         Selecionado = true;
         items.edit();
-        items.setValue(QStringLiteral("MARCADO"), 1);
+        items.setValue(Column::marcado, 1);
         items.post();
     }
 }
@@ -854,7 +855,7 @@ void TF_RequisicaoProdutoDetalhe::B_LeitorClick()
 void TF_RequisicaoProdutoDetalhe::openProductionOrder()
 {
     Q_BuscaOP.close();
-    Q_BuscaOP.setParam(QStringLiteral("id_tabela_pcp"), m_header->field(QStringLiteral("ID_TABELA_PCP")).value());
+    Q_BuscaOP.setParam(QStringLiteral("id_tabela_pcp"), m_header->field(Column::idTabelaPcp).value());
     Q_BuscaOP.setParam(QStringLiteral("codigo_empresa"), headerCompany());
     Q_BuscaOP.open();
 }
@@ -889,7 +890,7 @@ QString TF_RequisicaoProdutoDetalhe::PegaNumeroCaixa(const QString &Codigo)
             return QString();
         }
         const qsizetype barcodeLength = CodBarra.trimmed().size();
-        LocalizaParametro(double(barcodeLength), QStringLiteral("NUMERO_CAIXA"));
+        LocalizaParametro(double(barcodeLength), Column::numeroCaixa);
         if (Q_ParametroCodigoBarras.eof())
             return invalid();
         const int start = Q_ParametroCodigoBarras.field(QStringLiteral("POSICAO")).asInteger();
@@ -938,8 +939,8 @@ void TF_RequisicaoProdutoDetalhe::readScan()
     // Only digits can name a lot; anything else is not found without asking the database.
     if (isBoxNumber(box)) {
         Q_BuscaCaixa.setParam(QStringLiteral("P_CAIXA"), box);
-        Q_BuscaCaixa.setParam(QStringLiteral("DATA_MOVIMENTO"), m_header->field(QStringLiteral("DATA_MOVIMENTO")).value());
-        Q_BuscaCaixa.setParam(QStringLiteral("CODIGO_EMPRESA"), headerCompany());
+        Q_BuscaCaixa.setParam(Column::dataMovimento, m_header->field(Column::dataMovimento).value());
+        Q_BuscaCaixa.setParam(Column::codigoEmpresa, headerCompany());
         Q_BuscaCaixa.open();
     } else {
         Q_BuscaCaixa.close();
@@ -965,8 +966,8 @@ void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
         refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 esta Expedida no Sistema!").arg(quotedBox),
                          QMessageBox::Warning);
     if (isOne("BLOQUEADO")) {
-        Q_HistoricoBloqueioLoteEntrada.setParam(QStringLiteral("ID_LOTE_ENTRADA"),
-                                                lot.field(QStringLiteral("ID_LOTE_ENTRADA")).value());
+        Q_HistoricoBloqueioLoteEntrada.setParam(Column::idLoteEntrada,
+                                                lot.field(Column::idLoteEntrada).value());
         Q_HistoricoBloqueioLoteEntrada.open();
         refuseWithDialog(Q_HistoricoBloqueioLoteEntrada.eof()
                              ? QStringLiteral("Operação não permitida! Esse produto foi bloqueado pelo processo de "
@@ -977,20 +978,20 @@ void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
     if (!isOne("SOBRA_PRODUCAO"))
         refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 não foi pesada em um lote de sobra!").arg(box),
                          QMessageBox::Warning);
-    if (!Q_BuscaOP.locate(QStringLiteral("SEQUENCIAL_PRODUTO"), lot.field(QStringLiteral("SEQUENCIAL_PRODUTO")).value()))
+    if (!Q_BuscaOP.locate(Column::sequencialProduto, lot.field(Column::sequencialProduto).value()))
         refuseWithDialog(QStringLiteral("Operação não Permitida! O produto %1 não pertence a OP informada. Por favor "
                                         "verifique!")
                              .arg(lot.field(QStringLiteral("CODIGO_PRODUTO")).asString()),
                          QMessageBox::Warning);
-    if (lot.field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat()
-        != m_header->field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat())
+    if (lot.field(Column::codigoAlmoxarifado).asFloat()
+        != m_header->field(Column::codigoAlmoxarifado).asFloat())
         refuseWithDialog(QStringLiteral("Esta Etiqueta Encontra-se no Almoxarifado: %1 . Não é Possível Fazer a "
                                         "Requisição da Mesma para o Almoxarifado: %2")
                              .arg(quote + lot.field(QStringLiteral("NOME")).asString() + quote,
                                   quote + m_header->field(QStringLiteral("NOME")).asString() + quote),
                          QMessageBox::Warning);
     const Field &produced = lot.field(QStringLiteral("DATA_PRODUCAO"));
-    if (m_header->field(QStringLiteral("DATA_MOVIMENTO")).asDateTime() < produced.asDateTime())
+    if (m_header->field(Column::dataMovimento).asDateTime() < produced.asDateTime())
         refuseWithDialog(QStringLiteral("Operação não permitida! A caixa %1 está com Data Produção (%2) maior que a Data "
                                         "de Movimento da Requisição! Por favor, verifique! ")
                              .arg(box, produced.asString()),
@@ -1019,17 +1020,17 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
     try {
         item.append();
         item.setValue(QStringLiteral("ORIGEM"), QStringLiteral("P"));
-        item.setValue(QStringLiteral("SEQUENCIAL_PRODUTO"), fromLot("SEQUENCIAL_PRODUTO"));
+        item.setValue(Column::sequencialProduto, fromLot("SEQUENCIAL_PRODUTO"));
         item.setValue(QStringLiteral("PRODUTO"), fromLot("CODIGO_PRODUTO"));
         item.setValue(QStringLiteral("CODIGO_OBJETO_CUSTO"), m_header->field(QStringLiteral("OBJ_CUSTO_SOBRA")).value());
         item.setValue(QStringLiteral("PESO"), fromLot("PESO"));
-        item.setValue(QStringLiteral("QUANTIDADE"), fromLot("QUANTIDADE"));
+        item.setValue(Column::quantidade, fromLot("QUANTIDADE"));
         item.setValue(QStringLiteral("CODIGO_UNIDADE_DIGITADA"), fromLot("CODIGO_UNIDADE_MEDIDA"));
         item.setValue(QStringLiteral("CODIGO_EMPENHO"), m_header->field(QStringLiteral("CONTA_SOBRA")).value());
         item.setValue(QStringLiteral("VALOR_UNITARIO"), fromLot("CUSTO"));
-        item.setValue(QStringLiteral("ID_LOTE_ENTRADA"), fromLot("ID_LOTE_ENTRADA"));
-        item.setValue(QStringLiteral("CODIGO_ALMOXARIFADO"), fromLot("CODIGO_ALMOXARIFADO"));
-        item.setValue(QStringLiteral("NUMERO_CAIXA"), box.trimmed());
+        item.setValue(Column::idLoteEntrada, fromLot("ID_LOTE_ENTRADA"));
+        item.setValue(Column::codigoAlmoxarifado, fromLot("CODIGO_ALMOXARIFADO"));
+        item.setValue(Column::numeroCaixa, box.trimmed());
         item.post();
         db.commit();
     } catch (...) {
