@@ -821,7 +821,7 @@ void TF_RequisicaoProdutoDetalhe::setUpBarcodeReading()
     connect(&DataPacketLeitor, &DataPacket::packet, this,
             [this](const QString &packet) { EventGuard::run([&] { DataPacketLeitorPacket(packet); }); });
     connect(&ComPortLeitor, &ComPort::lost, this, [this] { AvisaPortaIndisponivel(ComPortLeitor.portName()); });
-    connect(B_Leitor, &QToolButton::clicked, this, [this] { EventGuard::run([this] { B_LeitorClick(); }); });
+    EventGuard::connect(B_Leitor, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::B_LeitorClick);
 }
 
 void TF_RequisicaoProdutoDetalhe::ConfiguraLeitor()

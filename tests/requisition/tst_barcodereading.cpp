@@ -6,6 +6,7 @@
 #include "ErrorRecorder.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
+#include "ModalWatcher.h"
 #include "platform/serial/ComPort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageRecorder.h"
@@ -17,6 +18,7 @@
 #include "UserActions.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,6 +66,7 @@ private slots:
     void burstFromTheReaderLosesNothing();
     void readerIsOnlyForWorkstationsWithASerialPort();
     void closingTheWindowReleasesTheReader();
+    void leitorSetsUpThePortAgain();
 
 private:
     void openList();
@@ -438,6 +441,34 @@ void TestBarcodeReading::closingTheWindowReleasesTheReader()
     ComPort stored;
     stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
     QCOMPARE(stored.portName(), reader.devicePath());
+}
+
+void TestBarcodeReading::leitorSetsUpThePortAgain()
+{
+    PseudoTerminal reader;
+    addReader(reader.devicePath());
+    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        QString shown;
+        ModalWatcher settings([&](QWidget *dialog) {
+            shown = dialog->objectName();
+            auto *baudRate = dialog->findChild<QComboBox *>(QStringLiteral("baudRate"));
+            baudRate->setFocus();
+            baudRate->lineEdit()->selectAll();
+            QTest::keyClicks(baudRate->lineEdit(), "19200");
+            QTest::keyClick(baudRate->lineEdit(), Qt::Key_Return);
+        });
+        QTest::mouseClick(detail->B_Leitor, Qt::LeftButton);
+        QCOMPARE(shown, QString("PortSettingsDialog"));
+        QCOMPARE(detail->ComPortLeitor.settings().baudRate, 19200);
+        QVERIFY(detail->ComPortLeitor.isOpen());
+        // The reader keeps working on the port set up again.
+        reader.send(label("1000000020").toLatin1() + "\r\n");
+        QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
+    });
+    ComPort stored;
+    stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
+    QCOMPARE(stored.settings().baudRate, 19200);
+    QVERIFY(m_messages->texts().isEmpty());
 }
 
 QTEST_MAIN(TestBarcodeReading)
