@@ -41,6 +41,24 @@ private:
         settings.flowControl = QSerialPort::NoFlowControl;
         return settings;
     }
+
+    // A reader on a pseudo-terminal and the packets the port hands over, split at CR LF.
+    struct ReaderLine
+    {
+        ReaderLine()
+        {
+            port.setSettings(ptySettings(reader.devicePath()));
+            packets.stopString = "\r\n";
+            packets.setComPort(&port);
+            QObject::connect(&packets, &DataPacket::packet, [this](const QString &text) { received.append(text); });
+            port.open();
+        }
+
+        PseudoTerminal reader;
+        ComPort port;
+        DataPacket packets;
+        QStringList received;
+    };
 };
 
 void TestSerialPort::packetsWhateverTheGrouping_data()
@@ -130,15 +148,9 @@ void TestSerialPort::packetsTravelOverThePseudoTerminal()
 {
     QFETCH(Chunks, chunks);
     QFETCH(QStringList, expected);
-    PseudoTerminal reader;
-    ComPort port;
-    port.setSettings(ptySettings(reader.devicePath()));
-    DataPacket packets;
-    packets.stopString = "\r\n";
-    packets.setComPort(&port);
-    QStringList received;
-    connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
-    port.open();
+    ReaderLine line;
+    PseudoTerminal &reader = line.reader;
+    const QStringList &received = line.received;
     for (const QByteArray &chunk : chunks) {
         reader.send(chunk);
         QTest::qWait(1); // let each write arrive as its own read
@@ -148,15 +160,9 @@ void TestSerialPort::packetsTravelOverThePseudoTerminal()
 
 void TestSerialPort::burstLosesNothing()
 {
-    PseudoTerminal reader;
-    ComPort port;
-    port.setSettings(ptySettings(reader.devicePath()));
-    DataPacket packets;
-    packets.stopString = "\r\n";
-    packets.setComPort(&port);
-    QStringList received;
-    connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
-    port.open();
+    ReaderLine line;
+    PseudoTerminal &reader = line.reader;
+    const QStringList &received = line.received;
     QStringList sent;
     QByteArray burst;
     for (int i = 0; i < 500; ++i) {

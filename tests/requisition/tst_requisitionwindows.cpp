@@ -150,6 +150,7 @@ private:
     void openList(const QString &user = "OPERADOR");
     QStringList listed() const;
     void select(double requisition);
+    double saveNewHeader();
     QVariant column(const QString &name, double requisition)
     {
         return m_database->value("select " + name + " from kelta_ven.requisicao_produto where id_requisicao_produto = :id",
@@ -208,6 +209,21 @@ QStringList TestRequisitionWindows::listed() const
 void TestRequisitionWindows::select(double requisition)
 {
     QVERIFY(m_list->MainTable.locate("ID_REQUISICAO_PRODUTO", requisition));
+}
+
+// Novo, warehouse 2 and movement type 501 typed, Ctrl+S: the number the new header was given.
+double TestRequisitionWindows::saveNewHeader()
+{
+    double created = 0;
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
+        typeInto(detail->DBEdit1, "2");
+        typeInto(detail->DBEdit3, "501");
+        QTest::keyClick(detail->DBEdit3, Qt::Key_S, Qt::ControlModifier);
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    return created;
 }
 
 void TestRequisitionWindows::openingDefaults()
@@ -816,15 +832,7 @@ void TestRequisitionWindows::closedRequisitionIsNeverWritten()
 void TestRequisitionWindows::savedRecordIsHighlighted()
 {
     openList();
-    double created = 0;
-    whenModal([&](QWidget *window) {
-        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
-        created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
-        typeInto(detail->DBEdit1, "2");
-        typeInto(detail->DBEdit3, "501");
-        QTest::keyClick(detail->DBEdit3, Qt::Key_S, Qt::ControlModifier);
-    });
-    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    const double created = saveNewHeader();
     QCOMPARE(column("count(*)", created).toInt(), 1);
     QCOMPARE(m_list->MainTable.field("ID_REQUISICAO_PRODUTO").asFloat(), created);
     const QModelIndexList selected = m_list->cxGrid1->view()->selectionModel()->selectedRows();
@@ -1116,15 +1124,7 @@ void TestRequisitionWindows::failedNovoLeavesNoRow()
     // Once the other terminal is done, Novo works again.
     other->db().rollback();
     waitRunsOut.reset();
-    double created = 0;
-    whenModal([&](QWidget *window) {
-        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
-        created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
-        typeInto(detail->DBEdit1, "2");
-        typeInto(detail->DBEdit3, "501");
-        QTest::keyClick(detail->DBEdit3, Qt::Key_S, Qt::ControlModifier);
-    });
-    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    const double created = saveNewHeader();
     QCOMPARE(m_errors->errors().size(), 1);
     QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
     QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt(), headers.toInt() + 1);
