@@ -4,6 +4,7 @@
 #include "ErrorRecorder.h"
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
+#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
@@ -129,7 +130,7 @@ private:
     QString sortedIds() const;
     QString statement() const { return m_list->MainTable.sql().join(u'\n'); }
 
-    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<ModuleFixture> m_database;
     std::unique_ptr<FilterListWindow> m_list;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<ErrorRecorder> m_errors;
@@ -139,7 +140,7 @@ void TestFilterDialog::init()
 {
     m_messages = std::make_unique<MessageRecorder>();
     m_errors = std::make_unique<ErrorRecorder>();
-    m_database = std::make_unique<TestDatabase>();
+    m_database = std::make_unique<ModuleFixture>();
     m_database->exec("create table main.produto_filtro (id NUMBER PRIMARY KEY, nome VARCHAR2(40), peso NUMBER, "
                      "validade DATE)");
     const QList<std::tuple<int, QString, double, QDate>> rows{
@@ -151,16 +152,12 @@ void TestFilterDialog::init()
         m_database->exec("insert into main.produto_filtro values (:id, :nome, :peso, :validade)",
                          {{"id", id}, {"nome", nome}, {"peso", peso},
                           {"validade", validade.isValid() ? QVariant(validade) : QVariant()}});
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(m_database->connectionName());
 }
 
 void TestFilterDialog::cleanup()
 {
     QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('\n')));
     m_list.reset();
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     m_database.reset();
     m_errors.reset();
     m_messages.reset();

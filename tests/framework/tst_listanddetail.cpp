@@ -3,6 +3,7 @@
 
 #include "ErrorRecorder.h"
 #include "framework/SortClause.h"
+#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageRecorder.h"
@@ -56,7 +57,7 @@ private:
     void openList(const QString &user = "OPERADOR");
     QStringList tableRows() { return m_database->rows("select id, nome, peso from main.produto_teste order by id"); }
 
-    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<ModuleFixture> m_database;
     std::unique_ptr<TestListWindow> m_list;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<ErrorRecorder> m_errors;
@@ -71,8 +72,6 @@ void TestListAndDetail::init()
 void TestListAndDetail::cleanup()
 {
     m_list.reset();
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     m_database.reset();
     m_errors.reset();
     m_messages.reset();
@@ -80,13 +79,11 @@ void TestListAndDetail::cleanup()
 
 void TestListAndDetail::openList(const QString &user)
 {
-    m_database = std::make_unique<TestDatabase>(TestDatabase::EmptySchema, user);
+    m_database = std::make_unique<ModuleFixture>(TestDatabase::EmptySchema, user);
     m_database->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL, peso NUMBER)");
     m_database->exec("insert into main.produto_teste values (1, 'FARINHA', 25), (2, 'SAL', 1)");
     m_database->exec("insert into kelta.usuario_banco (username, no_insert, no_update, no_delete) values "
                      "('OPERADOR', null, null, null), ('CONSULTA', 1, 1, 1), ('SEMEXCLUIR', 2, 0, 1)");
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(m_database->connectionName());
     m_list = std::make_unique<TestListWindow>();
     m_list->show();
     QApplication::setActiveWindow(m_list.get());

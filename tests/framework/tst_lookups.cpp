@@ -4,6 +4,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
@@ -68,19 +69,17 @@ private slots:
     void firstGenerationBadSortIsPutBack();
 
 private:
-    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<ModuleFixture> m_database;
     std::unique_ptr<MessageRecorder> m_messages;
 };
 
 void TestLookups::init()
 {
     m_messages = std::make_unique<MessageRecorder>();
-    m_database = std::make_unique<TestDatabase>();
+    m_database = std::make_unique<ModuleFixture>();
     m_database->exec("create table main.produto_lookup (codigo NUMBER, descricao VARCHAR2(40))");
     m_database->exec("insert into main.produto_lookup values (1, 'xABCx'), (2, 'xabcx'), (3, 'abc'), "
                      "(4, 'O''BRIEN'), (5, 'DEF')");
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(m_database->connectionName());
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
     F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
     F_PesquisaGlobal = new TF_PesquisaGlobal();
@@ -94,8 +93,6 @@ void TestLookups::cleanup()
     F_PesquisaGlobal = nullptr;
     F_PesquisaGlobal2 = nullptr;
     F_PesquisaGlobal5 = nullptr;
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     m_database.reset();
     m_messages.reset();
     EventGuard::setExceptionHandler({});

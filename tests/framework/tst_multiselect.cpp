@@ -2,6 +2,7 @@
 
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageRecorder.h"
 #include "services/U_Datamodule_Library.h"
@@ -71,7 +72,7 @@ private slots:
     void unfitStatementReturnsNone();
 
 private:
-    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<ModuleFixture> m_database;
     std::unique_ptr<MessageRecorder> m_messages;
     TF_PesquisaGlobal5Report *m_dialog = nullptr;
 };
@@ -79,19 +80,15 @@ private:
 void TestMultiSelect::init()
 {
     m_messages = std::make_unique<MessageRecorder>();
-    m_database = std::make_unique<TestDatabase>();
+    m_database = std::make_unique<ModuleFixture>();
     m_database->exec("create table main.cor (codigo NUMBER, descricao VARCHAR2(20), ativo NUMBER)");
     m_database->exec("insert into main.cor values (1, 'AZUL', 1), (2, 'VERDE', 1), (3, 'ROXO', 0), (4, 'CINZA', 1)");
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(m_database->connectionName());
     m_dialog = new TF_PesquisaGlobal5Report();
 }
 
 void TestMultiSelect::cleanup()
 {
     delete m_dialog;
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     m_database.reset();
     m_messages.reset();
 }

@@ -7,6 +7,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "platform/serial/ComPort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageRecorder.h"
@@ -82,7 +83,7 @@ private:
     }
 
     QTemporaryDir m_temp;
-    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<ModuleFixture> m_database;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<TF_RequisicaoProduto> m_list;
@@ -100,7 +101,7 @@ void TestBarcodeReading::init()
 {
     m_messages = std::make_unique<MessageRecorder>();
     m_errors = std::make_unique<ErrorRecorder>();
-    m_database = std::make_unique<TestDatabase>(TestDatabase::DemoData);
+    m_database = std::make_unique<ModuleFixture>(TestDatabase::DemoData);
 }
 
 void TestBarcodeReading::cleanup()
@@ -110,8 +111,6 @@ void TestBarcodeReading::cleanup()
     delete F_PesquisaGlobal2;
     F_PesquisaGlobal5 = nullptr;
     F_PesquisaGlobal2 = nullptr;
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     m_database.reset();
     m_messages.reset();
     m_errors.reset();
@@ -119,8 +118,6 @@ void TestBarcodeReading::cleanup()
 
 void TestBarcodeReading::openList()
 {
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(m_database->connectionName());
     DataModule_Library->SetEmpresa(1);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
     F_PesquisaGlobal2 = new TF_PesquisaGlobal2();

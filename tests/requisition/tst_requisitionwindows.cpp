@@ -4,6 +4,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/StoredRowCheck.h"
@@ -157,7 +158,7 @@ private:
                                  {{"id", requisition}});
     }
 
-    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<ModuleFixture> m_database;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<TF_RequisicaoProduto> m_list;
     std::unique_ptr<ErrorRecorder> m_errors;
@@ -176,8 +177,6 @@ void TestRequisitionWindows::cleanup()
     delete F_PesquisaGlobal2;
     F_PesquisaGlobal5 = nullptr;
     F_PesquisaGlobal2 = nullptr;
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     m_database.reset();
     m_messages.reset();
     m_errors.reset();
@@ -185,9 +184,7 @@ void TestRequisitionWindows::cleanup()
 
 void TestRequisitionWindows::openList(const QString &user)
 {
-    m_database = std::make_unique<TestDatabase>(TestDatabase::DemoData, user);
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(m_database->connectionName());
+    m_database = std::make_unique<ModuleFixture>(TestDatabase::DemoData, user);
     DataModule_Library->SetEmpresa(1);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
     F_PesquisaGlobal2 = new TF_PesquisaGlobal2();

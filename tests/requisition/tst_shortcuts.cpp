@@ -5,15 +5,14 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
+#include "ModuleFixture.h"
 #include "platform/ui/C_Form5.h"
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
-#include "services/U_Datamodule_Library.h"
 #include "services/U_Erro.h"
 #include "services/U_ProcessarContabilizacaoInconsistencia.h"
 #include "ShortcutAudit.h"
-#include "TestDatabase.h"
 
 #include <QtTest>
 
@@ -27,9 +26,7 @@ private slots:
 
 void TestShortcuts::noKeyReachesTwoCommands()
 {
-    TestDatabase database(TestDatabase::DemoData);
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(database.connectionName());
+    const ModuleFixture module(TestDatabase::DemoData);
     {
         TF_RequisicaoProduto list;
         TF_FiltroGlobal2 filter(&list);
@@ -48,8 +45,6 @@ void TestShortcuts::noKeyReachesTwoCommands()
             clashes.append(ShortcutAudit::ambiguousKeys(window));
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
 }
 
 QTEST_MAIN(TestShortcuts)

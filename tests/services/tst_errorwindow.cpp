@@ -1,6 +1,7 @@
 // The error window and the accounting-inconsistency list.
 
 #include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -66,17 +67,15 @@ private slots:
 
 private:
     void recordInconsistency(double company, const QDate &date, const QString &kind, const QString &text);
-    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<ModuleFixture> m_database;
 };
 
 void TestErrorWindow::init()
 {
-    m_database = std::make_unique<TestDatabase>();
+    m_database = std::make_unique<ModuleFixture>();
     m_database->exec("insert into kelta.mensagem_erro (id_mensagem_erro, trecho, mensagem) values "
                      "(1, 'UNIQUE constraint failed', 'Registro já existe.')");
     m_database->exec("insert into kelta_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Kelta')");
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(m_database->connectionName());
     F_Erro = new TF_Erro();
 }
 
@@ -84,8 +83,6 @@ void TestErrorWindow::cleanup()
 {
     delete F_Erro;
     F_Erro = nullptr;
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     m_database.reset();
     EventGuard::setExceptionHandler({});
 }

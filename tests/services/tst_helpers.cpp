@@ -1,5 +1,6 @@
 // The one-shot database questions and workstation facts every window relies on.
 
+#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
@@ -80,14 +81,12 @@ private slots:
     void leParametrosSessao();
 
 private:
-    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<ModuleFixture> m_database;
 };
 
 void TestHelpers::init()
 {
-    m_database = std::make_unique<TestDatabase>();
-    DataModule_Library = new TDataModule_Library(QString());
-    DataModule_Library->Database1.adopt(m_database->connectionName());
+    m_database = std::make_unique<ModuleFixture>();
     m_database->exec("insert into kelta_fis.empresa (codigo_empresa, razao_social, logotipo) values "
                      "(1, 'Frigorífico Kelta', :logo), (2, 'Filial Sul', null)",
                      {{"logo", pngLogo()}});
@@ -95,8 +94,6 @@ void TestHelpers::init()
 
 void TestHelpers::cleanup()
 {
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     m_database.reset();
 }
 
