@@ -10,6 +10,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageRecorder.h"
 #include "services/U_Datamodule_Library.h"
+#include "SharedLookups.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ private slots:
 
 private:
     std::unique_ptr<ModuleFixture> m_database;
+    std::unique_ptr<SharedLookups> m_lookups;
     std::unique_ptr<MessageRecorder> m_messages;
 };
 
@@ -80,19 +82,12 @@ void TestLookups::init()
     m_database->exec("create table main.produto_lookup (codigo NUMBER, descricao VARCHAR2(40))");
     m_database->exec("insert into main.produto_lookup values (1, 'xABCx'), (2, 'xabcx'), (3, 'abc'), "
                      "(4, 'O''BRIEN'), (5, 'DEF')");
-    F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
-    F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
-    F_PesquisaGlobal = new TF_PesquisaGlobal();
+    m_lookups = std::make_unique<SharedLookups>();
 }
 
 void TestLookups::cleanup()
 {
-    delete F_PesquisaGlobal;
-    delete F_PesquisaGlobal2;
-    delete F_PesquisaGlobal5;
-    F_PesquisaGlobal = nullptr;
-    F_PesquisaGlobal2 = nullptr;
-    F_PesquisaGlobal5 = nullptr;
+    m_lookups.reset();
     m_database.reset();
     m_messages.reset();
     EventGuard::setExceptionHandler({});

@@ -15,6 +15,7 @@
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "services/U_Datamodule_Library.h"
+#include "SharedLookups.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
 
@@ -84,6 +85,7 @@ private:
 
     QTemporaryDir m_temp;
     std::unique_ptr<ModuleFixture> m_database;
+    std::unique_ptr<SharedLookups> m_lookups;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<TF_RequisicaoProduto> m_list;
@@ -107,10 +109,7 @@ void TestBarcodeReading::init()
 void TestBarcodeReading::cleanup()
 {
     m_list.reset();
-    delete F_PesquisaGlobal5;
-    delete F_PesquisaGlobal2;
-    F_PesquisaGlobal5 = nullptr;
-    F_PesquisaGlobal2 = nullptr;
+    m_lookups.reset();
     m_database.reset();
     m_messages.reset();
     m_errors.reset();
@@ -119,8 +118,7 @@ void TestBarcodeReading::cleanup()
 void TestBarcodeReading::openList()
 {
     DataModule_Library->SetEmpresa(1);
-    F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
-    F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
+    m_lookups = std::make_unique<SharedLookups>();
     m_list = std::make_unique<TF_RequisicaoProduto>();
     m_list->show();
     QApplication::setActiveWindow(m_list.get());

@@ -17,6 +17,7 @@
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
 #include "services/U_Datamodule_Library.h"
+#include "SharedLookups.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
 
@@ -159,6 +160,7 @@ private:
     }
 
     std::unique_ptr<ModuleFixture> m_database;
+    std::unique_ptr<SharedLookups> m_lookups;
     std::unique_ptr<MessageRecorder> m_messages;
     std::unique_ptr<TF_RequisicaoProduto> m_list;
     std::unique_ptr<ErrorRecorder> m_errors;
@@ -173,10 +175,7 @@ void TestRequisitionWindows::init()
 void TestRequisitionWindows::cleanup()
 {
     m_list.reset();
-    delete F_PesquisaGlobal5;
-    delete F_PesquisaGlobal2;
-    F_PesquisaGlobal5 = nullptr;
-    F_PesquisaGlobal2 = nullptr;
+    m_lookups.reset();
     m_database.reset();
     m_messages.reset();
     m_errors.reset();
@@ -186,8 +185,7 @@ void TestRequisitionWindows::openList(const QString &user)
 {
     m_database = std::make_unique<ModuleFixture>(TestDatabase::DemoData, user);
     DataModule_Library->SetEmpresa(1);
-    F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
-    F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
+    m_lookups = std::make_unique<SharedLookups>();
     m_list = std::make_unique<TF_RequisicaoProduto>();
     m_list->show();
     QApplication::setActiveWindow(m_list.get());
