@@ -2,6 +2,7 @@
 
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/SortClause.h"
+#include "platform/db/SqlLines.h"
 #include "platform/ui/EnterKeyNavigator.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolbarStrip.h"
@@ -18,11 +19,12 @@
 
 namespace {
 
-const QStringList criteriaStatement{
-    QStringLiteral("select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,"),
-    QStringLiteral("        rpad(' ',40) valor1, rpad(' ',40) valor2"),
-    QStringLiteral("from dual"),
-    QStringLiteral("where 1 = 0")};
+const QStringList criteriaStatement = sqlLines(R"(
+    select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,
+            rpad(' ',40) valor1, rpad(' ',40) valor2
+    from dual
+    where 1 = 0
+)");
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlLexer.h"
+#include "platform/db/SqlLines.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/EnterKeyNavigator.h"
 #include "platform/ui/EventGuard.h"
@@ -28,11 +29,12 @@ namespace {
 const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
 const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 
-const QStringList criteriaStatement{
-    QStringLiteral("select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,"),
-    QStringLiteral("        rpad(' ',40) valor1, rpad(' ',40) valor2"),
-    QStringLiteral("    from dual"),
-    QStringLiteral("where 1 = 0")};
+const QStringList criteriaStatement = sqlLines(R"(
+    select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,
+            rpad(' ',40) valor1, rpad(' ',40) valor2
+        from dual
+    where 1 = 0
+)");
 
 const QString colConector = QStringLiteral("CONECTOR");
 const QString colCampo = QStringLiteral("CAMPO");

@@ -1,5 +1,7 @@
 #include "requisition/RequisitionRecords.h"
 
+#include "platform/db/SqlLines.h"
+
 namespace RequisitionRecords {
 namespace {
 
@@ -41,35 +43,42 @@ QStringList headerInsert()
 
 QStringList headerUpdate()
 {
-    return {QStringLiteral("UPDATE /*PRG#7634*/ kelta_ven.requisicao_produto"),
-            QStringLiteral("SET data_movimento = :data_movimento,"),
-            QStringLiteral("    codigo_almoxarifado = :codigo_almoxarifado,"),
-            QStringLiteral("    codigo_empresa = :codigo_empresa,"),
-            QStringLiteral("    documento = :documento,"),
-            QStringLiteral("    especie = :especie,"),
-            QStringLiteral("    observacao = :observacao,"),
-            QStringLiteral("    codigo_tipo_movimentacao = :codigo_tipo_movimentacao,"),
-            QStringLiteral("    usuario_aprovacao = :usuario_aprovacao,"),
-            QStringLiteral("    data_aprovacao = :data_aprovacao,"),
-            QStringLiteral("    id_tabela_pcp = :id_tabela_pcp"),
-            QStringLiteral("WHERE id_requisicao_produto = :id_requisicao_produto")};
+    return sqlLines(R"(
+        UPDATE /*PRG#7634*/ kelta_ven.requisicao_produto
+        SET data_movimento = :data_movimento,
+            codigo_almoxarifado = :codigo_almoxarifado,
+            codigo_empresa = :codigo_empresa,
+            documento = :documento,
+            especie = :especie,
+            observacao = :observacao,
+            codigo_tipo_movimentacao = :codigo_tipo_movimentacao,
+            usuario_aprovacao = :usuario_aprovacao,
+            data_aprovacao = :data_aprovacao,
+            id_tabela_pcp = :id_tabela_pcp
+        WHERE id_requisicao_produto = :id_requisicao_produto
+    )");
 }
 
 QStringList headerDelete()
 {
-    return {QStringLiteral("DELETE /*PRG#7634*/"), QStringLiteral("FROM kelta_ven.requisicao_produto"),
-            QStringLiteral("WHERE id_requisicao_produto = :OLD_id_requisicao_produto")};
+    return sqlLines(R"(
+        DELETE /*PRG#7634*/
+        FROM kelta_ven.requisicao_produto
+        WHERE id_requisicao_produto = :OLD_id_requisicao_produto
+    )");
 }
 
 QStringList closeOrReopen()
 {
-    return {QStringLiteral("UPDATE KELTA_VEN.REQUISICAO_PRODUTO "),
-            QStringLiteral("   SET DATA_FECHAMENTO = DECODE(:SITUACAO, 'F', SYSDATE, NULL),"),
-            QStringLiteral("       USUARIO_FECHAMENTO = DECODE(:SITUACAO, 'F', USER, NULL),"),
-            QStringLiteral("       DATA_REABERTURA = DECODE(:SITUACAO, 'A', SYSDATE, NULL),"),
-            QStringLiteral("       USUARIO_REABERTURA = DECODE(:SITUACAO, 'A', USER, NULL),"),
-            QStringLiteral("       SITUACAO = :SITUACAO"),
-            QStringLiteral(" WHERE ID_REQUISICAO_PRODUTO = :ID_REQUISICAO_PRODUTO")};
+    return sqlLines(R"(
+        UPDATE KELTA_VEN.REQUISICAO_PRODUTO
+           SET DATA_FECHAMENTO = DECODE(:SITUACAO, 'F', SYSDATE, NULL),
+               USUARIO_FECHAMENTO = DECODE(:SITUACAO, 'F', USER, NULL),
+               DATA_REABERTURA = DECODE(:SITUACAO, 'A', SYSDATE, NULL),
+               USUARIO_REABERTURA = DECODE(:SITUACAO, 'A', USER, NULL),
+               SITUACAO = :SITUACAO
+         WHERE ID_REQUISICAO_PRODUTO = :ID_REQUISICAO_PRODUTO
+    )");
 }
 
 QStringList itemInsert()
@@ -93,26 +102,31 @@ QStringList itemInsertFromBatch()
 
 QStringList itemUpdate()
 {
-    return {QStringLiteral("UPDATE /*PRG#7635*/ kelta_ven.requisicao_produto_item"),
-            QStringLiteral("SET id_lote_entrada = :id_lote_entrada,"),
-            QStringLiteral("    id_requisicao_produto = :id_requisicao_produto,"),
-            QStringLiteral("    sequencial_produto = :sequencial_produto,"),
-            QStringLiteral("    codigo_objeto_custo = :codigo_objeto_custo,"),
-            QStringLiteral("    peso = :peso,"),
-            QStringLiteral("    quantidade = :quantidade,"),
-            QStringLiteral("    codigo_unidade_digitada = upper(trim(:codigo_unidade_digitada)),"),
-            QStringLiteral("    valor_unitario = :valor_unitario,"),
-            QStringLiteral("    usuario = :usuario,"),
-            QStringLiteral("    valor_total = :valor_total,"),
-            QStringLiteral("    codigo_empenho = :codigo_empenho,"),
-            QStringLiteral("    origem = :origem"),
-            QStringLiteral("WHERE id_requisicao_produto_item = :id_requisicao_produto_item")};
+    return sqlLines(R"(
+        UPDATE /*PRG#7635*/ kelta_ven.requisicao_produto_item
+        SET id_lote_entrada = :id_lote_entrada,
+            id_requisicao_produto = :id_requisicao_produto,
+            sequencial_produto = :sequencial_produto,
+            codigo_objeto_custo = :codigo_objeto_custo,
+            peso = :peso,
+            quantidade = :quantidade,
+            codigo_unidade_digitada = upper(trim(:codigo_unidade_digitada)),
+            valor_unitario = :valor_unitario,
+            usuario = :usuario,
+            valor_total = :valor_total,
+            codigo_empenho = :codigo_empenho,
+            origem = :origem
+        WHERE id_requisicao_produto_item = :id_requisicao_produto_item
+    )");
 }
 
 QStringList itemDelete()
 {
-    return {QStringLiteral("DELETE /*PRG#7635*/"), QStringLiteral("FROM kelta_ven.requisicao_produto_item"),
-            QStringLiteral("WHERE id_requisicao_produto_item = :OLD_id_requisicao_produto_item")};
+    return sqlLines(R"(
+        DELETE /*PRG#7635*/
+        FROM kelta_ven.requisicao_produto_item
+        WHERE id_requisicao_produto_item = :OLD_id_requisicao_produto_item
+    )");
 }
 
 double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade)

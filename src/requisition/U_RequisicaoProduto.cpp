@@ -3,6 +3,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLines.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -38,26 +39,30 @@ namespace {
 const QColor closedColour(Qt::darkGreen);
 constexpr int defaultPeriodDays = 60;
 
-const QStringList mainStatement{
-    QStringLiteral("SELECT /*PRG#7634*/ r.id_requisicao_produto, r.data_movimento, r.codigo_almoxarifado, r.documento,"),
-    QStringLiteral("       r.observacao, r.codigo_tipo_movimentacao, r.especie, r.codigo_empresa, t.descricao, a.nome,"),
-    QStringLiteral("       r.data_aprovacao, r.usuario_aprovacao, r.justificativa_reprovacao, t.necessita_aprovacao,"),
-    QStringLiteral("       r.id_tabela_pcp, tp.descricao descricao_op, t.sobra_producao, t.conta_sobra,"),
-    QStringLiteral("       t.obj_custo_sobra, t.requer_objeto_custo, r.situacao"),
-    QStringLiteral("  FROM kelta_ven.requisicao_produto r"),
-    QStringLiteral("  JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao"),
-    QStringLiteral("  LEFT JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado"),
-    QStringLiteral("  LEFT JOIN kelta_pcp.tabela_pcp tp ON r.id_tabela_pcp = tp.id_tabela_pcp"),
-    QStringLiteral(" WHERE r.codigo_empresa           = :codigo_empresa"),
-    QStringLiteral("   AND ((:fechadas = 1 and r.situacao = 'F') or (:abertas = 1 and r.situacao = 'A'))"),
-    QStringLiteral("   AND r.codigo_almoxarifado      = DECODE(:almoxarifado, 0, r.codigo_almoxarifado, :almoxarifado)"),
-    QStringLiteral("   AND ((:periodo = 0) or ((:periodo = 1) and (r.data_movimento between :data_inicial and :data_final)))")};
+const QStringList mainStatement = sqlLines(R"(
+    SELECT /*PRG#7634*/ r.id_requisicao_produto, r.data_movimento, r.codigo_almoxarifado, r.documento,
+           r.observacao, r.codigo_tipo_movimentacao, r.especie, r.codigo_empresa, t.descricao, a.nome,
+           r.data_aprovacao, r.usuario_aprovacao, r.justificativa_reprovacao, t.necessita_aprovacao,
+           r.id_tabela_pcp, tp.descricao descricao_op, t.sobra_producao, t.conta_sobra,
+           t.obj_custo_sobra, t.requer_objeto_custo, r.situacao
+      FROM kelta_ven.requisicao_produto r
+      JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao
+      LEFT JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado
+      LEFT JOIN kelta_pcp.tabela_pcp tp ON r.id_tabela_pcp = tp.id_tabela_pcp
+     WHERE r.codigo_empresa           = :codigo_empresa
+       AND ((:fechadas = 1 and r.situacao = 'F') or (:abertas = 1 and r.situacao = 'A'))
+       AND r.codigo_almoxarifado      = DECODE(:almoxarifado, 0, r.codigo_almoxarifado, :almoxarifado)
+       AND ((:periodo = 0) or ((:periodo = 1) and (r.data_movimento between :data_inicial and :data_final)))
+)");
 
-const QStringList companyStatement{
-    QStringLiteral("select /*PRG#7634*/ * from("), QStringLiteral("select codigo_empresa,"),
-    QStringLiteral("'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"),
-    QStringLiteral("from kelta_fis.empresa"), QStringLiteral("where KELTA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"),
-    QStringLiteral(")order by razao_social")};
+const QStringList companyStatement = sqlLines(R"(
+    select /*PRG#7634*/ * from(
+    select codigo_empresa,
+    '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social
+    from kelta_fis.empresa
+    where KELTA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1
+    )order by razao_social
+)");
 
 QDate serverDate()
 {
@@ -294,9 +299,13 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
         refuse(QStringLiteral("O Almoxarifado deve ser Informado!"));
     }
     Query approval(moduleDatabase());
-    approval.setSql(QStringList{QStringLiteral("select t.necessita_aprovacao ,"), QStringLiteral("sysdate data_sistema ,"),
-                                QStringLiteral("user usuario "), QStringLiteral("from  kelta_mat.tipo_movimentacao t"),
-                                QStringLiteral("where t.codigo_tipo_movimentacao = :tipo ")});
+    approval.setSql(sqlLines(R"(
+        select t.necessita_aprovacao ,
+        sysdate data_sistema ,
+        user usuario
+        from  kelta_mat.tipo_movimentacao t
+        where t.codigo_tipo_movimentacao = :tipo
+    )"));
     approval.setParam(QStringLiteral("tipo"), typeField->text().toDouble());
     approval.open();
     if (!approval.eof() && !approval.field(QStringLiteral("NECESSITA_APROVACAO")).isNull()
@@ -310,9 +319,11 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
     if (header.field(Column::especie).isNull())
         refuse(QStringLiteral("A Espécie de Movimentação deve ser informada no Cadastro de Tipo de Movimentação!"));
     Query limit(moduleDatabase());
-    limit.setSql(QStringList{QStringLiteral("select trunc((sysdate) + pm.dias_futuros_estoque) as data_limite "),
-                             QStringLiteral("from kelta_mat.parametro_materiais pm"),
-                             QStringLiteral("where pm.codigo_empresa = :codigo_empresa ")});
+    limit.setSql(sqlLines(R"(
+        select trunc((sysdate) + pm.dias_futuros_estoque) as data_limite
+        from kelta_mat.parametro_materiais pm
+        where pm.codigo_empresa = :codigo_empresa
+    )"));
     limit.setParam(QStringLiteral("codigo_empresa"), header.field(Column::codigoEmpresa).value());
     limit.open();
     // A company without the parameter has no limit date: it reads as the zero date.

@@ -3,6 +3,7 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLines.h"
 #include "platform/serial/PortSettingsDialog.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataControls.h"
@@ -41,78 +42,86 @@ namespace {
 
 const QString fechada = RequisitionRecords::situacaoFechada;
 
-const QStringList itemStatement{
-    QStringLiteral("SELECT /*PRG#7635*/ r.id_requisicao_produto, r.data_movimento,"),
-    QStringLiteral("       r.codigo_almoxarifado || ' - ' || a.nome almoxarifado, r.codigo_almoxarifado, r.documento,"),
-    QStringLiteral("       r.codigo_tipo_movimentacao || ' - ' || t.descricao movimentacao, t.especie_relacionada,"),
-    QStringLiteral("       r.observacao, CAST(l.numero_caixa AS VARCHAR2(100)) numero_caixa,"),
-    QStringLiteral("       i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,"),
-    QStringLiteral("       i.peso, i.quantidade, upper(trim(i.codigo_unidade_digitada)) codigo_unidade_digitada,"),
-    QStringLiteral("       i.valor_unitario, i.usuario, i.valor_total, i.codigo_empenho, i.origem,"),
-    QStringLiteral("       p.codigo_produto produto, p.descricao, o.descricao descricao_objeto,"),
-    QStringLiteral("       r.data_aprovacao, r.usuario_aprovacao, em.descricao descricao_empenho, 0 marcado, i.nome_terminal"),
-    QStringLiteral("  FROM kelta_ven.requisicao_produto_item i"),
-    QStringLiteral("  JOIN kelta_ven.requisicao_produto r ON r.id_requisicao_produto = i.id_requisicao_produto"),
-    QStringLiteral("  JOIN kelta_ven.produto p ON p.sequencial_produto = i.sequencial_produto"),
-    QStringLiteral("  JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado"),
-    QStringLiteral("  JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao"),
-    QStringLiteral("  LEFT JOIN kelta_ger.objeto_custo o ON o.codigo_objeto_custo = i.codigo_objeto_custo"),
-    QStringLiteral("  LEFT JOIN kelta_ger.empenho em ON em.codigo_empenho = i.codigo_empenho"),
-    QStringLiteral("  LEFT JOIN kelta_pcp.lote_entrada l ON l.id_lote_entrada = i.id_lote_entrada"),
-    QStringLiteral(" WHERE i.id_requisicao_produto = :id_requisicao_produto"),
-    QStringLiteral("   AND (t.classificacao = 'S' or t.classificacao = 'R')")};
+const QStringList itemStatement = sqlLines(R"(
+    SELECT /*PRG#7635*/ r.id_requisicao_produto, r.data_movimento,
+           r.codigo_almoxarifado || ' - ' || a.nome almoxarifado, r.codigo_almoxarifado, r.documento,
+           r.codigo_tipo_movimentacao || ' - ' || t.descricao movimentacao, t.especie_relacionada,
+           r.observacao, CAST(l.numero_caixa AS VARCHAR2(100)) numero_caixa,
+           i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,
+           i.peso, i.quantidade, upper(trim(i.codigo_unidade_digitada)) codigo_unidade_digitada,
+           i.valor_unitario, i.usuario, i.valor_total, i.codigo_empenho, i.origem,
+           p.codigo_produto produto, p.descricao, o.descricao descricao_objeto,
+           r.data_aprovacao, r.usuario_aprovacao, em.descricao descricao_empenho, 0 marcado, i.nome_terminal
+      FROM kelta_ven.requisicao_produto_item i
+      JOIN kelta_ven.requisicao_produto r ON r.id_requisicao_produto = i.id_requisicao_produto
+      JOIN kelta_ven.produto p ON p.sequencial_produto = i.sequencial_produto
+      JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado
+      JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao
+      LEFT JOIN kelta_ger.objeto_custo o ON o.codigo_objeto_custo = i.codigo_objeto_custo
+      LEFT JOIN kelta_ger.empenho em ON em.codigo_empenho = i.codigo_empenho
+      LEFT JOIN kelta_pcp.lote_entrada l ON l.id_lote_entrada = i.id_lote_entrada
+     WHERE i.id_requisicao_produto = :id_requisicao_produto
+       AND (t.classificacao = 'S' or t.classificacao = 'R')
+)");
 
-const QStringList movementTypeStatement{
-    QStringLiteral("select t.*"), QStringLiteral("from kelta_mat.tipo_movimentacao t, kelta.config_kelta c"),
-    QStringLiteral("where t.codigo_tipo_movimentacao = :codigo_tipo_movimentacao"),
-    QStringLiteral("and t.operacao = 'S'"), QStringLiteral("and (t.classificacao = 'S' or t.classificacao = 'R')"),
-    QStringLiteral("and ( ( (t.necessita_aprovacao = 1) and (c.utiliza_wf_producao = 1) )  or  (c.utiliza_wf_producao = 0) )")};
+const QStringList movementTypeStatement = sqlLines(R"(
+    select t.*
+    from kelta_mat.tipo_movimentacao t, kelta.config_kelta c
+    where t.codigo_tipo_movimentacao = :codigo_tipo_movimentacao
+    and t.operacao = 'S'
+    and (t.classificacao = 'S' or t.classificacao = 'R')
+    and ( ( (t.necessita_aprovacao = 1) and (c.utiliza_wf_producao = 1) )  or  (c.utiliza_wf_producao = 0) )
+)");
 
-const QStringList productionOrderStatement{
-    QStringLiteral("SELECT /*PRG#7635*/ t.id_tabela_pcp, t.prioridade,"),
-    QStringLiteral("       TRUNC(NVL(i.data_etiqueta, SYSDATE)) data_etiqueta, i.id_item_tabela_pcp,"),
-    QStringLiteral("       DECODE(t.data_programacao, NULL, 1, 0) generica, pr.sequencial_produto, pr.codigo_produto,"),
-    QStringLiteral("       t.descricao"),
-    QStringLiteral("  FROM kelta_pcp.tabela_pcp t"),
-    QStringLiteral("  JOIN kelta_pcp.linha_producao lp ON lp.id_linha_producao = t.id_linha_producao"),
-    QStringLiteral("  JOIN kelta_pcp.item_tabela_pcp i ON i.id_tabela_pcp = t.id_tabela_pcp"),
-    QStringLiteral("  JOIN kelta_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"),
-    QStringLiteral("  LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa"),
-    QStringLiteral(" WHERE i.situacao = 'A' AND t.id_tabela_pcp = :id_tabela_pcp")};
+const QStringList productionOrderStatement = sqlLines(R"(
+    SELECT /*PRG#7635*/ t.id_tabela_pcp, t.prioridade,
+           TRUNC(NVL(i.data_etiqueta, SYSDATE)) data_etiqueta, i.id_item_tabela_pcp,
+           DECODE(t.data_programacao, NULL, 1, 0) generica, pr.sequencial_produto, pr.codigo_produto,
+           t.descricao
+      FROM kelta_pcp.tabela_pcp t
+      JOIN kelta_pcp.linha_producao lp ON lp.id_linha_producao = t.id_linha_producao
+      JOIN kelta_pcp.item_tabela_pcp i ON i.id_tabela_pcp = t.id_tabela_pcp
+      JOIN kelta_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto
+      LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa
+     WHERE i.situacao = 'A' AND t.id_tabela_pcp = :id_tabela_pcp
+)");
 
-const QStringList barcodeLayoutStatement{
-    QStringLiteral("SELECT /*PRG#7636*/ i.*"),
-    QStringLiteral("  FROM kelta_pcp.item_parametro_codigo_barras i"),
-    QStringLiteral("  JOIN kelta_pcp.parametro_codigo_barras p ON p.id_parametro_codigo_barras = i.id_parametro_codigo_barras"),
-    QStringLiteral(" WHERE p.campo_chave = :campo_chave"),
-    QStringLiteral("   AND i.coluna_relacionada = decode(:coluna_relacionada, '', i.coluna_relacionada, :coluna_relacionada)")};
+const QStringList barcodeLayoutStatement = sqlLines(R"(
+    SELECT /*PRG#7636*/ i.*
+      FROM kelta_pcp.item_parametro_codigo_barras i
+      JOIN kelta_pcp.parametro_codigo_barras p ON p.id_parametro_codigo_barras = i.id_parametro_codigo_barras
+     WHERE p.campo_chave = :campo_chave
+       AND i.coluna_relacionada = decode(:coluna_relacionada, '', i.coluna_relacionada, :coluna_relacionada)
+)");
 
 // The newest lot of a box number, with what the checks and the new item need.
-const QStringList boxStatement{
-    QStringLiteral("SELECT /*PRG#7635*/ P.CODIGO_PRODUTO, P.CODIGO_MATERIAL, L.SEQUENCIAL_PRODUTO, L.PESO,"),
-    QStringLiteral("       L.CODIGO_ALMOXARIFADO, DECODE(P.APURACAO_QUANTIDADE_EXPEDIDA, 1, L.QUANTIDADE, 1) QUANTIDADE,"),
-    QStringLiteral("       L.DATA_PRODUCAO, L.CANCELADO, L.EXPEDIDO, NVL(L.BLOQUEADO, 0) BLOQUEADO, PL.SOBRA_PRODUCAO,"),
-    QStringLiteral("       KELTA_MAT.CUSTO_MEDIO(P.CODIGO_MATERIAL, :DATA_MOVIMENTO, :CODIGO_EMPRESA) CUSTO,"),
-    QStringLiteral("       L.ID_LOTE_ENTRADA, P.CODIGO_UNIDADE_MEDIDA, L.LIBERADO, L.ESPECIE_MOVIMENTO, AL.NOME, L.DATA_ETIQUETA"),
-    QStringLiteral("  FROM KELTA_PCP.LOTE_ENTRADA L"),
-    QStringLiteral("  JOIN KELTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
-    QStringLiteral("  LEFT JOIN KELTA_PCP.PARAMETRO_LOTE PL ON PL.ID_PARAMETRO_LOTE = L.ID_PARAMETRO_LOTE"),
-    QStringLiteral("  LEFT JOIN KELTA_MAT.ALMOXARIFADO AL ON AL.CODIGO_ALMOXARIFADO = L.CODIGO_ALMOXARIFADO"),
-    QStringLiteral(" WHERE L.ID_LOTE_ENTRADA = (SELECT MAX(L2.ID_LOTE_ENTRADA) FROM KELTA_PCP.LOTE_ENTRADA L2"),
-    QStringLiteral("                             WHERE L2.NUMERO_CAIXA = :P_CAIXA)")};
+const QStringList boxStatement = sqlLines(R"(
+    SELECT /*PRG#7635*/ P.CODIGO_PRODUTO, P.CODIGO_MATERIAL, L.SEQUENCIAL_PRODUTO, L.PESO,
+           L.CODIGO_ALMOXARIFADO, DECODE(P.APURACAO_QUANTIDADE_EXPEDIDA, 1, L.QUANTIDADE, 1) QUANTIDADE,
+           L.DATA_PRODUCAO, L.CANCELADO, L.EXPEDIDO, NVL(L.BLOQUEADO, 0) BLOQUEADO, PL.SOBRA_PRODUCAO,
+           KELTA_MAT.CUSTO_MEDIO(P.CODIGO_MATERIAL, :DATA_MOVIMENTO, :CODIGO_EMPRESA) CUSTO,
+           L.ID_LOTE_ENTRADA, P.CODIGO_UNIDADE_MEDIDA, L.LIBERADO, L.ESPECIE_MOVIMENTO, AL.NOME, L.DATA_ETIQUETA
+      FROM KELTA_PCP.LOTE_ENTRADA L
+      JOIN KELTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO
+      LEFT JOIN KELTA_PCP.PARAMETRO_LOTE PL ON PL.ID_PARAMETRO_LOTE = L.ID_PARAMETRO_LOTE
+      LEFT JOIN KELTA_MAT.ALMOXARIFADO AL ON AL.CODIGO_ALMOXARIFADO = L.CODIGO_ALMOXARIFADO
+     WHERE L.ID_LOTE_ENTRADA = (SELECT MAX(L2.ID_LOTE_ENTRADA) FROM KELTA_PCP.LOTE_ENTRADA L2
+                                 WHERE L2.NUMERO_CAIXA = :P_CAIXA)
+)");
 
-const QStringList blockHistoryStatement{
-    QStringLiteral("SELECT /*PRG#7635*/ V.CODIGO_SETOR, V.DESCRICAO_SETOR_INDUSTRIA, V.CODIGO_MOTIVO_BLOQUEIO,"),
-    QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO,"),
-    QStringLiteral("       'Operação não permitida! Esse produto foi bloqueado pelo Setor: ' || V.CODIGO_SETOR || '-' ||"),
-    QStringLiteral("       V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||"),
-    QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO || '! Verifique!' MENSAGEM_ERRO,"),
-    QStringLiteral("       'Operação não permitida! Existem etiquetas bloqueadas pelo Setor: ' || V.CODIGO_SETOR || '-' ||"),
-    QStringLiteral("       V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||"),
-    QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO || ' dentro deste Pallet! Verifique!' MENSAGEM_ERRO_PALLET"),
-    QStringLiteral("  FROM KELTA_PCP.V_HIST_BLOQUEIO_LOTE_ENTRADA V"),
-    QStringLiteral(" WHERE V.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA"),
-    QStringLiteral(" ORDER BY V.DATA DESC")};
+const QStringList blockHistoryStatement = sqlLines(R"(
+    SELECT /*PRG#7635*/ V.CODIGO_SETOR, V.DESCRICAO_SETOR_INDUSTRIA, V.CODIGO_MOTIVO_BLOQUEIO,
+           V.DESCRICAO_MOTIVO_BLOQUEIO,
+           'Operação não permitida! Esse produto foi bloqueado pelo Setor: ' || V.CODIGO_SETOR || '-' ||
+           V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||
+           V.DESCRICAO_MOTIVO_BLOQUEIO || '! Verifique!' MENSAGEM_ERRO,
+           'Operação não permitida! Existem etiquetas bloqueadas pelo Setor: ' || V.CODIGO_SETOR || '-' ||
+           V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||
+           V.DESCRICAO_MOTIVO_BLOQUEIO || ' dentro deste Pallet! Verifique!' MENSAGEM_ERRO_PALLET
+      FROM KELTA_PCP.V_HIST_BLOQUEIO_LOTE_ENTRADA V
+     WHERE V.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA
+     ORDER BY V.DATA DESC
+)");
 
 const QChar quote = u'"';
 
@@ -371,9 +380,12 @@ void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
 void TF_RequisicaoProdutoDetalhe::readBatchRight()
 {
     Query query(moduleDatabase());
-    query.setSql(QStringList{QStringLiteral("SELECT * FROM ("), QStringLiteral("   SELECT REQ_TODOS_PROD_ALMOXARIFADO"),
-                             QStringLiteral("         FROM KELTA_RH.FUNCIONARIO"),
-                             QStringLiteral("         WHERE USERNAME = USER) V")});
+    query.setSql(sqlLines(R"(
+        SELECT * FROM (
+           SELECT REQ_TODOS_PROD_ALMOXARIFADO
+                 FROM KELTA_RH.FUNCIONARIO
+                 WHERE USERNAME = USER) V
+    )"));
     query.open();
     m_batchAllowed = !query.eof() && query.fields().first().asFloat() != 0;
     b_RequisitarLote->setVisible(m_batchAllowed);

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLines.h"
 #include "services/U_Datamodule_Library.h"
 
 #include <QSysInfo>
@@ -26,8 +27,10 @@ QImage LogotipoEmpresa()
 {
     try {
         Query query(moduleDatabase());
-        query.setSql(QStringList{QStringLiteral("SELECT LOGOTIPO FROM KELTA_FIS.EMPRESA"),
-                                 QStringLiteral(" WHERE CODIGO_EMPRESA = KELTA.PKG_KELTA.GET_EMPRESA")});
+        query.setSql(sqlLines(R"(
+            SELECT LOGOTIPO FROM KELTA_FIS.EMPRESA
+             WHERE CODIGO_EMPRESA = KELTA.PKG_KELTA.GET_EMPRESA
+        )"));
         query.open();
         if (query.eof() || query.field(QStringLiteral("LOGOTIPO")).isNull())
             return {};

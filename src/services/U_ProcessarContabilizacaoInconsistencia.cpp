@@ -1,5 +1,6 @@
 #include "services/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "platform/db/SqlLines.h"
 #include "platform/ui/DataGrid.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
@@ -17,10 +18,13 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
 
-    Q_Inconsistencia.setSql(QStringList{QStringLiteral("select i.*,"),
-                                        QStringLiteral("substr(i.descricao_erro, 1, 250) descricao"),
-                                        QStringLiteral("from kelta_fis.inconsistencia_contabilizacao i"),
-                                        QStringLiteral("order by i.data,"), QStringLiteral("i.especie")});
+    Q_Inconsistencia.setSql(sqlLines(R"(
+        select i.*,
+        substr(i.descricao_erro, 1, 250) descricao
+        from kelta_fis.inconsistencia_contabilizacao i
+        order by i.data,
+        i.especie
+    )"));
     Q_Inconsistencia.open();
     m_grid->setDataset(Q_Inconsistencia, {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 76},
                                           {QStringLiteral("DATA"), QStringLiteral("Data"), 74},

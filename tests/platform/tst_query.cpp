@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteEngine.h"
+#include "platform/db/SqlLines.h"
 #include "TestDatabase.h"
 
 #include <QSqlQuery>
@@ -24,6 +25,8 @@ private slots:
     void valuesKeepTheirKinds();
     void engineErrorCarriesTheEngineText();
     void linesAreOneStatement();
+    void rawStatementKeepsItsLines_data();
+    void rawStatementKeepsItsLines();
     void transactionSpansSchemas_data();
     void transactionSpansSchemas();
     void startTransactionOpensOnlyOne();
@@ -122,6 +125,28 @@ void TestQuery::linesAreOneStatement()
     query.setParam("UM", 1);
     query.open();
     QCOMPARE(query.field("N").asInteger(), 1);
+}
+
+void TestQuery::rawStatementKeepsItsLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("one line") << "select 1 from dual" << QStringList{"select 1 from dual"};
+    QTest::newRow("framing dropped") << "\nselect 1\n  from dual\n" << QStringList{"select 1", "  from dual"};
+    QTest::newRow("common indentation dropped")
+        << "\n        SELECT a,\n               b\n          FROM t\n    " << QStringList{"SELECT a,", "       b", "  FROM t"};
+    QTest::newRow("blank line kept as a line")
+        << "\n    select 1\n\n    /* Clausula WHERE */\n" << QStringList{"select 1", "", "/* Clausula WHERE */"};
+    QTest::newRow("trailing spaces of a line kept") << "\nUPDATE t \n   SET a = 1\n"
+                                                    << QStringList{"UPDATE t ", "   SET a = 1"};
+}
+
+void TestQuery::rawStatementKeepsItsLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(sqlLines(text), lines);
 }
 
 void TestQuery::transactionSpansSchemas_data()
