@@ -196,10 +196,7 @@ void fill(TParametrizacaoPeriferico &p, const SettingsRow &r)
     p.id_parametro_balanca = r.value("ID_PARAMETRO_BALANCA");
 }
 
-QString configuredFolder(const QString &folder)
-{
-    return folder.trimmed().isEmpty() ? PastaConfiguracao() : folder;
-}
+QString configuredFolder(const QString &folder) { return folder.trimmed().isEmpty() ? PastaConfiguracao() : folder; }
 
 } // namespace
 
@@ -227,10 +224,7 @@ TControleFluxo controleFluxoDoTexto(const QString &text)
     return TControleFluxo::cfNenhum;
 }
 
-QString nomePortaDoTexto(const QString &text)
-{
-    return text.contains(u'/') ? text : text.toUpper();
-}
+QString nomePortaDoTexto(const QString &text) { return text.contains(u'/') ? text : text.toUpper(); }
 
 QString dispositivoDaPorta(const QString &portName)
 {
@@ -263,7 +257,12 @@ SerialSettings configuracaoLeitor(const TParametrizacaoPeriferico &settings, Ser
 {
     port.portName = settings.PortaComunicacaoLeitor;
     switch (settings.BitsSegundosLeitor) {
-    case 2400: case 4800: case 9600: case 14400: case 19200: case 38400:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 14400:
+    case 19200:
+    case 38400:
         port.baudRate = settings.BitsSegundosLeitor;
         break;
     default:
@@ -271,20 +270,36 @@ SerialSettings configuracaoLeitor(const TParametrizacaoPeriferico &settings, Ser
     }
     if (settings.BitsDadosLeitor >= 5 && settings.BitsDadosLeitor <= 8)
         port.dataBits = QSerialPort::DataBits(settings.BitsDadosLeitor);
-    port.stopBits = settings.BitsParadaLeitor == 1     ? QSerialPort::OneStop
-                    : settings.BitsParadaLeitor == 1.5 ? QSerialPort::OneAndHalfStop
-                                                       : QSerialPort::TwoStop;
+    port.stopBits = settings.BitsParadaLeitor == 1 ? QSerialPort::OneStop
+        : settings.BitsParadaLeitor == 1.5         ? QSerialPort::OneAndHalfStop
+                                                   : QSerialPort::TwoStop;
     switch (settings.ParidadeLeitor) {
-    case TParidadePeriferico::ppNenhum: port.parity = QSerialPort::NoParity; break;
-    case TParidadePeriferico::ppPar: port.parity = QSerialPort::EvenParity; break;
-    case TParidadePeriferico::ppImpar: port.parity = QSerialPort::OddParity; break;
-    case TParidadePeriferico::ppMarca: port.parity = QSerialPort::MarkParity; break;
-    case TParidadePeriferico::ppEspaco: port.parity = QSerialPort::SpaceParity; break;
+    case TParidadePeriferico::ppNenhum:
+        port.parity = QSerialPort::NoParity;
+        break;
+    case TParidadePeriferico::ppPar:
+        port.parity = QSerialPort::EvenParity;
+        break;
+    case TParidadePeriferico::ppImpar:
+        port.parity = QSerialPort::OddParity;
+        break;
+    case TParidadePeriferico::ppMarca:
+        port.parity = QSerialPort::MarkParity;
+        break;
+    case TParidadePeriferico::ppEspaco:
+        port.parity = QSerialPort::SpaceParity;
+        break;
     }
     switch (settings.ControleFluxoLeitor) {
-    case TControleFluxo::cfNenhum: port.flowControl = QSerialPort::NoFlowControl; break;
-    case TControleFluxo::cfHardware: port.flowControl = QSerialPort::HardwareControl; break;
-    case TControleFluxo::cfSoftware: port.flowControl = QSerialPort::SoftwareControl; break;
+    case TControleFluxo::cfNenhum:
+        port.flowControl = QSerialPort::NoFlowControl;
+        break;
+    case TControleFluxo::cfHardware:
+        port.flowControl = QSerialPort::HardwareControl;
+        break;
+    case TControleFluxo::cfSoftware:
+        port.flowControl = QSerialPort::SoftwareControl;
+        break;
     }
     return port;
 }
@@ -334,17 +349,14 @@ void FechaPorta(ComPort &port)
     port.close();
 }
 
-bool PortaSerialExiste(const QString &portName)
-{
-    return SerialDevice::isAvailable(dispositivoDaPorta(portName));
-}
+bool PortaSerialExiste(const QString &portName) { return SerialDevice::isAvailable(dispositivoDaPorta(portName)); }
 
 void AvisaPortaIndisponivel(const QString &portName)
 {
-    MessageService::show({QStringLiteral(".:: Advertência ::."),
-                          QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.")
-                              .arg(portName),
-                          QMessageBox::Warning, QMessageBox::Ok});
+    MessageService::show(
+        {QStringLiteral(".:: Advertência ::."),
+         QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(portName),
+         QMessageBox::Warning, QMessageBox::Ok});
 }
 
 QString PastaConfiguracao()

@@ -64,15 +64,11 @@ const QStringList companyStatement = sqlLines(R"(
     )order by razao_social
 )");
 
-QDate serverDate()
-{
-    return DataServidor().date();
-}
+QDate serverDate() { return DataServidor().date(); }
 
 } // namespace
 
-TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent)
-    : TF_EntryGrid5(parent), Q_Empresa(moduleDatabase())
+TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent) : TF_EntryGrid5(parent), Q_Empresa(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProduto"));
     texts()->caption(this, {"Requisição de Produto", {}, {}});
@@ -155,13 +151,14 @@ void TF_RequisicaoProduto::buildGrid()
     cxGrid1 = new DataGrid(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     clientArea()->layout()->addWidget(cxGrid1);
-    cxGrid1->setDataset(MainTable, {{Column::idRequisicaoProduto, QStringLiteral("Requisição"), 80},
-                                    {Column::dataMovimento, QStringLiteral("Data"), 80},
-                                    {Column::codigoAlmoxarifado, QStringLiteral("Almoxarifado"), 80},
-                                    {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 90},
-                                    {QStringLiteral("OBSERVACAO"), QStringLiteral("Observação"), 200},
-                                    {Column::codigoTipoMovimentacao, QStringLiteral("Movimentação"), 90},
-                                    {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200}});
+    cxGrid1->setDataset(MainTable,
+                        {{Column::idRequisicaoProduto, QStringLiteral("Requisição"), 80},
+                         {Column::dataMovimento, QStringLiteral("Data"), 80},
+                         {Column::codigoAlmoxarifado, QStringLiteral("Almoxarifado"), 80},
+                         {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 90},
+                         {QStringLiteral("OBSERVACAO"), QStringLiteral("Observação"), 200},
+                         {Column::codigoTipoMovimentacao, QStringLiteral("Movimentação"), 90},
+                         {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200}});
     cxGrid1->setReadOnly(true);
     cxGrid1->applyStyle(GridStyle::Default());
     cxGrid1->setColumnsFitWindow(true);
@@ -260,20 +257,11 @@ void TF_RequisicaoProduto::btnAlmoxarifadoClick()
     edtAlmoxarifadoExit();
 }
 
-void TF_RequisicaoProduto::B_NovoClick()
-{
-    m_detail->NovoRegistro(MainTable);
-}
+void TF_RequisicaoProduto::B_NovoClick() { m_detail->NovoRegistro(MainTable); }
 
-void TF_RequisicaoProduto::B_AlteraClick()
-{
-    m_detail->AlteraRegistro(MainTable);
-}
+void TF_RequisicaoProduto::B_AlteraClick() { m_detail->AlteraRegistro(MainTable); }
 
-void TF_RequisicaoProduto::B_ExcluiClick()
-{
-    m_detail->ExcluiRegistro(MainTable, true, 0);
-}
+void TF_RequisicaoProduto::B_ExcluiClick() { m_detail->ExcluiRegistro(MainTable, true, 0); }
 
 void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
 {
@@ -352,9 +340,7 @@ void TF_RequisicaoProduto::B_FecharClick()
 {
     const QString situacao = B_Fechar->text() == QLatin1String("&Fechar") ? RequisitionRecords::situacaoFechada
                                                                           : RequisitionRecords::situacaoAberta;
-    const double requisicao = MainTable.hasCurrentRecord()
-        ? MainTable.field(Column::idRequisicaoProduto).asFloat()
-        : 0;
+    const double requisicao = MainTable.hasCurrentRecord() ? MainTable.field(Column::idRequisicaoProduto).asFloat() : 0;
     if (AlteraSituacao(situacao, requisicao))
         B_Localiza->click();
 }
@@ -362,15 +348,17 @@ void TF_RequisicaoProduto::B_FecharClick()
 bool TF_RequisicaoProduto::AlteraSituacao(const QString &situacao, double requisicao)
 {
     const QString user = UsuarioBanco();
-    const QVariant mayReopen = BuscaValor(QStringLiteral("KELTA_RH.FUNCIONARIO"),
-                                          QStringLiteral("PERMITE_REABRIR_REQ_PRODUTO"), QStringLiteral("USERNAME"), user);
+    const QVariant mayReopen =
+        BuscaValor(QStringLiteral("KELTA_RH.FUNCIONARIO"), QStringLiteral("PERMITE_REABRIR_REQ_PRODUTO"),
+                   QStringLiteral("USERNAME"), user);
     const bool closing = situacao == RequisitionRecords::situacaoFechada;
     if (!closing && (mayReopen.isNull() || mayReopen.toDouble() != 1)) {
-        MessageService::show({QStringLiteral("Erro"),
-                              QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Usuário (%1) não possui permissão para Reabrir a "
-                                             "Requisição de Produtos. Por favor verifique")
-                                  .arg(user),
-                              QMessageBox::Critical, QMessageBox::Ok});
+        MessageService::show(
+            {QStringLiteral("Erro"),
+             QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Usuário (%1) não possui permissão para Reabrir a "
+                            "Requisição de Produtos. Por favor verifique")
+                 .arg(user),
+             QMessageBox::Critical, QMessageBox::Ok});
         return false;
     }
     try {
@@ -382,11 +370,11 @@ bool TF_RequisicaoProduto::AlteraSituacao(const QString &situacao, double requis
     } catch (const DatabaseError &error) {
         Field number(QString(), FieldType::Float);
         number.setValue(requisicao);
-        MessageService::show({QStringLiteral("Erro"),
-                              QStringLiteral("OPERAÇÃO CANCELADA! Falha ao %1 a Requisição de Produto (%2). \nErro: (%3)")
-                                  .arg(closing ? QStringLiteral("Fechar") : QStringLiteral("Reabrir"), number.asString(),
-                                       error.text()),
-                              QMessageBox::Critical, QMessageBox::Ok});
+        MessageService::show(
+            {QStringLiteral("Erro"),
+             QStringLiteral("OPERAÇÃO CANCELADA! Falha ao %1 a Requisição de Produto (%2). \nErro: (%3)")
+                 .arg(closing ? QStringLiteral("Fechar") : QStringLiteral("Reabrir"), number.asString(), error.text()),
+             QMessageBox::Critical, QMessageBox::Ok});
         return false;
     }
     return true;

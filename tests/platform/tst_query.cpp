@@ -2,8 +2,9 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
-#include "platform/db/SqliteEngine.h"
 #include "platform/db/SqlLines.h"
+#include "platform/db/SqliteEngine.h"
+
 #include "TestDatabase.h"
 
 #include <QSqlQuery>
@@ -42,15 +43,9 @@ private:
     std::unique_ptr<TestDatabase> m_database;
 };
 
-void TestQuery::init()
-{
-    m_database = std::make_unique<TestDatabase>();
-}
+void TestQuery::init() { m_database = std::make_unique<TestDatabase>(); }
 
-void TestQuery::cleanup()
-{
-    m_database.reset();
-}
+void TestQuery::cleanup() { m_database.reset(); }
 
 int TestQuery::clausulaRows()
 {
@@ -134,10 +129,10 @@ void TestQuery::rawStatementKeepsItsLines_data()
 
     QTest::newRow("one line") << "select 1 from dual" << QStringList{"select 1 from dual"};
     QTest::newRow("framing dropped") << "\nselect 1\n  from dual\n" << QStringList{"select 1", "  from dual"};
-    QTest::newRow("common indentation dropped")
-        << "\n        SELECT a,\n               b\n          FROM t\n    " << QStringList{"SELECT a,", "       b", "  FROM t"};
-    QTest::newRow("blank line kept as a line")
-        << "\n    select 1\n\n    /* Clausula WHERE */\n" << QStringList{"select 1", "", "/* Clausula WHERE */"};
+    QTest::newRow("common indentation dropped") << "\n        SELECT a,\n               b\n          FROM t\n    "
+                                                << QStringList{"SELECT a,", "       b", "  FROM t"};
+    QTest::newRow("blank line kept as a line") << "\n    select 1\n\n    /* Clausula WHERE */\n"
+                                               << QStringList{"select 1", "", "/* Clausula WHERE */"};
     QTest::newRow("trailing spaces of a line kept") << "\nUPDATE t \n   SET a = 1\n"
                                                     << QStringList{"UPDATE t ", "   SET a = 1"};
 }
@@ -164,7 +159,8 @@ void TestQuery::transactionSpansSchemas()
     Database &db = m_database->db();
     db.startTransaction();
     m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
-    m_database->exec("insert into kelta_fis.inconsistencia_contabilizacao (id_inconsistencia_contabilizacao) values (1)");
+    m_database->exec(
+        "insert into kelta_fis.inconsistencia_contabilizacao (id_inconsistencia_contabilizacao) values (1)");
     commit ? db.commit() : db.rollback();
     QVERIFY(!db.inTransaction());
     QCOMPARE(clausulaRows(), rowsAfter);

@@ -186,10 +186,7 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
     return false;
 }
 
-Dataset::Bookmark Dataset::bookmark() const
-{
-    return m_current < 0 ? 0 : currentRow().id;
-}
+Dataset::Bookmark Dataset::bookmark() const { return m_current < 0 ? 0 : currentRow().id; }
 
 bool Dataset::gotoBookmark(Bookmark bookmark)
 {
@@ -244,15 +241,9 @@ void Dataset::setLargeObject(const QString &name, const QByteArray &value)
     m_fields[index].setModified(true);
 }
 
-QVariant Dataset::valueAt(int row, int column) const
-{
-    return m_rows[m_visible[row]].values.value(column);
-}
+QVariant Dataset::valueAt(int row, int column) const { return m_rows[m_visible[row]].values.value(column); }
 
-Dataset::RowStatus Dataset::statusAt(int row) const
-{
-    return m_rows[m_visible[row]].status;
-}
+Dataset::RowStatus Dataset::statusAt(int row) const { return m_rows[m_visible[row]].status; }
 
 void Dataset::append()
 {
@@ -384,9 +375,9 @@ void Dataset::applyUpdates()
 
 void Dataset::applyRow(Row &row)
 {
-    const QStringList &statement = row.status == RowStatus::Inserted   ? m_updateObject.insertSql
-                                   : row.status == RowStatus::Modified ? m_updateObject.modifySql
-                                                                       : m_updateObject.deleteSql;
+    const QStringList &statement = row.status == RowStatus::Inserted ? m_updateObject.insertSql
+        : row.status == RowStatus::Modified                          ? m_updateObject.modifySql
+                                                                     : m_updateObject.deleteSql;
     if (row.status != RowStatus::Inserted)
         verifyStoredRow(row, statement);
     Query query(m_db);

@@ -5,10 +5,7 @@
 
 namespace {
 
-bool isBlank(QStringView line)
-{
-    return line.trimmed().isEmpty();
-}
+bool isBlank(QStringView line) { return line.trimmed().isEmpty(); }
 
 qsizetype indentation(QStringView line)
 {

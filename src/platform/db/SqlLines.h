@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QStringList>
 #include <QAnyStringView>
+#include <QStringList>
 
 // A statement written as a raw string literal, one statement line per source line. Windows
 // rewrite statements by line (the lines after a marker comment, a WHERE line by its number),
