@@ -19,7 +19,6 @@ public:
     explicit TF_RequisicaoProduto(QWidget *parent = nullptr);
     ~TF_RequisicaoProduto() override;
 
-    Dataset Q_Empresa;
     QComboBox *Combo_Empresa;
     QLineEdit *edtAlmoxarifado;
     QToolButton *btnAlmoxarifado;
@@ -35,8 +34,6 @@ public:
 
     // The company chosen in the combo (0 when none).
     double chosenCompany() const;
-    // Stores the situation ("F" closes, "A" reopens) of a requisition; false when refused.
-    bool AlteraSituacao(const QString &situacao, double requisicao);
 
 protected:
     void FormShow() override;
@@ -47,6 +44,9 @@ protected:
     void B_PrintClick() override;
 
 private:
+    // Stores the situation ("F" closes, "A" reopens) of a requisition; false when refused.
+    bool AlteraSituacao(const QString &situacao, double requisicao);
+
     void buildFilters();
     void buildGrid();
     void setUpMainTable();
@@ -58,5 +58,6 @@ private:
     void MainTableBeforePost(Dataset &header);
     void MainTableAfterScroll();
 
+    Dataset Q_Empresa;
     TF_RequisicaoProdutoDetalhe *m_detail;
 };

@@ -335,8 +335,6 @@ void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
             Grava();
             Altera();
         }
-        old_NumeroCaixa.clear();
-        old_CodProduto.clear();
         item.setValue(Column::numeroCaixa, QVariant());
         item.setValue(Column::quantidade, 1.0);
         item.setValue(QStringLiteral("ID_REQUISICAO_PRODUTO_ITEM"),
@@ -345,7 +343,6 @@ void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
         item.setValue(QStringLiteral("USUARIO"), UsuarioBanco());
         item.setValue(QStringLiteral("NOME_TERMINAL"), NomeEstacao());
     };
-    items.afterEdit = [this](Dataset &item) { old_NumeroCaixa = item.field(Column::numeroCaixa).asString(); };
     // A post that only marks the item skips the item rules once.
     items.beforePost = [this](Dataset &) { Selecionado = false; };
     items.afterPost = [this](Dataset &item) {

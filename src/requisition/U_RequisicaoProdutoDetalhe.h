@@ -32,19 +32,13 @@ public:
     // May this user requisition boxes in batch (the employee's right)?
     bool batchAllowed() const { return m_batchAllowed; }
 
-    DBText *DBText1;
     DBDateEdit *cxDBDateEdit1;
     DBEdit *DBEdit1;
     QToolButton *btnAlmoxarifado;
-    DBText *DBText2;
     DBEdit *DBEdit2;
     DBEdit *DBEdit3;
-    QToolButton *btnTipo;
     DBText *DBText3;
-    DBText *DBText4;
     DBEdit *edtOrdemProducao;
-    QToolButton *btnOrdemProducao;
-    DBText *DBText5;
     DBEdit *DBEdit4;
     QLabel *lblCodigoBarras;
     QLineEdit *edtCodigoBarras;
@@ -53,14 +47,7 @@ public:
     QPlainTextEdit *Memo_Status;
 
     Dataset qryRequisicaoProdutoItem;
-    Dataset Q_BuscaTipoMovimentacao;
-    // The production order's products (the leftover boxes must be among them).
-    Dataset Q_BuscaOP;
-    Query Q_ParametroCodigoBarras;
-    Query Q_BuscaCaixa;
-    Query Q_HistoricoBloqueioLoteEntrada;
     ComPort ComPortLeitor;
-    DataPacket DataPacketLeitor;
     DataGrid *cxGrid1;
     QToolButton *b_Adiciona;
     QToolButton *b_Modifica;
@@ -73,31 +60,12 @@ public:
     QAction *RequisitaremLote1;
     TF_RequisicaoProdutoItem *F_RequisicaoProdutoItem;
 
-    bool Selecionado = false;
-    bool sobraProducao = false;
     int ImprimeEmpresa = 0;
-    double codigoTipoMovimentacaoOld = 0;
-    double codigoTipoMovimentacaoNew = 0;
-    QString old_NumeroCaixa;
-    QString old_CodProduto;
-    QString V_OrigemProduto = QStringLiteral("P");
     QString CodBarra;
-    TParametrizacaoPeriferico parametroPeriferico;
-
-    void ConfiguraSobraProducao(bool leftover);
-    void b_AdicionaClick();
-    void b_ModificaClick();
-    void b_ExcluiClick();
-    void B_SelecionarTodosClick();
-    void b_RequisitarLoteClick();
 
     // Barcode reading of leftover boxes.
-    void LocalizaParametro(double campo_chave, const QString &coluna_relacionada);
     QString PegaNumeroCaixa(const QString &Codigo);
-    void edtCodigoBarrasExit();
     void DataPacketLeitorPacket(const QString &Str);
-    void ComPortLeitorBeforeOpen();
-    void B_LeitorClick();
 
 protected:
     void FormShow() override;
@@ -133,6 +101,38 @@ private:
     void addScannedBox(const QString &box);
     void readScan();
     void endScan();
+
+    void ConfiguraSobraProducao(bool leftover);
+    void b_AdicionaClick();
+    void b_ModificaClick();
+    void b_ExcluiClick();
+    void B_SelecionarTodosClick();
+    void b_RequisitarLoteClick();
+    void LocalizaParametro(double campo_chave, const QString &coluna_relacionada);
+    void edtCodigoBarrasExit();
+    void ComPortLeitorBeforeOpen();
+    void B_LeitorClick();
+
+    DBText *DBText1;
+    DBText *DBText2;
+    DBText *DBText4;
+    DBText *DBText5;
+    QToolButton *btnTipo;
+    QToolButton *btnOrdemProducao;
+
+    Dataset Q_BuscaTipoMovimentacao;
+    // The production order's products (the leftover boxes must be among them).
+    Dataset Q_BuscaOP;
+    Query Q_ParametroCodigoBarras;
+    Query Q_BuscaCaixa;
+    Query Q_HistoricoBloqueioLoteEntrada;
+    DataPacket DataPacketLeitor;
+
+    bool Selecionado = false;
+    bool sobraProducao = false;
+    double codigoTipoMovimentacaoOld = 0;
+    double codigoTipoMovimentacaoNew = 0;
+    TParametrizacaoPeriferico parametroPeriferico;
 
     Dataset *m_header = nullptr;
     bool m_batchAllowed = false;

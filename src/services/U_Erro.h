@@ -23,15 +23,15 @@ public:
     QPlainTextEdit *Memo1;
     QToolButton *SpeedButton1;
     QAction *Copiarinformaestcnicas1;
-    QAction *Fechar1;
     QString sMensagemTecnica;
 
+private:
     // The five lines "Copiar informações técnicas" puts on the clipboard.
     QString technicalInformation() const;
-
-private:
     void showTranslated(const QString &message);
     void listAccountingInconsistencies();
+
+    QAction *Fechar1;
 };
 
 extern TF_Erro *F_Erro;
