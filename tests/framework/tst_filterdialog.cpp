@@ -6,13 +6,11 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
-#include "platform/ui/MessageRecorder.h"
 #include "services/U_Datamodule_Library.h"
 
-#include "ErrorRecorder.h"
-#include "ModuleFixture.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,19 +130,15 @@ private:
     QString sortedIds() const;
     QString statement() const { return m_list->MainTable.sql().join(u'\n'); }
 
-    std::unique_ptr<ModuleFixture> m_database;
+    std::unique_ptr<WindowFixture> m_fixture;
     std::unique_ptr<FilterListWindow> m_list;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<ErrorRecorder> m_errors;
 };
 
 void TestFilterDialog::init()
 {
-    m_messages = std::make_unique<MessageRecorder>();
-    m_errors = std::make_unique<ErrorRecorder>();
-    m_database = std::make_unique<ModuleFixture>();
-    m_database->exec("create table main.produto_filtro (id NUMBER PRIMARY KEY, nome VARCHAR2(40), peso NUMBER, "
-                     "validade DATE)");
+    m_fixture = std::make_unique<WindowFixture>();
+    m_fixture->exec("create table main.produto_filtro (id NUMBER PRIMARY KEY, nome VARCHAR2(40), peso NUMBER, "
+                    "validade DATE)");
     const QList<std::tuple<int, QString, double, QDate>> rows{{1, "FARINHA", 25, QDate(2024, 2, 1)},
                                                               {2, "SAL", 1, QDate(2024, 2, 29)},
                                                               {3, "ACUCAR", 12.5, QDate(2024, 3, 1)},
@@ -153,20 +147,18 @@ void TestFilterDialog::init()
                                                               {6, "SAL_GROSSO", 2, QDate(2024, 2, 15)},
                                                               {7, "SALXGROSSO", 4, QDate(2024, 2, 10)}};
     for (const auto &[id, nome, peso, validade] : rows)
-        m_database->exec("insert into main.produto_filtro values (:id, :nome, :peso, :validade)",
-                         {{"id", id},
-                          {"nome", nome},
-                          {"peso", peso},
-                          {"validade", validade.isValid() ? QVariant(validade) : QVariant()}});
+        m_fixture->exec("insert into main.produto_filtro values (:id, :nome, :peso, :validade)",
+                        {{"id", id},
+                         {"nome", nome},
+                         {"peso", peso},
+                         {"validade", validade.isValid() ? QVariant(validade) : QVariant()}});
 }
 
 void TestFilterDialog::cleanup()
 {
-    QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('\n')));
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('\n')));
     m_list.reset();
-    m_database.reset();
-    m_errors.reset();
-    m_messages.reset();
+    m_fixture.reset();
 }
 
 void TestFilterDialog::openList(const QStringList &statement, const QVariantMap &params)
@@ -206,7 +198,7 @@ void TestFilterDialog::filterWith(const QList<Criterion> &criteria)
         QTest::mouseClick(dialog->B_OK, Qt::LeftButton);
         closed = !dialog->isVisible();
     });
-    QVERIFY2(closed, qPrintable(m_messages->texts().join('\n')));
+    QVERIFY2(closed, qPrintable(m_fixture->messageBoxes().texts().join('\n')));
 }
 
 QString TestFilterDialog::ids() const
@@ -275,7 +267,7 @@ void TestFilterDialog::eachOperator()
     QCOMPARE(m_list->MainTable.sql(), QStringList({baseStatement, "/* Clausula WHERE */", "WHERE ", line}));
     QCOMPARE(m_list->MainTable.param("FILTRO_1"), firstValue);
     QCOMPARE(sortedIds(), expectedIds);
-    QVERIFY(m_messages->messages().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().messages().isEmpty());
     QCOMPARE(m_list->Q_Criterio_Filtro2.recordCount(), 1);
 }
 
@@ -346,7 +338,7 @@ void TestFilterDialog::typedValuesStayOutOfTheStatement()
     for (const QString &typed : {value1, value2})
         if (!typed.isEmpty())
             QVERIFY2(!statement().contains(typed.trimmed()), qPrintable(statement()));
-    QCOMPARE(m_database->value("select count(*) from main.produto_filtro").toInt(), 7);
+    QCOMPARE(m_fixture->value("select count(*) from main.produto_filtro").toInt(), 7);
 }
 
 void TestFilterDialog::fieldsAndOperatorsOnlyFromTheirLists_data()
@@ -395,7 +387,7 @@ void TestFilterDialog::fieldsAndOperatorsOnlyFromTheirLists()
         stayedOpen = dialog->isVisible();
     });
     QVERIFY(stayedOpen);
-    QCOMPARE(m_messages->texts(), QStringList{invalidCriteria});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{invalidCriteria});
     QCOMPARE(m_list->MainTable.sql(), QStringList{baseStatement});
     QCOMPARE(sortedIds(), QString("1,2,3,4,5,6,7"));
 }
@@ -453,7 +445,7 @@ void TestFilterDialog::invalidDateKeepsTheDialogAndTheList()
         QTest::mouseClick(dialog->B_OK, Qt::LeftButton);
         closedAfterCorrection = !dialog->isVisible();
     });
-    QCOMPARE(m_messages->texts(), QStringList{invalidDate});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{invalidDate});
     QCOMPARE(seenAfterRefusal, QStringList{baseStatement});
     QVERIFY(closedAfterCorrection);
     QCOMPARE(sortedIds(), QString("2"));
@@ -474,7 +466,7 @@ void TestFilterDialog::refusedStatementLeavesTheListAsItWas()
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     QVERIFY(stayedOpen);
-    QCOMPARE(m_messages->texts(), QStringList{invalidCriteria});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{invalidCriteria});
     QCOMPARE(m_list->MainTable.sql(), ownWhere);
     QCOMPARE(sortedIds(), QString("1,3,4,5,7"));
     QCOMPARE(m_list->Q_Criterio_Filtro2.recordCount(), 0);
@@ -499,7 +491,7 @@ void TestFilterDialog::failureWhileReadingRowsRestoresTheList()
         QVERIFY(!dialog->OK);
     });
     QVERIFY(stayedOpen);
-    QCOMPARE(m_messages->texts(), QStringList{invalidCriteria});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{invalidCriteria});
     QCOMPARE(m_list->MainTable.sql(), QStringList{baseStatement});
     QCOMPARE(sortedIds(), QString("1,2,3,4,5,6,7"));
     QVERIFY(m_list->B_Altera->isEnabled());
@@ -536,7 +528,7 @@ void TestFilterDialog::orderingKeptAndCriteriaReplaced()
              QStringList({baseStatement, "/* Clausula ORDER BY */", "ORDER BY \"PESO\" DESC"}));
     QCOMPARE(ids(), QString("1,3,5,7,4,6,2"));
     QCOMPARE(m_list->Q_Criterio_Filtro2.recordCount(), 0);
-    QVERIFY(m_messages->messages().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().messages().isEmpty());
 }
 
 void TestFilterDialog::ownParametersKeepTheirNamesAndValues()
@@ -670,7 +662,7 @@ void TestFilterDialog::keyboard()
     QVERIFY(closedByEsc);
     QCOMPARE(sortedIds(), QString("2"));
     QCOMPARE(m_list->Q_Criterio_Filtro2.field("VALOR1").asString(), QString("2"));
-    QVERIFY(m_messages->messages().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().messages().isEmpty());
 }
 
 QTEST_MAIN(TestFilterDialog)

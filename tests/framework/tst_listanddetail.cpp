@@ -4,13 +4,11 @@
 #include "framework/SortClause.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/EventGuard.h"
-#include "platform/ui/MessageRecorder.h"
 
-#include "ErrorRecorder.h"
-#include "ModuleFixture.h"
 #include "TestDatabase.h"
 #include "TestWindows.h"
 #include "UserActions.h"
+#include "WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,7 +25,6 @@ class TestListAndDetail : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
 
     void buttonsFollowRights_data();
@@ -56,36 +53,25 @@ private slots:
 
 private:
     void openList(const QString &user = "OPERADOR");
-    QStringList tableRows() { return m_database->rows("select id, nome, peso from main.produto_teste order by id"); }
+    QStringList tableRows() { return m_fixture->rows("select id, nome, peso from main.produto_teste order by id"); }
 
-    std::unique_ptr<ModuleFixture> m_database;
+    std::unique_ptr<WindowFixture> m_fixture;
     std::unique_ptr<TestListWindow> m_list;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<ErrorRecorder> m_errors;
 };
-
-void TestListAndDetail::init()
-{
-    m_messages = std::make_unique<MessageRecorder>();
-    m_errors = std::make_unique<ErrorRecorder>();
-}
 
 void TestListAndDetail::cleanup()
 {
     m_list.reset();
-    m_database.reset();
-    m_errors.reset();
-    m_messages.reset();
+    m_fixture.reset();
 }
 
 void TestListAndDetail::openList(const QString &user)
 {
-    m_database = std::make_unique<ModuleFixture>(TestDatabase::EmptySchema, user);
-    m_database->exec(
-        "create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL, peso NUMBER)");
-    m_database->exec("insert into main.produto_teste values (1, 'FARINHA', 25), (2, 'SAL', 1)");
-    m_database->exec("insert into kelta.usuario_banco (username, no_insert, no_update, no_delete) values "
-                     "('OPERADOR', null, null, null), ('CONSULTA', 1, 1, 1), ('SEMEXCLUIR', 2, 0, 1)");
+    m_fixture = std::make_unique<WindowFixture>(TestDatabase::EmptySchema, user);
+    m_fixture->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL, peso NUMBER)");
+    m_fixture->exec("insert into main.produto_teste values (1, 'FARINHA', 25), (2, 'SAL', 1)");
+    m_fixture->exec("insert into kelta.usuario_banco (username, no_insert, no_update, no_delete) values "
+                    "('OPERADOR', null, null, null), ('CONSULTA', 1, 1, 1), ('SEMEXCLUIR', 2, 0, 1)");
     m_list = std::make_unique<TestListWindow>();
     m_list->show();
     QApplication::setActiveWindow(m_list.get());
@@ -110,7 +96,7 @@ void TestListAndDetail::buttonsFollowRights()
     QFETCH(QString, enabled);
     openList(user);
     if (emptyList) {
-        m_database->exec("delete main.produto_teste");
+        m_fixture->exec("delete main.produto_teste");
         m_list->MainTable.open();
     }
     const QString state = QString::number(m_list->B_Novo->isEnabled()) + QString::number(m_list->B_Altera->isEnabled())
@@ -138,8 +124,8 @@ void TestListAndDetail::newRecordWithTheKeyboardAlone()
     QCOMPARE(m_list->MainTable.recordCount(), 3);
     QCOMPARE(m_list->MainTable.state(), EditableRecord::State::Browse);
     QVERIFY(!m_list->MainTable.updatesPending());
-    QVERIFY(!m_database->db().inTransaction());
-    QVERIFY(m_messages->messages().isEmpty());
+    QVERIFY(!m_fixture->db().inTransaction());
+    QVERIFY(m_fixture->messageBoxes().messages().isEmpty());
 }
 
 void TestListAndDetail::changeRecord()
@@ -168,9 +154,9 @@ void TestListAndDetail::deleteAsksFirst()
     QFETCH(int, answer);
     QFETCH(int, rowsLeft);
     openList();
-    m_messages->answerNext(QMessageBox::StandardButton(answer));
+    m_fixture->messageBoxes().answerNext(QMessageBox::StandardButton(answer));
     QTest::keyClick(m_list->grid->view(), Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(m_messages->texts(), QStringList{"Deseja excluir registro?"});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{"Deseja excluir registro?"});
     QCOMPARE(tableRows().size(), rowsLeft);
     QCOMPARE(m_list->MainTable.recordCount(), rowsLeft);
     // The commands act on the current row: it is the highlighted one.
@@ -180,16 +166,16 @@ void TestListAndDetail::deleteAsksFirst()
 void TestListAndDetail::failedDeleteBringsTheRecordBack()
 {
     openList();
-    m_database->exec("create table main.uso (id_produto NUMBER REFERENCES produto_teste(id))");
-    m_database->exec("insert into main.uso values (1)");
+    m_fixture->exec("create table main.uso (id_produto NUMBER REFERENCES produto_teste(id))");
+    m_fixture->exec("insert into main.uso values (1)");
     m_list->MainTable.first();
-    m_messages->answerNext(QMessageBox::Yes);
+    m_fixture->messageBoxes().answerNext(QMessageBox::Yes);
     QTest::mouseClick(m_list->B_Exclui, Qt::LeftButton);
-    QCOMPARE(m_errors->errors(), QStringList{"FOREIGN KEY constraint failed"});
+    QCOMPARE(m_fixture->errorWindow().errors(), QStringList{"FOREIGN KEY constraint failed"});
     QCOMPARE(tableRows().size(), 2);
     QCOMPARE(m_list->MainTable.recordCount(), 2);
     QVERIFY(!m_list->MainTable.updatesPending());
-    QVERIFY(!m_database->db().inTransaction());
+    QVERIFY(!m_fixture->db().inTransaction());
     QVERIFY(m_list->B_Exclui->isEnabled());
     // The record that could not be deleted is the current, highlighted one again.
     QCOMPARE(m_list->MainTable.field("ID").asInteger(), 1);
@@ -213,8 +199,8 @@ void TestListAndDetail::refusedPostRollsBackAndKeepsInput()
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
     QVERIFY(stillOpen);
-    QCOMPARE(m_messages->texts(), QStringList{"Informe o nome!"});
-    QVERIFY(m_errors->errors().isEmpty());
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{"Informe o nome!"});
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
     QCOMPARE(tableRows().last(), QString("3\tOLEO\t7"));
 }
 
@@ -225,19 +211,20 @@ void TestListAndDetail::databaseErrorRollsBackAndKeepsInput()
     QStringList seenAfterFailure;
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
-        m_database->exec("insert into main.produto_teste values (3, 'OUTRO TERMINAL', 0)");
+        m_fixture->exec("insert into main.produto_teste values (3, 'OUTRO TERMINAL', 0)");
         typeInto(detail->edtNome, "milho");
         QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
-        seenAfterFailure = m_database->rows("select nome from main.produto_teste where id = 3");
+        seenAfterFailure = m_fixture->rows("select nome from main.produto_teste where id = 3");
         QVERIFY(detail->isVisible());
         QCOMPARE(detail->edtNome->text(), QString("MILHO"));
-        QVERIFY(!m_database->db().inTransaction());
+        QVERIFY(!m_fixture->db().inTransaction());
         typeInto(detail->edtId, "4");
         QTest::keyClick(detail->edtId, Qt::Key_S, Qt::ControlModifier);
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
-    QCOMPARE(m_errors->errors().size(), 1);
-    QVERIFY2(m_errors->errors().first().contains("UNIQUE constraint failed"), qPrintable(m_errors->errors().first()));
+    QCOMPARE(m_fixture->errorWindow().errors().size(), 1);
+    QVERIFY2(m_fixture->errorWindow().errors().first().contains("UNIQUE constraint failed"),
+             qPrintable(m_fixture->errorWindow().errors().first()));
     QCOMPARE(seenAfterFailure, QStringList{"OUTRO TERMINAL"});
     QCOMPARE(tableRows().last(), QString("4\tMILHO\t"));
 }
@@ -255,7 +242,7 @@ void TestListAndDetail::refusedExitStopsTheSave()
         QTest::keyClick(detail->edtNome, Qt::Key_S, Qt::ControlModifier);
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
-    QCOMPARE(m_messages->texts(), QStringList{"Nome não permitido!"});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{"Nome não permitido!"});
     QCOMPARE(tableRows().last(), QString("3\tCERTO\t"));
 }
 
@@ -296,17 +283,17 @@ void TestListAndDetail::closingWithChangesAsks()
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
         typeInto(detail->edtNome, "trigo");
-        m_messages->answerNext(QMessageBox::StandardButton(answer));
+        m_fixture->messageBoxes().answerNext(QMessageBox::StandardButton(answer));
         QTest::keyClick(detail->edtNome, Qt::Key_Escape);
         openAfterEsc = detail->isVisible();
         if (openAfterEsc) {
             QCOMPARE(detail->edtNome->text(), QString("TRIGO"));
-            m_messages->answerNext(QMessageBox::No);
+            m_fixture->messageBoxes().answerNext(QMessageBox::No);
             detail->close();
         }
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
-    QCOMPARE(m_messages->texts().first(), QString("Dados alterados. Deseja gravar o registro?"));
+    QCOMPARE(m_fixture->messageBoxes().texts().first(), QString("Dados alterados. Deseja gravar o registro?"));
     QCOMPARE(openAfterEsc, staysOpen);
     QCOMPARE(tableRows().size(), rows);
     QCOMPARE(m_list->MainTable.recordCount(), rows);
@@ -333,7 +320,7 @@ void TestListAndDetail::userWithoutUpdateRightOnlyLooks()
         QTest::keyClick(m_list->grid->view(), Qt::Key_Return, Qt::AltModifier);
         QCOMPARE(enabledWhileOpen, QStringList({"B_Sair", "Sair1"}));
     }
-    QVERIFY(m_messages->messages().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().messages().isEmpty());
     QCOMPARE(tableRows().first(), QString("1\tFARINHA\t25"));
     QVERIFY(!m_list->MainTable.updatesPending());
 
@@ -418,7 +405,7 @@ void TestListAndDetail::criteriaCopy()
     openList();
     Dataset &saved = m_list->Q_Criterio_Filtro2;
     QCOMPARE(saved.fields().size(), 5);
-    Dataset dialogCriteria(m_database->db());
+    Dataset dialogCriteria(m_fixture->db());
     dialogCriteria.setSql(saved.sql());
     dialogCriteria.open();
     dialogCriteria.append();
@@ -477,7 +464,7 @@ void TestListAndDetail::questionsSpeakTheSessionLanguage()
     QFETCH(QString, text);
     QFETCH(QStringList, buttons);
     openList();
-    m_messages.reset(); // the real question dialogs
+    m_fixture->useRealMessageBoxes();
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
     QString shownCaption;
     QString shownText;
@@ -514,7 +501,7 @@ void TestListAndDetail::questionsSpeakTheSessionLanguage()
 void TestListAndDetail::disabledButtonsLookDisabled()
 {
     openList();
-    m_database->exec("delete main.produto_teste");
+    m_fixture->exec("delete main.produto_teste");
     m_list->MainTable.open();
     QVERIFY(m_list->B_Novo->isEnabled());
     QVERIFY(!m_list->B_Altera->isEnabled());

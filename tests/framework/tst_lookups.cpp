@@ -6,13 +6,10 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
-#include "platform/ui/MessageRecorder.h"
 #include "services/U_Datamodule_Library.h"
 
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
-#include "SharedLookups.h"
 #include "TestDatabase.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,28 +70,18 @@ private slots:
     void firstGenerationBadSortIsPutBack();
 
 private:
-    std::unique_ptr<ModuleFixture> m_database;
-    std::unique_ptr<SharedLookups> m_lookups;
-    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<WindowFixture> m_fixture;
 };
 
 void TestLookups::init()
 {
-    m_messages = std::make_unique<MessageRecorder>();
-    m_database = std::make_unique<ModuleFixture>();
-    m_database->exec("create table main.produto_lookup (codigo NUMBER, descricao VARCHAR2(40))");
-    m_database->exec("insert into main.produto_lookup values (1, 'xABCx'), (2, 'xabcx'), (3, 'abc'), "
-                     "(4, 'O''BRIEN'), (5, 'DEF')");
-    m_lookups = std::make_unique<SharedLookups>();
+    m_fixture = std::make_unique<WindowFixture>();
+    m_fixture->exec("create table main.produto_lookup (codigo NUMBER, descricao VARCHAR2(40))");
+    m_fixture->exec("insert into main.produto_lookup values (1, 'xABCx'), (2, 'xabcx'), (3, 'abc'), "
+                    "(4, 'O''BRIEN'), (5, 'DEF')");
 }
 
-void TestLookups::cleanup()
-{
-    m_lookups.reset();
-    m_database.reset();
-    m_messages.reset();
-    EventGuard::setExceptionHandler({});
-}
+void TestLookups::cleanup() { m_fixture.reset(); }
 
 void TestLookups::search_data()
 {
@@ -238,7 +225,7 @@ void TestLookups::twoRowsStayOpenOnTheFirst()
     F_PesquisaGlobal5->Open(products, 1, 2, 3, pgStyle::pgWordSearch, QString());
     QVERIFY(stillOpen);
     QCOMPARE(currentRow, 0);
-    QVERIFY(m_messages->messages().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().messages().isEmpty());
 }
 
 void TestLookups::enterInTheWordSearchesOnce()
@@ -296,8 +283,8 @@ void TestLookups::enterOutsideTheWordConfirms()
 
 void TestLookups::columnsShowTheirTitlesAndValues()
 {
-    m_database->exec("insert into main.produto_lookup values (6, 'SOBRA DE PRODUCAO'), "
-                     "(7, 'SOBRA DE PRODUCAO COM APROVACAO')");
+    m_fixture->exec("insert into main.produto_lookup values (6, 'SOBRA DE PRODUCAO'), "
+                    "(7, 'SOBRA DE PRODUCAO COM APROVACAO')");
     bool wholeTexts = false;
     ModalWatcher watcher([&](QWidget *) {
         DataGrid *grid = F_PesquisaGlobal5->DBGrid1;
@@ -459,7 +446,7 @@ void TestLookups::firstGenerationBadSortIsPutBack()
         F_PesquisaGlobal->reject();
     });
     F_PesquisaGlobal->Open();
-    QCOMPARE(m_messages->texts(), QStringList{"Erro no filtro!"});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{"Erro no filtro!"});
     QCOMPARE(rowsAfter, 5);
 }
 

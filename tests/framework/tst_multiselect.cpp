@@ -2,12 +2,10 @@
 
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/MessageRecorder.h"
 #include "services/U_Datamodule_Library.h"
 
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
 #include "TestDatabase.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,25 +71,22 @@ private slots:
     void unfitStatementReturnsNone();
 
 private:
-    std::unique_ptr<ModuleFixture> m_database;
-    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<WindowFixture> m_fixture;
     TF_PesquisaGlobal5Report *m_dialog = nullptr;
 };
 
 void TestMultiSelect::init()
 {
-    m_messages = std::make_unique<MessageRecorder>();
-    m_database = std::make_unique<ModuleFixture>();
-    m_database->exec("create table main.cor (codigo NUMBER, descricao VARCHAR2(20), ativo NUMBER)");
-    m_database->exec("insert into main.cor values (1, 'AZUL', 1), (2, 'VERDE', 1), (3, 'ROXO', 0), (4, 'CINZA', 1)");
+    m_fixture = std::make_unique<WindowFixture>();
+    m_fixture->exec("create table main.cor (codigo NUMBER, descricao VARCHAR2(20), ativo NUMBER)");
+    m_fixture->exec("insert into main.cor values (1, 'AZUL', 1), (2, 'VERDE', 1), (3, 'ROXO', 0), (4, 'CINZA', 1)");
     m_dialog = new TF_PesquisaGlobal5Report();
 }
 
 void TestMultiSelect::cleanup()
 {
     delete m_dialog;
-    m_database.reset();
-    m_messages.reset();
+    m_fixture.reset();
 }
 
 void TestMultiSelect::singleSelectionReturnsTheCurrentRow()
@@ -224,7 +219,7 @@ void TestMultiSelect::sortKeepsTheActiveFilter()
     QFETCH(bool, actives);
     QFETCH(bool, inactives);
     QFETCH(QStringList, listed);
-    m_database->exec("insert into main.cor values (5, 'BEGE', 0)");
+    m_fixture->exec("insert into main.cor values (5, 'BEGE', 0)");
     m_dialog->parametrosPesquisa = {marked, 2, 2, 3, {}, pgStyle::pgWordSearch, true};
     QStringList shown;
     ModalWatcher watcher([&](QWidget *window) {
@@ -249,7 +244,7 @@ void TestMultiSelect::bothBoxesClearedIsRefused()
         m_dialog->reject();
     });
     m_dialog->Open();
-    QCOMPARE(m_messages->texts(), QStringList{"Informe uma das situações, \"Ativo\" ou \"Inativo\" !"});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{"Informe uma das situações, \"Ativo\" ou \"Inativo\" !"});
     QCOMPARE(rows, 3);
 }
 
@@ -290,7 +285,7 @@ void TestMultiSelect::unfitStatementReturnsNone()
     QVERIFY(!m_dialog->Open().has_value());
     m_dialog->parametrosPesquisa.Sql = "select * from nao_existe";
     QVERIFY(!m_dialog->Open().has_value());
-    QVERIFY(m_messages->messages().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().messages().isEmpty());
 }
 
 QTEST_MAIN(TestMultiSelect)

@@ -6,6 +6,7 @@
 
 #include "TestDatabase.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -40,6 +41,8 @@ private slots:
     void changeOverAnotherTerminalsChange_data();
     void changeOverAnotherTerminalsChange();
     void ownSavedChangesAreNotConflicts();
+    void signalsTellTheViewsWhatChanged_data();
+    void signalsTellTheViewsWhatChanged();
 
 private:
     QStringList tableRows() { return m_database->rows("select id, nome from main.produto_teste order by id"); }
@@ -345,6 +348,61 @@ void TestDataset::ownSavedChangesAreNotConflicts()
     m_dataset->post();
     save();
     QCOMPARE(tableRows(), QStringList({"1\tA", "2\tZ", "3\tC"}));
+}
+
+void TestDataset::signalsTellTheViewsWhatChanged_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("rowsReset");
+    QTest::addColumn<QList<int>>("rowsChanged");
+    QTest::addColumn<bool>("currentChanged");
+
+    QTest::newRow("moving") << "next" << false << QList<int>{} << true;
+    QTest::newRow("typing a value") << "setValue" << false << QList<int>{0} << true;
+    QTest::newRow("appending") << "append" << true << QList<int>{} << true;
+    QTest::newRow("deleting") << "remove" << true << QList<int>{} << true;
+    QTest::newRow("cancelling a new record") << "cancel new" << true << QList<int>{} << true;
+    QTest::newRow("opening again") << "open" << true << QList<int>{} << true;
+    QTest::newRow("closing") << "close" << true << QList<int>{} << true;
+}
+
+// The grid repaints from these signals alone: a change it is not told about stays on screen.
+void TestDataset::signalsTellTheViewsWhatChanged()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, rowsReset);
+    QFETCH(QList<int>, rowsChanged);
+    QFETCH(bool, currentChanged);
+    if (action == "setValue")
+        m_dataset->edit();
+    if (action == "cancel new")
+        m_dataset->append();
+
+    QSignalSpy reset(m_dataset.get(), &Dataset::rowsReset);
+    QSignalSpy changed(m_dataset.get(), &Dataset::rowChanged);
+    QSignalSpy current(m_dataset.get(), &Dataset::currentChanged);
+    if (action == "next")
+        m_dataset->next();
+    else if (action == "setValue")
+        m_dataset->setValue("NOME", "AA");
+    else if (action == "append")
+        m_dataset->append();
+    else if (action == "remove")
+        m_dataset->remove();
+    else if (action == "cancel new")
+        m_dataset->cancel();
+    else if (action == "open")
+        m_dataset->open();
+    else if (action == "close")
+        m_dataset->close();
+
+    QCOMPARE(!reset.isEmpty(), rowsReset);
+    QList<int> rows;
+    for (const QList<QVariant> &signal : changed)
+        if (!rows.contains(signal.first().toInt()))
+            rows.append(signal.first().toInt());
+    QCOMPARE(rows, rowsChanged);
+    QCOMPARE(!current.isEmpty(), currentChanged);
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -7,18 +7,14 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/serial/ComPort.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/MessageRecorder.h"
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "services/U_Datamodule_Library.h"
 
-#include "ErrorRecorder.h"
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
 #include "PseudoTerminal.h"
-#include "SharedLookups.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,17 +72,14 @@ private:
     void addReader(const QString &device, int withoutSerialPort = 0);
     int items(double requisition = 1005)
     {
-        return m_database
+        return m_fixture
             ->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = :id",
                     {{"id", requisition}})
             .toInt();
     }
 
     QTemporaryDir m_temp;
-    std::unique_ptr<ModuleFixture> m_database;
-    std::unique_ptr<SharedLookups> m_lookups;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<ErrorRecorder> m_errors;
+    std::unique_ptr<WindowFixture> m_fixture;
     std::unique_ptr<TF_RequisicaoProduto> m_list;
 };
 
@@ -98,26 +91,17 @@ void TestBarcodeReading::initTestCase()
     qputenv("ClientName", readerWorkstation.toLocal8Bit());
 }
 
-void TestBarcodeReading::init()
-{
-    m_messages = std::make_unique<MessageRecorder>();
-    m_errors = std::make_unique<ErrorRecorder>();
-    m_database = std::make_unique<ModuleFixture>(TestDatabase::DemoData);
-}
+void TestBarcodeReading::init() { m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData); }
 
 void TestBarcodeReading::cleanup()
 {
     m_list.reset();
-    m_lookups.reset();
-    m_database.reset();
-    m_messages.reset();
-    m_errors.reset();
+    m_fixture.reset();
 }
 
 void TestBarcodeReading::openList()
 {
     DataModule_Library->SetEmpresa(1);
-    m_lookups = std::make_unique<SharedLookups>();
     m_list = std::make_unique<TF_RequisicaoProduto>();
     m_list->show();
     QApplication::setActiveWindow(m_list.get());
@@ -149,7 +133,7 @@ void TestBarcodeReading::scan(TF_RequisicaoProdutoDetalhe *detail, const QString
 void TestBarcodeReading::addReader(const QString &device, int withoutSerialPort)
 {
     // The stop string configured here is replaced by CR LF when the port opens.
-    m_database->exec(
+    m_fixture->exec(
         "INSERT INTO kelta_pcp.parametro_balanca (id_parametro_balanca, estacao, codigo_empresa, tipo_leitor,"
         " porta_leitor, string_fim_leitor, bits_segundos_leitor, bits_dados_leitor, bits_parada_leitor,"
         " paridade_leitor, controle_fluxo_leitor, terminal_sem_porta_serial)"
@@ -185,8 +169,8 @@ void TestBarcodeReading::boxNumberFromTheLayout()
         detail->CodBarra = code.trimmed();
         QCOMPARE(detail->PegaNumeroCaixa(code), box);
     });
-    QCOMPARE(m_messages->texts(), messages);
-    for (const MessageService::Message &message : m_messages->messages()) {
+    QCOMPARE(m_fixture->messageBoxes().texts(), messages);
+    for (const MessageService::Message &message : m_fixture->messageBoxes().messages()) {
         QCOMPARE(message.caption, QString(".:: Advertência ::."));
         QCOMPARE(message.icon, QMessageBox::Critical);
     }
@@ -259,10 +243,10 @@ void TestBarcodeReading::refusedScans()
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), before);
         QTRY_COMPARE(QApplication::focusWidget(), detail->edtCodigoBarras);
     });
-    QCOMPARE(m_messages->texts(), QStringList{message});
-    QCOMPARE(m_messages->messages().first().icon, icon);
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{message});
+    QCOMPARE(m_fixture->messageBoxes().messages().first().icon, icon);
     QCOMPARE(items(), before);
-    QVERIFY(m_errors->errors().isEmpty());
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
 void TestBarcodeReading::acceptedScanStoresTheItem()
@@ -274,15 +258,15 @@ void TestBarcodeReading::acceptedScanStoresTheItem()
         QCOMPARE(detail->qryRequisicaoProdutoItem.field("NUMERO_CAIXA").asString(), QString("1000000020"));
         QCOMPARE(detail->edtCodigoBarras->text(), QString());
     });
-    QVERIFY(m_messages->texts().isEmpty());
-    QVERIFY(m_errors->errors().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
     QCOMPARE(shown, 2);
-    const QStringList stored = m_database->rows(
+    const QStringList stored = m_fixture->rows(
         "select id_requisicao_produto, sequencial_produto, codigo_objeto_custo, peso, quantidade,"
         " codigo_unidade_digitada, valor_unitario, usuario, valor_total, codigo_empenho, origem, nome_terminal"
         " from kelta_ven.requisicao_produto_item where id_lote_entrada = 20");
     QCOMPARE(stored, QStringList{"1005\t14\t110\t12.5\t1\tKG\t10.75\tOPERADOR\t\t310201\tP\t" + readerWorkstation});
-    QCOMPARE(m_database
+    QCOMPARE(m_fixture
                  ->value("select id_requisicao_produto_item from kelta_ven.requisicao_produto_item"
                          " where id_lote_entrada = 20")
                  .toInt(),
@@ -297,24 +281,24 @@ void TestBarcodeReading::sameBoxTwiceIsStoredOnce()
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
     QCOMPARE(
-        m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_lote_entrada = 49").toInt(),
+        m_fixture->value("select count(*) from kelta_ven.requisicao_produto_item where id_lote_entrada = 49").toInt(),
         1);
     // The second one reaches the error window, which shows the database's own text for it.
-    QCOMPARE(m_errors->errors().size(), 1);
-    QCOMPARE(m_database->value("select mensagem from kelta.mensagem_erro where instr(:erro, trecho) > 0",
-                               {{"erro", m_errors->errors().first()}}),
+    QCOMPARE(m_fixture->errorWindow().errors().size(), 1);
+    QCOMPARE(m_fixture->value("select mensagem from kelta.mensagem_erro where instr(:erro, trecho) > 0",
+                              {{"erro", m_fixture->errorWindow().errors().first()}}),
              QVariant("Esta caixa já está lançada em outra Requisição de Produto! Por favor, verifique."));
 }
 
 void TestBarcodeReading::closedRequisitionTakesNoScans()
 {
-    m_database->exec("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1005");
+    m_fixture->exec("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1005");
     inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QVERIFY(detail->edtCodigoBarras->isReadOnly());
         detail->DataPacketLeitorPacket(label("1000000020"));
     });
     QCOMPARE(items(), 1);
-    QVERIFY(m_messages->texts().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
 }
 
 void TestBarcodeReading::readerScansOverThePseudoTerminal()
@@ -332,11 +316,11 @@ void TestBarcodeReading::readerScansOverThePseudoTerminal()
         reader.send(label("1000000021").toLatin1() + "\r\n" + exportLabel("1000000049").toLatin1() + "\r\n");
         QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 4);
         reader.send(label("1000000006").toLatin1() + "\r\n");
-        QTRY_COMPARE(m_messages->texts().size(), 1);
+        QTRY_COMPARE(m_fixture->messageBoxes().texts().size(), 1);
     });
     QCOMPARE(items(), 4);
-    QVERIFY(m_messages->texts().first().contains("esta Cancelada no Sistema!"));
-    QVERIFY(m_errors->errors().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().texts().first().contains("esta Cancelada no Sistema!"));
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
 void TestBarcodeReading::readerPacketsOfBadInput_data()
@@ -366,9 +350,9 @@ void TestBarcodeReading::readerPacketsOfBadInput()
         reader.send(label("1000000020").toLatin1() + "\r\n");
         QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
-    QCOMPARE(m_messages->texts(), messages);
+    QCOMPARE(m_fixture->messageBoxes().texts(), messages);
     QCOMPARE(items(), 2);
-    QVERIFY(m_errors->errors().isEmpty());
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
 void TestBarcodeReading::unpluggedReaderIsReportedOnce()
@@ -385,23 +369,23 @@ void TestBarcodeReading::unpluggedReaderIsReportedOnce()
         scan(detail, label("1000000020"));
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
-    QCOMPARE(m_messages->texts(),
+    QCOMPARE(m_fixture->messageBoxes().texts(),
              QStringList{"Porta de Comunicação parametrizada \"" + device + "\" não existe ou está indisponível."});
-    QVERIFY(m_errors->errors().isEmpty());
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
 void TestBarcodeReading::burstFromTheReaderLosesNothing()
 {
     // 500 leftover boxes of the order's product in the requisition's warehouse.
     const int boxes = 500;
-    m_database->db().startTransaction();
+    m_fixture->db().startTransaction();
     for (int i = 0; i < boxes; ++i)
-        m_database->exec("INSERT INTO kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa,"
-                         " sequencial_produto, peso, quantidade, codigo_almoxarifado, data_producao, id_parametro_lote,"
-                         " especie_movimento, bloqueado, expedido, cancelado)"
-                         " VALUES (:id, 1, :caixa, 14, 10, 1, 2, SYSDATE - 3, 2, 'PRD', 0, 0, 0)",
-                         {{"id", 1000 + i}, {"caixa", 1100000000.0 + i}});
-    m_database->db().commit();
+        m_fixture->exec("INSERT INTO kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa,"
+                        " sequencial_produto, peso, quantidade, codigo_almoxarifado, data_producao, id_parametro_lote,"
+                        " especie_movimento, bloqueado, expedido, cancelado)"
+                        " VALUES (:id, 1, :caixa, 14, 10, 1, 2, SYSDATE - 3, 2, 'PRD', 0, 0, 0)",
+                        {{"id", 1000 + i}, {"caixa", 1100000000.0 + i}});
+    m_fixture->db().commit();
     PseudoTerminal reader;
     addReader(reader.devicePath());
     inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
@@ -411,9 +395,9 @@ void TestBarcodeReading::burstFromTheReaderLosesNothing()
         reader.send(burst);
         QTRY_COMPARE_WITH_TIMEOUT(detail->qryRequisicaoProdutoItem.recordCount(), boxes + 1, 60000);
     });
-    QVERIFY(m_messages->texts().isEmpty());
-    QVERIFY(m_errors->errors().isEmpty());
-    QCOMPARE(m_database
+    QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
+    QCOMPARE(m_fixture
                  ->value("select count(distinct id_lote_entrada) from kelta_ven.requisicao_produto_item"
                          " where id_requisicao_produto = 1005 and id_lote_entrada >= 1000")
                  .toInt(),
@@ -429,7 +413,7 @@ void TestBarcodeReading::readerIsOnlyForWorkstationsWithASerialPort()
         QVERIFY(!detail->B_Leitor->isEnabled());
         QVERIFY(!detail->ComPortLeitor.isOpen());
     });
-    QVERIFY(m_messages->texts().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
 }
 
 void TestBarcodeReading::closingTheWindowReleasesTheReader()
@@ -469,7 +453,7 @@ void TestBarcodeReading::leitorSetsUpThePortAgain()
     ComPort stored;
     stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
     QCOMPARE(stored.settings().baudRate, 19200);
-    QVERIFY(m_messages->texts().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
 }
 
 QTEST_MAIN(TestBarcodeReading)

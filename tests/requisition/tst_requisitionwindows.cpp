@@ -9,18 +9,14 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/EventGuard.h"
-#include "platform/ui/MessageRecorder.h"
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
 #include "services/U_Datamodule_Library.h"
 
-#include "ErrorRecorder.h"
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
-#include "SharedLookups.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,7 +89,6 @@ class TestRequisitionWindows : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
 
     void openingDefaults();
@@ -156,38 +151,25 @@ private:
     double saveNewHeader();
     QVariant column(const QString &name, double requisition)
     {
-        return m_database->value("select " + name
-                                     + " from kelta_ven.requisicao_produto where id_requisicao_produto = :id",
-                                 {{"id", requisition}});
+        return m_fixture->value("select " + name
+                                    + " from kelta_ven.requisicao_produto where id_requisicao_produto = :id",
+                                {{"id", requisition}});
     }
 
-    std::unique_ptr<ModuleFixture> m_database;
-    std::unique_ptr<SharedLookups> m_lookups;
-    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<WindowFixture> m_fixture;
     std::unique_ptr<TF_RequisicaoProduto> m_list;
-    std::unique_ptr<ErrorRecorder> m_errors;
 };
-
-void TestRequisitionWindows::init()
-{
-    m_messages = std::make_unique<MessageRecorder>();
-    m_errors = std::make_unique<ErrorRecorder>();
-}
 
 void TestRequisitionWindows::cleanup()
 {
     m_list.reset();
-    m_lookups.reset();
-    m_database.reset();
-    m_messages.reset();
-    m_errors.reset();
+    m_fixture.reset();
 }
 
 void TestRequisitionWindows::openList(const QString &user)
 {
-    m_database = std::make_unique<ModuleFixture>(TestDatabase::DemoData, user);
+    m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData, user);
     DataModule_Library->SetEmpresa(1);
-    m_lookups = std::make_unique<SharedLookups>();
     m_list = std::make_unique<TF_RequisicaoProduto>();
     m_list->show();
     QApplication::setActiveWindow(m_list.get());
@@ -233,7 +215,7 @@ void TestRequisitionWindows::openingDefaults()
     QCOMPARE(m_list->lblAlmoxarifado->text(), QString("Todos"));
     QCOMPARE(m_list->Combo_Empresa->currentText(), QString("( 01) FRIGORIFICO KELTA ALIMENTOS S/A"));
     QCOMPARE(listed(), QStringList({"1001", "1002", "1003", "1004", "1005", "1006"}));
-    QVERIFY(m_errors->errors().isEmpty());
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
 void TestRequisitionWindows::filters_data()
@@ -311,7 +293,7 @@ void TestRequisitionWindows::warehouseBox()
     QCOMPARE(m_list->edtAlmoxarifado->text(), text);
     QVERIFY2(m_list->lblAlmoxarifado->text().toUpper().contains(label.toUpper()),
              qPrintable(m_list->lblAlmoxarifado->text()));
-    QCOMPARE(m_messages->texts(), messages);
+    QCOMPARE(m_fixture->messageBoxes().texts(), messages);
 }
 
 void TestRequisitionWindows::companiesTheUserMayUse()
@@ -350,7 +332,7 @@ void TestRequisitionWindows::closeAndReopen()
     QCOMPARE(column("situacao", 1002).toString(), QString("A"));
     QCOMPARE(column("usuario_reabertura", 1002).toString(), QString("OPERADOR"));
     QVERIFY(column("data_fechamento", 1002).isNull());
-    QVERIFY(m_messages->messages().isEmpty());
+    QVERIFY(m_fixture->messageBoxes().messages().isEmpty());
 }
 
 void TestRequisitionWindows::reopenNeedsTheRight()
@@ -358,7 +340,7 @@ void TestRequisitionWindows::reopenNeedsTheRight()
     openList("APONTADOR");
     select(1001);
     QTest::mouseClick(m_list->B_Fechar, Qt::LeftButton);
-    QCOMPARE(m_messages->texts(),
+    QCOMPARE(m_fixture->messageBoxes().texts(),
              QStringList{"OPERAÇÃO NÃO PERMITIDA! O Usuário (APONTADOR) não possui permissão "
                          "para Reabrir a Requisição de Produtos. Por favor verifique"});
     QCOMPARE(column("situacao", 1001).toString(), QString("F"));
@@ -384,13 +366,13 @@ void TestRequisitionWindows::newHeaderWithTheKeyboard()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     });
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Insert);
-    QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
-    QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('|')));
+    QVERIFY2(m_fixture->messageBoxes().messages().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
     QCOMPARE(
-        m_database->rows("select situacao, codigo_empresa, codigo_almoxarifado, documento, codigo_tipo_movimentacao, "
-                         "especie, observacao, usuario_aprovacao from kelta_ven.requisicao_produto "
-                         "where id_requisicao_produto = :id",
-                         {{"id", created}}),
+        m_fixture->rows("select situacao, codigo_empresa, codigo_almoxarifado, documento, codigo_tipo_movimentacao, "
+                        "especie, observacao, usuario_aprovacao from kelta_ven.requisicao_produto "
+                        "where id_requisicao_produto = :id",
+                        {{"id", created}}),
         QStringList{"A\t1\t2\t4455\t501\tREQ\tCONSUMO DA LINHA\tOPERADOR"});
     QCOMPARE(column("data_movimento", created).toDateTime().date(), QDate::currentDate());
     QVERIFY(!column("data_aprovacao", created).isNull());
@@ -418,7 +400,7 @@ void TestRequisitionWindows::headerChecks()
     QFETCH(int, daysAhead);
     QFETCH(QString, message);
     openList();
-    const int before = m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt();
+    const int before = m_fixture->value("select count(*) from kelta_ven.requisicao_produto").toInt();
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
         typeInto(detail->cxDBDateEdit1, QDate::currentDate().addDays(daysAhead).toString("ddMMyyyy"));
@@ -427,27 +409,27 @@ void TestRequisitionWindows::headerChecks()
         detail->DBEdit4->setFocus();
         QTest::keyClick(detail->DBEdit4, Qt::Key_S, Qt::ControlModifier);
         if (detail->isVisible()) {
-            m_messages->answerNext(QMessageBox::No);
+            m_fixture->messageBoxes().answerNext(QMessageBox::No);
             detail->close();
         }
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
-    const int after = m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt();
+    const int after = m_fixture->value("select count(*) from kelta_ven.requisicao_produto").toInt();
     if (message.isEmpty()) {
         QCOMPARE(after, before + 1);
         return;
     }
-    QCOMPARE(m_messages->texts().first(), message);
+    QCOMPARE(m_fixture->messageBoxes().texts().first(), message);
     QCOMPARE(after, before);
 }
 
 void TestRequisitionWindows::saveRestampsTheApproval()
 {
     openList();
-    m_database->exec("update kelta_ven.requisicao_produto set usuario_aprovacao = 'ANTIGO', data_aprovacao = :d "
-                     "where id_requisicao_produto = 1006",
-                     {{"d", QDate(2026, 1, 1)}});
-    m_database->exec(
+    m_fixture->exec("update kelta_ven.requisicao_produto set usuario_aprovacao = 'ANTIGO', data_aprovacao = :d "
+                    "where id_requisicao_produto = 1006",
+                    {{"d", QDate(2026, 1, 1)}});
+    m_fixture->exec(
         "update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 where id_requisicao_produto = 1006");
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     select(1006);
@@ -463,12 +445,12 @@ void TestRequisitionWindows::saveRestampsTheApproval()
 void TestRequisitionWindows::printStoresTheListedNumbers()
 {
     openList();
-    m_database->exec("insert into kelta.clausula_in (chave, numero) values (3, 999)");
+    m_fixture->exec("insert into kelta.clausula_in (chave, numero) values (3, 999)");
     m_list->ckbAbertas->setChecked(false);
     m_list->chbxPeriodo->setChecked(false);
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(m_database->rows("select numero from kelta.clausula_in where chave = 3 order by numero"),
+    QCOMPARE(m_fixture->rows("select numero from kelta.clausula_in where chave = 3 order by numero"),
              QStringList({"1001", "1008"}));
 }
 
@@ -504,11 +486,11 @@ void TestRequisitionWindows::closedMeanwhileRefusesItemChanges()
     QStringList messages;
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
-        m_database->exec("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1002");
+        m_fixture->exec("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1002");
         detail->b_Modifica->click();
         detail->qryRequisicaoProdutoItem.first();
         EventGuard::run([&] { detail->qryRequisicaoProdutoItem.remove(); });
-        messages = m_messages->texts();
+        messages = m_fixture->messageBoxes().texts();
         detail->MainTable->cancel();
         detail->close();
     });
@@ -517,7 +499,7 @@ void TestRequisitionWindows::closedMeanwhileRefusesItemChanges()
     QVERIFY(messages[0].startsWith("OPERAÇÃO NÃO PERMITIDA! Não é possivel alterar itens"));
     QVERIFY(messages[1].startsWith("OPERAÇÃO NÃO PERMITIDA! Não é possivel excluir itens"));
     QCOMPARE(
-        m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
+        m_fixture->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
             .toInt(),
         2);
 }
@@ -532,7 +514,7 @@ void TestRequisitionWindows::twoMarkedItemsCannotBeChanged()
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
         detail->B_SelecionarTodos->click();
         detail->b_Modifica->click();
-        messages = m_messages->texts();
+        messages = m_fixture->messageBoxes().texts();
         markedAfter = 0;
         Dataset &items = detail->qryRequisicaoProdutoItem;
         for (int row = 0; row < items.recordCount(); ++row)
@@ -584,16 +566,16 @@ void TestRequisitionWindows::deleteMarkedItems()
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
         DatasetModel *model = detail->cxGrid1->model();
         model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole);
-        m_messages->answerNext(QMessageBox::Yes);
+        m_fixture->messageBoxes().answerNext(QMessageBox::Yes);
         detail->b_Exclui->click();
         left = detail->qryRequisicaoProdutoItem.recordCount();
         detail->close();
     });
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
-    QCOMPARE(m_messages->texts(), QStringList{"Deseja Excluir o(s) Registro(s) Selecionado(s) ?"});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{"Deseja Excluir o(s) Registro(s) Selecionado(s) ?"});
     QCOMPARE(left, 1);
     QCOMPARE(
-        m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1003")
+        m_fixture->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1003")
             .toInt(),
         1);
 }
@@ -611,17 +593,17 @@ void TestRequisitionWindows::deleteHeader()
     QFETCH(double, requisition);
     QFETCH(bool, deleted);
     openList();
-    m_database->exec(
+    m_fixture->exec(
         "insert into kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento, codigo_almoxarifado, "
         "codigo_empresa, codigo_tipo_movimentacao, especie, situacao) values (2000, trunc(sysdate), 2, 1, "
         "501, 'REQ', 'A')");
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     select(requisition);
-    m_messages->answerNext(QMessageBox::Yes);
+    m_fixture->messageBoxes().answerNext(QMessageBox::Yes);
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(column("count(*)", requisition).toInt(), deleted ? 0 : 1);
     QCOMPARE(listed().contains(QString::number(requisition)), !deleted);
-    QCOMPARE(m_errors->errors().size(), deleted ? 0 : 1);
+    QCOMPARE(m_fixture->errorWindow().errors().size(), deleted ? 0 : 1);
 }
 
 void TestRequisitionWindows::approvalStatusWithTheWorkflowOn_data()
@@ -643,7 +625,7 @@ void TestRequisitionWindows::approvalStatusWithTheWorkflowOn()
     QFETCH(QString, status);
     QFETCH(QString, memoStart);
     openList();
-    m_database->exec("update kelta.config_kelta set utiliza_wf_producao = 1");
+    m_fixture->exec("update kelta.config_kelta set utiliza_wf_producao = 1");
     select(requisition);
     QString shownStatus;
     QString memo;
@@ -764,7 +746,7 @@ void TestRequisitionWindows::passingThroughReadOnlyFieldsChangesNothing()
 {
     QFETCH(QString, setUp);
     openList();
-    m_database->exec(setUp);
+    m_fixture->exec(setUp);
     select(1006);
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
@@ -774,12 +756,12 @@ void TestRequisitionWindows::passingThroughReadOnlyFieldsChangesNothing()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         if (detail->isVisible()) {
-            m_messages->answerNext(QMessageBox::No);
+            m_fixture->messageBoxes().answerNext(QMessageBox::No);
             detail->close();
         }
     });
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
-    QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QVERIFY2(m_fixture->messageBoxes().texts().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
     QCOMPARE(column("codigo_almoxarifado", 1006).toInt(), 2);
     QCOMPARE(column("codigo_tipo_movimentacao", 1006).toInt(), 504);
 }
@@ -787,7 +769,7 @@ void TestRequisitionWindows::passingThroughReadOnlyFieldsChangesNothing()
 void TestRequisitionWindows::headerWithoutWarehouseIsRefused()
 {
     openList();
-    const int before = m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt();
+    const int before = m_fixture->value("select count(*) from kelta_ven.requisicao_produto").toInt();
     bool stillOpen = false;
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
@@ -796,29 +778,29 @@ void TestRequisitionWindows::headerWithoutWarehouseIsRefused()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         stillOpen = detail->isVisible();
         QCOMPARE(QApplication::focusWidget(), detail->DBEdit1);
-        m_messages->answerNext(QMessageBox::No);
+        m_fixture->messageBoxes().answerNext(QMessageBox::No);
         detail->close();
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
-    QCOMPARE(m_messages->texts().first(), QString("O Almoxarifado deve ser Informado!"));
+    QCOMPARE(m_fixture->messageBoxes().texts().first(), QString("O Almoxarifado deve ser Informado!"));
     QVERIFY(stillOpen);
-    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt(), before);
+    QCOMPARE(m_fixture->value("select count(*) from kelta_ven.requisicao_produto").toInt(), before);
 }
 
 void TestRequisitionWindows::refusedDeleteKeepsTheRecordCurrent()
 {
     openList();
     select(1002);
-    m_messages->answerNext(QMessageBox::Yes);
+    m_fixture->messageBoxes().answerNext(QMessageBox::Yes);
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(m_errors->errors().size(), 1);
+    QCOMPARE(m_fixture->errorWindow().errors().size(), 1);
     QCOMPARE(m_list->MainTable.field("ID_REQUISICAO_PRODUTO").asFloat(), 1002.0);
     QCOMPARE(m_list->cxGrid1->view()->currentIndex().row(), m_list->MainTable.recNo());
 
     // A second Ctrl+Del is refused again; the neighbour is untouched.
-    m_messages->answerNext(QMessageBox::Yes);
+    m_fixture->messageBoxes().answerNext(QMessageBox::Yes);
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(m_database
+    QCOMPARE(m_fixture
                  ->value("select count(*) from kelta_ven.requisicao_produto where id_requisicao_produto "
                          "in (1001, 1002, 1003)")
                  .toInt(),
@@ -830,8 +812,8 @@ void TestRequisitionWindows::closedRequisitionIsNeverWritten()
     openList();
     select(1001);
     const QStringList before =
-        m_database->rows("select * from kelta_ven.requisicao_produto where id_requisicao_produto = 1001");
-    const QVariant headers = m_database->value("select count(*) from kelta_ven.requisicao_produto");
+        m_fixture->rows("select * from kelta_ven.requisicao_produto where id_requisicao_produto = 1001");
+    const QVariant headers = m_fixture->value("select count(*) from kelta_ven.requisicao_produto");
     bool novoEnabled = true;
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
@@ -846,8 +828,8 @@ void TestRequisitionWindows::closedRequisitionIsNeverWritten()
     });
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
     QVERIFY(!novoEnabled);
-    QCOMPARE(m_database->rows("select * from kelta_ven.requisicao_produto where id_requisicao_produto = 1001"), before);
-    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto"), headers);
+    QCOMPARE(m_fixture->rows("select * from kelta_ven.requisicao_produto where id_requisicao_produto = 1001"), before);
+    QCOMPARE(m_fixture->value("select count(*) from kelta_ven.requisicao_produto"), headers);
 }
 
 void TestRequisitionWindows::savedRecordIsHighlighted()
@@ -889,7 +871,7 @@ void TestRequisitionWindows::insInTheItemGridAddsAnItem()
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
     QCOMPARE(opened, QString("F_RequisicaoProdutoItem"));
     QCOMPARE(
-        m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
+        m_fixture->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
             .toInt(),
         2);
 }
@@ -988,7 +970,8 @@ void TestRequisitionWindows::batchButtonChecksAndSavesTheHeader()
         detail->close();
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
-    QCOMPARE(m_messages->texts().isEmpty() ? QString() : m_messages->texts().first(), message);
+    QCOMPARE(m_fixture->messageBoxes().texts().isEmpty() ? QString() : m_fixture->messageBoxes().texts().first(),
+             message);
     QCOMPARE(column("count(*)", created).toInt(), message.isEmpty() ? 1 : 0);
     if (message.isEmpty())
         QCOMPARE(stateAfter, EditableRecord::State::Edit);
@@ -1100,12 +1083,12 @@ void TestRequisitionWindows::headerChangedByAnotherTerminalIsNotOverwritten()
     QFETCH(QStringList, storedAfter);
     openList();
     // Without items the document may be changed.
-    m_database->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
-    m_database->exec(
+    m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
+    m_fixture->exec(
         "update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 where id_requisicao_produto = 1006");
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     select(1006);
-    const auto other = m_database->anotherTerminal();
+    const auto other = m_fixture->anotherTerminal();
     bool stillOpen = false;
     QString documentOnScreen;
     whenModal([&](QWidget *window) {
@@ -1115,15 +1098,15 @@ void TestRequisitionWindows::headerChangedByAnotherTerminalIsNotOverwritten()
         QTest::mouseClick(detail->B_Grava, Qt::LeftButton);
         stillOpen = detail->isVisible();
         documentOnScreen = detail->DBEdit2->text();
-        m_messages->answerNext(QMessageBox::No);
+        m_fixture->messageBoxes().answerNext(QMessageBox::No);
         detail->close();
     });
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
-    QCOMPARE(m_errors->errors(), QStringList{StoredRowCheck::changedByAnotherUser()});
+    QCOMPARE(m_fixture->errorWindow().errors(), QStringList{StoredRowCheck::changedByAnotherUser()});
     QVERIFY(stillOpen);
     QCOMPARE(documentOnScreen, QString("777"));
-    QCOMPARE(m_database->rows("select documento, observacao from kelta_ven.requisicao_produto "
-                              "where id_requisicao_produto = 1006"),
+    QCOMPARE(m_fixture->rows("select documento, observacao from kelta_ven.requisicao_produto "
+                             "where id_requisicao_produto = 1006"),
              storedAfter);
 }
 
@@ -1131,23 +1114,25 @@ void TestRequisitionWindows::failedNovoLeavesNoRow()
 {
     openList();
     const QStringList before = listed();
-    const QVariant headers = m_database->value("select count(*) from kelta_ven.requisicao_produto");
+    const QVariant headers = m_fixture->value("select count(*) from kelta_ven.requisicao_produto");
     // Another terminal writes to the sequence's file and keeps its lock past the wait.
-    const auto other = m_database->anotherTerminal();
+    const auto other = m_fixture->anotherTerminal();
     other->db().startTransaction();
     other->exec(
         "update kelta_ven.sequence_state set last_value = last_value where sequence_name = 'sq_requisicao_produto'");
-    std::optional<BusyHandler> waitRunsOut(std::in_place, m_database->connectionName(), [] { return false; });
+    std::optional<BusyHandler> waitRunsOut(std::in_place, m_fixture->connectionName(), [] { return false; });
     bool detailOpened = false;
-    ModalWatcher unexpected([&](QWidget *window) {
-        detailOpened = true;
-        m_messages->answerNext(QMessageBox::No);
-        window->close();
-    });
-    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    {
+        ModalWatcher unexpected([&](QWidget *window) {
+            detailOpened = true;
+            m_fixture->messageBoxes().answerNext(QMessageBox::No);
+            window->close();
+        });
+        QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    }
     QVERIFY(!detailOpened);
-    QCOMPARE(m_errors->errors(), QStringList{"database is locked"});
-    QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QCOMPARE(m_fixture->errorWindow().errors(), QStringList{"database is locked"});
+    QVERIFY2(m_fixture->messageBoxes().messages().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
     QCOMPARE(listed(), before);
     QCOMPARE(m_list->MainTable.state(), EditableRecord::State::Browse);
 
@@ -1155,9 +1140,9 @@ void TestRequisitionWindows::failedNovoLeavesNoRow()
     other->db().rollback();
     waitRunsOut.reset();
     const double created = saveNewHeader();
-    QCOMPARE(m_errors->errors().size(), 1);
-    QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
-    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto").toInt(), headers.toInt() + 1);
+    QCOMPARE(m_fixture->errorWindow().errors().size(), 1);
+    QVERIFY2(m_fixture->messageBoxes().messages().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
+    QCOMPARE(m_fixture->value("select count(*) from kelta_ven.requisicao_produto").toInt(), headers.toInt() + 1);
     QCOMPARE(column("count(*)", created).toInt(), 1);
     QCOMPARE(listed(), QStringList(before) << QString::number(created));
 }
@@ -1165,13 +1150,13 @@ void TestRequisitionWindows::failedNovoLeavesNoRow()
 void TestRequisitionWindows::novoWaitingForAnotherTerminalShowsTheWaitCursor()
 {
     openList();
-    const auto other = m_database->anotherTerminal();
+    const auto other = m_fixture->anotherTerminal();
     other->db().startTransaction();
     other->exec(
         "update kelta_ven.sequence_state set last_value = last_value where sequence_name = 'sq_requisicao_produto'");
     // While Novo waits for the lock, the other terminal ends its write.
     QList<std::optional<Qt::CursorShape>> cursorsWhileWaiting;
-    BusyHandler waiting(m_database->connectionName(), [&] {
+    BusyHandler waiting(m_fixture->connectionName(), [&] {
         const QCursor *cursor = QGuiApplication::overrideCursor();
         cursorsWhileWaiting.append(cursor ? std::optional(cursor->shape()) : std::nullopt);
         other->db().rollback();
@@ -1181,29 +1166,29 @@ void TestRequisitionWindows::novoWaitingForAnotherTerminalShowsTheWaitCursor()
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
         created = detail->MainTable->field("ID_REQUISICAO_PRODUTO").asFloat();
-        m_messages->answerNext(QMessageBox::No);
+        m_fixture->messageBoxes().answerNext(QMessageBox::No);
         detail->close();
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
     QCOMPARE(cursorsWhileWaiting, QList<std::optional<Qt::CursorShape>>{Qt::WaitCursor});
     QVERIFY(created > 0);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('|')));
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
 }
 
 void TestRequisitionWindows::saveWaitsForAnotherTerminalsWrite()
 {
     openList();
     // Without items the document may be changed.
-    m_database->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
+    m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     select(1006);
-    const auto other = m_database->anotherTerminal();
+    const auto other = m_fixture->anotherTerminal();
     other->db().startTransaction();
     other->exec("update kelta_ven.requisicao_produto set observacao = observacao where id_requisicao_produto = 1008");
     // While the save waits for the lock, the other terminal ends its write.
     int waits = 0;
-    BusyHandler waiting(m_database->connectionName(), [&] {
+    BusyHandler waiting(m_fixture->connectionName(), [&] {
         ++waits;
         other->db().commit();
         return true;
@@ -1218,8 +1203,8 @@ void TestRequisitionWindows::saveWaitsForAnotherTerminalsWrite()
         }
     });
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
-    QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('|')));
-    QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join('|')));
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
+    QVERIFY2(m_fixture->messageBoxes().texts().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
     QVERIFY(waits > 0);
     QCOMPARE(column("documento", 1006).toString(), QString("777"));
 }

@@ -1,28 +1,50 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
-// While it lives, waits for the next modal window (windows may process events before they
-// run modally) and hands it to `act` once. Nothing outlives the test that made it.
-class ModalWatcher
+// Acts once on the next modal window that opens after the watcher is made (not on one that
+// is already open), as soon as that window is the active modal one: windows may process
+// events before they run modally, so the watcher waits for them. A watcher on the stack stops
+// with its scope; whenModal() makes one that goes once it has acted, or with the test's
+// WindowFixture, so it never acts on a later test's window.
+class ModalWatcher : public QObject
 {
+    Q_OBJECT
 public:
-    explicit ModalWatcher(std::function<void(QWidget *)> act) : m_act(std::move(act))
+    explicit ModalWatcher(std::function<void(QWidget *)> act, QObject *parent = nullptr)
+        : QObject(parent),
+          m_act(std::move(act)),
+          m_opener(QApplication::activeModalWidget())
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *window = QApplication::activeModalWidget();
-            if (!window)
-                return;
-            m_timer.stop();
-            m_act(window);
-        });
+        connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::actOnNewModal);
         m_timer.start(5);
     }
 
 private:
+    void actOnNewModal()
+    {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window || window == m_opener)
+            return;
+        m_timer.stop();
+        QApplication::setActiveWindow(window);
+        m_act(window);
+        if (parent() == qApp)
+            deleteLater();
+    }
+
     std::function<void(QWidget *)> m_act;
+    QPointer<QWidget> m_opener;
     QTimer m_timer;
 };
+
+// Runs `steps` on the modal window that the next action opens.
+inline void whenModal(std::function<void(QWidget *)> steps) { new ModalWatcher(std::move(steps), qApp); }
+
+// Drops the steps of whenModal() still waiting for their window.
+inline void dropPendingModalSteps() { qDeleteAll(qApp->findChildren<ModalWatcher *>(Qt::FindDirectChildrenOnly)); }
