@@ -2,7 +2,6 @@
 
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/SortClause.h"
-#include "platform/db/SqlLines.h"
 #include "platform/ui/EnterKeyNavigator.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolbarStrip.h"
@@ -16,17 +15,6 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QStringList criteriaStatement = sqlLines(R"(
-    select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,
-            rpad(' ',40) valor1, rpad(' ',40) valor2
-    from dual
-    where 1 = 0
-)");
-
-} // namespace
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
     : QDialog(parent),
@@ -69,7 +57,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
     Sair1 = addWindowCommand(this, QStringLiteral("Sair1"), QKeySequence(Qt::ALT | Qt::Key_F4), B_Sair);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    Q_Criterio_Filtro2.setSql(criteriaStatement);
+    Q_Criterio_Filtro2.setSql(TF_FiltroGlobal2::criteriaStatement());
     const Dataset::Hook enableButtons = [this](Dataset &) { Ativa_Desativa_Botoes(); };
     MainTable.afterOpen = enableButtons;
     MainTable.afterPost = enableButtons;

@@ -29,13 +29,6 @@ namespace {
 const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
 const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 
-const QStringList criteriaStatement = sqlLines(R"(
-    select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,
-            rpad(' ',40) valor1, rpad(' ',40) valor2
-        from dual
-    where 1 = 0
-)");
-
 const QString colConector = QStringLiteral("CONECTOR");
 const QString colCampo = QStringLiteral("CAMPO");
 const QString colOperador = QStringLiteral("OPERADOR");
@@ -192,7 +185,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
     for (const auto &[keys, button] : commands)
         addWindowCommand(this, QString(), keys, button);
 
-    Q_Criterio.setSql(criteriaStatement);
+    Q_Criterio.setSql(criteriaStatement());
     // Rows live in memory only: the statements are never meant to reach the database.
     Q_Criterio.updateObject() = {{QStringLiteral("/* inserido para permitir inserir */")},
                                  {QStringLiteral("/* inserido para permitir alterar */")},
@@ -202,6 +195,17 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
     connect(&Q_Criterio, &Dataset::rowChanged, this, [this](int row) { refreshRow(row); });
     connect(&Q_Criterio, &Dataset::currentChanged, this, [this] { markCurrentRow(); });
     Q_Criterio.open();
+}
+
+const QStringList &TF_FiltroGlobal2::criteriaStatement()
+{
+    static const QStringList statement = sqlLines(R"(
+        select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,
+                rpad(' ',40) valor1, rpad(' ',40) valor2
+            from dual
+        where 1 = 0
+    )");
+    return statement;
 }
 
 QStringList TF_FiltroGlobal2::operatorNames()

@@ -51,6 +51,8 @@ public:
 
     // The operators offered, in the order of the drop-down list.
     static QStringList operatorNames();
+    // The empty shape of a criteria list: conector, campo, operador, valor1, valor2.
+    static const QStringList &criteriaStatement();
     static constexpr int visibleRows = 8;
 
     // Runs the dialog over the list's query; once confirmed, the query holds the criteria
