@@ -11,12 +11,18 @@ void refuse(const QString &text, QMessageBox::Icon icon, const QString &caption)
     abortSilently();
 }
 
-void refuseWithDialog(const QString &text, QMessageBox::Icon icon)
+void showDialog(const QString &text, QMessageBox::Icon icon)
 {
     const QString caption = icon == QMessageBox::Critical ? QStringLiteral("Erro")
         : icon == QMessageBox::Information                ? QStringLiteral("Informação")
                                                           : QStringLiteral("Aviso");
-    refuse(text, icon, caption);
+    MessageService::show({caption, text, icon, QMessageBox::Ok});
+}
+
+void refuseWithDialog(const QString &text, QMessageBox::Icon icon)
+{
+    showDialog(text, icon);
+    abortSilently();
 }
 
 } // namespace RequisitionMessages

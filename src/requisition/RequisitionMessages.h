@@ -3,7 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
-// The requisition windows' refusals: the message, then a silent abort of the action.
+// The requisition windows' refusals: the message, then a silent abort of the action. A
+// line break of a message is "\n": the message boxes break lines there.
 namespace RequisitionMessages {
 
 inline const QString advertencia = QStringLiteral(".:: Advertência ::.");
@@ -11,7 +12,9 @@ inline const QString advertencia = QStringLiteral(".:: Advertência ::.");
 // A message box with a caption and an icon, then the abort.
 [[noreturn]] void refuse(const QString &text, QMessageBox::Icon icon = QMessageBox::Warning,
                          const QString &caption = advertencia);
-// A standard message dialog of the given kind with one OK button, then the abort.
+// A standard message dialog of the given kind with one OK button.
+void showDialog(const QString &text, QMessageBox::Icon icon);
+// The same dialog, then the abort.
 [[noreturn]] void refuseWithDialog(const QString &text, QMessageBox::Icon icon);
 
 } // namespace RequisitionMessages

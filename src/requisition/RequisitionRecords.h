@@ -30,6 +30,11 @@ QStringList itemDelete();
 inline const QString headerSequence = QStringLiteral("kelta_ven.sq_requisicao_produto");
 inline const QString itemSequence = QStringLiteral("kelta_ven.sq_requisicao_produto_item");
 
+// Origins of an item: own box label, another producer's label, typed by hand.
+inline const QString origemPropria = QStringLiteral("P");
+inline const QString origemTerceiro = QStringLiteral("T");
+inline const QString origemManual = QStringLiteral("M");
+
 // Situations of a header.
 inline const QString situacaoAberta = QStringLiteral("A");
 inline const QString situacaoFechada = QStringLiteral("F");
@@ -54,6 +59,20 @@ inline const QString quantidade = QStringLiteral("QUANTIDADE");
 inline const QString idLoteEntrada = QStringLiteral("ID_LOTE_ENTRADA");
 inline const QString especie = QStringLiteral("ESPECIE");
 inline const QString dataAprovacao = QStringLiteral("DATA_APROVACAO");
+inline const QString origem = QStringLiteral("ORIGEM");
+inline const QString produto = QStringLiteral("PRODUTO");
+inline const QString descricao = QStringLiteral("DESCRICAO");
+inline const QString peso = QStringLiteral("PESO");
+inline const QString almoxarifado = QStringLiteral("ALMOXARIFADO");
+inline const QString nome = QStringLiteral("NOME");
+inline const QString codigoEmpenho = QStringLiteral("CODIGO_EMPENHO");
+inline const QString descricaoEmpenho = QStringLiteral("DESCRICAO_EMPENHO");
+inline const QString codigoObjetoCusto = QStringLiteral("CODIGO_OBJETO_CUSTO");
+inline const QString descricaoObjeto = QStringLiteral("DESCRICAO_OBJETO");
+inline const QString codigoUnidadeDigitada = QStringLiteral("CODIGO_UNIDADE_DIGITADA");
+inline const QString valorUnitario = QStringLiteral("VALOR_UNITARIO");
+inline const QString valorTotal = QStringLiteral("VALOR_TOTAL");
+inline const QString requerObjetoCusto = QStringLiteral("REQUER_OBJETO_CUSTO");
 } // namespace Column
 
 // valor_total of an item: per kilogram of weight when the unit is KG, else per unit of quantity.

@@ -9,6 +9,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/FieldLook.h"
 #include "platform/ui/GridStyle.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
@@ -109,20 +110,6 @@ const QStringList boxStatement = sqlLines(R"(
                                  WHERE L2.NUMERO_CAIXA = :P_CAIXA)
 )");
 
-const QStringList blockHistoryStatement = sqlLines(R"(
-    SELECT /*PRG#7635*/ V.CODIGO_SETOR, V.DESCRICAO_SETOR_INDUSTRIA, V.CODIGO_MOTIVO_BLOQUEIO,
-           V.DESCRICAO_MOTIVO_BLOQUEIO,
-           'Operação não permitida! Esse produto foi bloqueado pelo Setor: ' || V.CODIGO_SETOR || '-' ||
-           V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||
-           V.DESCRICAO_MOTIVO_BLOQUEIO || '! Verifique!' MENSAGEM_ERRO,
-           'Operação não permitida! Existem etiquetas bloqueadas pelo Setor: ' || V.CODIGO_SETOR || '-' ||
-           V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||
-           V.DESCRICAO_MOTIVO_BLOQUEIO || ' dentro deste Pallet! Verifique!' MENSAGEM_ERRO_PALLET
-      FROM KELTA_PCP.V_HIST_BLOQUEIO_LOTE_ENTRADA V
-     WHERE V.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA
-     ORDER BY V.DATA DESC
-)");
-
 const QChar quote = u'"';
 
 bool isBoxNumber(const QString &box)
@@ -139,26 +126,6 @@ const QString productionOrderCondition = QStringLiteral(
     "            AND KELTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.situacao_tabela_pcp(t.id_tabela_pcp) = 'Iniciada'"
     "            AND KELTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.situacao_historico(t.id_tabela_pcp) IN ('A', 'S')))");
 
-QToolButton *sideButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setMinimumWidth(90);
-    return button;
-}
-
-// Read-only fields show the button-face colour, editable ones the window colour.
-void setEditable(QLineEdit *field, bool editable)
-{
-    field->setReadOnly(!editable);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, editable ? Qt::white : field->palette().color(QPalette::Button));
-    field->setPalette(palette);
-}
-
 } // namespace
 
 TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
@@ -168,7 +135,8 @@ TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
       Q_BuscaOP(moduleDatabase()),
       Q_ParametroCodigoBarras(moduleDatabase()),
       Q_BuscaCaixa(moduleDatabase()),
-      Q_HistoricoBloqueioLoteEntrada(moduleDatabase())
+      boxLookup(moduleDatabase()),
+      m_gate(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProdutoDetalhe"));
     setWindowTitle(QStringLiteral("Detalhe Requisição de Produto"));
@@ -322,6 +290,37 @@ void TF_RequisicaoProdutoDetalhe::buildItems()
     clickWhenEnabled(cxGrid1->view(), &QAbstractItemView::doubleClicked, b_Modifica);
 }
 
+void TF_RequisicaoProdutoDetalhe::qryRequisicaoProdutoItemBeforePost(Dataset &item)
+{
+    if (item.state() == EditableRecord::State::Insert)
+        V_OrigemProduto = item.field(Column::origem).asString();
+    // A post that only marks the item skips the item rules once.
+    if (Selecionado) {
+        Selecionado = false;
+        return;
+    }
+    m_gate.check(item, {*m_header, cxDBDateEdit1->text(), old_NumeroCaixa, old_CodProduto}, *F_RequisicaoProdutoItem);
+    Selecionado = false;
+}
+
+// Another terminal may have stored the same box since the gate looked: the database keeps
+// a box on one item, and the user who lost the race is told where the box went.
+void TF_RequisicaoProdutoDetalhe::applyItem(Dataset &item)
+{
+    try {
+        item.applyUpdates();
+    } catch (const DatabaseError &) {
+        const auto taken = item.field(Column::idLoteEntrada).isNull() ? std::nullopt : m_gate.whereRequisitioned(item);
+        // Outside a save nothing would store the row again: it leaves the list. A save keeps
+        // it on screen for the user to correct.
+        if (!item.database().inTransaction())
+            item.cancelUpdates();
+        if (taken)
+            refuseWithDialog(*taken, QMessageBox::Critical);
+        throw;
+    }
+}
+
 void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
 {
     Dataset &items = qryRequisicaoProdutoItem;
@@ -343,11 +342,10 @@ void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
         item.setValue(QStringLiteral("USUARIO"), UsuarioBanco());
         item.setValue(QStringLiteral("NOME_TERMINAL"), NomeEstacao());
     };
-    // A post that only marks the item skips the item rules once.
-    items.beforePost = [this](Dataset &) { Selecionado = false; };
+    items.beforePost = [this](Dataset &item) { qryRequisicaoProdutoItemBeforePost(item); };
     items.afterPost = [this](Dataset &item) {
         // Each item reaches the database as soon as it is posted.
-        item.applyUpdates();
+        applyItem(item);
         if (!item.database().inTransaction())
             item.commitUpdates();
         applyDocumentRule();
@@ -829,7 +827,6 @@ void TF_RequisicaoProdutoDetalhe::setUpBarcodeReading()
                      + QStringList{productionOrderCondition, QStringLiteral(" ORDER BY t.prioridade, 3")});
     Q_ParametroCodigoBarras.setSql(barcodeLayoutStatement);
     Q_BuscaCaixa.setSql(boxStatement);
-    Q_HistoricoBloqueioLoteEntrada.setSql(blockHistoryStatement);
 
     new FieldExitWatcher(edtCodigoBarras, [this] { edtCodigoBarrasExit(); });
     ComPortLeitor.beforeOpen = [this] { ComPortLeitorBeforeOpen(); };
@@ -982,15 +979,9 @@ void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
     if (isOne("EXPEDIDO"))
         refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 esta Expedida no Sistema!").arg(quotedBox),
                          QMessageBox::Warning);
-    if (isOne("BLOQUEADO")) {
-        Q_HistoricoBloqueioLoteEntrada.setParam(Column::idLoteEntrada, lot.field(Column::idLoteEntrada).value());
-        Q_HistoricoBloqueioLoteEntrada.open();
-        refuseWithDialog(Q_HistoricoBloqueioLoteEntrada.eof()
-                             ? QStringLiteral("Operação não permitida! Esse produto foi bloqueado pelo processo de "
-                                              "Bloqueio Produção! Verifique!")
-                             : Q_HistoricoBloqueioLoteEntrada.field(QStringLiteral("MENSAGEM_ERRO")).asString(),
+    if (isOne("BLOQUEADO"))
+        refuseWithDialog(boxLookup.blockedMessage(lot.field(Column::idLoteEntrada).value(), false),
                          QMessageBox::Warning);
-    }
     if (!isOne("SOBRA_PRODUCAO"))
         refuseWithDialog(
             QStringLiteral("Operação não Permitida! Caixa %1 não foi pesada em um lote de sobra!").arg(box),
@@ -1053,6 +1044,9 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
         db.commit();
     } catch (...) {
         db.rollback();
+        // A refused box leaves no row behind: the reading ends there.
+        item.cancel();
+        item.cancelUpdates();
         throw;
     }
     item.commitUpdates();

@@ -6,6 +6,9 @@
 #include "platform/db/Query.h"
 #include "platform/serial/ComPort.h"
 #include "platform/serial/DataPacket.h"
+#include "requisition/BoxLookup.h"
+#include "requisition/ItemGate.h"
+#include "requisition/RequisitionRecords.h"
 
 class DBDateEdit;
 class DBEdit;
@@ -29,6 +32,8 @@ public:
 
     // Binds the header controls to the list window's records.
     void bindHeader(Dataset &header);
+    // The requisition being edited (the list window's current header).
+    Dataset &header() const { return *m_header; }
     // May this user requisition boxes in batch (the employee's right)?
     bool batchAllowed() const { return m_batchAllowed; }
 
@@ -62,6 +67,12 @@ public:
 
     int ImprimeEmpresa = 0;
     QString CodBarra;
+    // The item's box number and product code as the item window was shown with them.
+    QString old_NumeroCaixa;
+    QString old_CodProduto;
+    // The origin a new item starts with: the origin of the last new item posted.
+    QString V_OrigemProduto = RequisitionRecords::origemPropria;
+    BoxLookup boxLookup;
 
     // Barcode reading of leftover boxes.
     QString PegaNumeroCaixa(const QString &Codigo);
@@ -76,6 +87,9 @@ private:
     void buildHeader();
     void buildItems();
     void setUpItemQuery();
+    // The item rules every posted item passes; a post that only marks the item skips them.
+    void qryRequisicaoProdutoItemBeforePost(Dataset &item);
+    void applyItem(Dataset &item);
     void readBatchRight();
     void applyEditingState();
     void showApprovalStatus();
@@ -125,7 +139,6 @@ private:
     Dataset Q_BuscaOP;
     Query Q_ParametroCodigoBarras;
     Query Q_BuscaCaixa;
-    Query Q_HistoricoBloqueioLoteEntrada;
     DataPacket DataPacketLeitor;
 
     bool Selecionado = false;
@@ -134,6 +147,7 @@ private:
     double codigoTipoMovimentacaoNew = 0;
     TParametrizacaoPeriferico parametroPeriferico;
 
+    ItemGate m_gate;
     Dataset *m_header = nullptr;
     bool m_batchAllowed = false;
 };

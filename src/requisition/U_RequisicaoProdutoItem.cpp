@@ -1,7 +1,557 @@
 #include "requisition/U_RequisicaoProdutoItem.h"
 
-TF_RequisicaoProdutoItem::TF_RequisicaoProdutoItem(QWidget *parent) : TF_DetailGrid5(parent)
+#include "framework/C_PesquisaGlobal5.h"
+#include "platform/db/SqlLines.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/FieldLook.h"
+#include "platform/ui/LookupKey.h"
+#include "platform/ui/MessageService.h"
+#include "requisition/RequisitionMessages.h"
+#include "requisition/RequisitionRecords.h"
+#include "requisition/U_RequisicaoProdutoDetalhe.h"
+#include "services/DatabaseHelpers.h"
+#include "services/U_Datamodule_Library.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Column = RequisitionRecords::Column;
+using namespace RequisitionMessages;
+
+namespace {
+
+const QStringList productStatement{
+    QStringLiteral("SELECT /*PRG#7636*/ p.sequencial_produto, p.codigo_produto, p.codigo_material, p.descricao, "
+                   "p.movimentacao_producao, kelta_mat.custo_medio(p.codigo_material, :data, :empresa ) custo "
+                   "from kelta_ven.produto p where p.codigo_produto = :codigo_produto")};
+
+const QStringList unitStatement = sqlLines(R"(
+    SELECT /*PRG#7636*/ codigo_unidade_medida FROM KELTA_MAT.MATERIAL
+    where codigo_material = :codigo_material
+)");
+
+const QStringList costObjectStatement = sqlLines(R"(
+    SELECT /*PRG#7636*/ ativo, descricao from KELTA_ger.objeto_custo
+    where codigo_objeto_custo = :codigo_objeto_custo
+)");
+
+enum OriginIndex { ownLabel, thirdPartyLabel, manual };
+
+DBEdit *codeField(QWidget *parent, const char *name)
+{
+    auto *field = new DBEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    return field;
+}
+
+QString number(double value) { return QString::number(value, 'f', 0); }
+
+} // namespace
+
+TF_RequisicaoProdutoItem::TF_RequisicaoProdutoItem(TF_RequisicaoProdutoDetalhe *detail)
+    : TF_DetailGrid5(detail),
+      m_detail(detail),
+      m_accounts(moduleDatabase()),
+      m_product(moduleDatabase()),
+      m_unit(moduleDatabase()),
+      m_costObject(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProdutoItem"));
     setWindowTitle(QStringLiteral("Item Requisição Produto"));
+    m_product.setSql(productStatement);
+    m_unit.setSql(unitStatement);
+    m_costObject.setSql(costObjectStatement);
+    buildFields();
+    connectHandlers();
+}
+
+void TF_RequisicaoProdutoItem::buildFields()
+{
+    QWidget *area = clientArea();
+    auto *layout = new QVBoxLayout(area);
+    rgOrigemProduto = new DBRadioGroup(QStringLiteral("Origem Produto"), area);
+    rgOrigemProduto->setObjectName(QStringLiteral("rgOrigemProduto"));
+    cbPallet = new QCheckBox(QStringLiteral("Leitura de Pallet"), area);
+    cbPallet->setObjectName(QStringLiteral("cbPallet"));
+    layout->addWidget(rgOrigemProduto);
+    layout->addWidget(cbPallet);
+
+    edNumeroCaixa = codeField(area, "edNumeroCaixa");
+    edCodigoProduto = codeField(area, "edCodigoProduto");
+    edCodigoProduto->setDigitsOnly(true);
+    b_Produto = sideButton(area, QStringLiteral("b_Produto"), QStringLiteral("..."));
+    DBEdit1 = codeField(area, "DBEdit1");
+    DBEdit1->setDigitsOnly(true);
+    b_conta = sideButton(area, QStringLiteral("b_conta"), QStringLiteral("..."));
+    DBText1 = new DBText(area);
+    edObjCusto = codeField(area, "edObjCusto");
+    edObjCusto->setDigitsOnly(true);
+    b_objeto = sideButton(area, QStringLiteral("b_objeto"), QStringLiteral("..."));
+    edPeso = codeField(area, "edPeso");
+    edUnidade = codeField(area, "edUnidade");
+    edUnidade->setUpperCase(true);
+    b_unidade = sideButton(area, QStringLiteral("b_unidade"), QStringLiteral("..."));
+    edQuantidade = codeField(area, "edQuantidade");
+    for (QToolButton *button : {b_Produto, b_conta, b_objeto, b_unidade})
+        button->setMinimumWidth(24);
+
+    auto *fields = new QGridLayout;
+    layout->addLayout(fields);
+    int row = 0;
+    const auto addRow = [&](QLabel *label, QWidget *field, QWidget *button = nullptr, QWidget *shown = nullptr) {
+        fields->addWidget(label, row, 0);
+        fields->addWidget(field, row, 1);
+        if (button)
+            fields->addWidget(button, row, 2);
+        if (shown)
+            fields->addWidget(shown, row, 3);
+        ++row;
+    };
+    const auto label = [area](const QString &caption) { return new QLabel(caption, area); };
+    auto *descricao = new DBText(area);
+    auto *descricaoObjeto = new DBText(area);
+    addRow(lblCaixa = label(QStringLiteral("Caixa")), edNumeroCaixa);
+    addRow(lblProduto = label(QStringLiteral("Produto")), edCodigoProduto, b_Produto, descricao);
+    addRow(label(QStringLiteral("Conta Contábil")), DBEdit1, b_conta, DBText1);
+    addRow(label(QStringLiteral("Objeto Custo")), edObjCusto, b_objeto, descricaoObjeto);
+    addRow(lblPeso = label(QStringLiteral("Peso")), edPeso);
+    addRow(label(QStringLiteral("Unid.")), edUnidade, b_unidade);
+    addRow(lblQuantidade = label(QStringLiteral("Quantidade")), edQuantidade);
+    auto *valorUnitario = new DBText(area);
+    auto *valorTotal = new DBText(area);
+    auto *usuario = new DBText(area);
+    addRow(label(QStringLiteral("Valor Unitário")), valorUnitario);
+    addRow(label(QStringLiteral("Valor Total")), valorTotal);
+    addRow(label(QStringLiteral("Usuário")), usuario);
+    fields->setColumnStretch(3, 1);
+    layout->addStretch();
+
+    Dataset &items = m_detail->qryRequisicaoProdutoItem;
+    rgOrigemProduto->setField(items, Column::origem,
+                              {{QStringLiteral("Etiqueta Própria"), RequisitionRecords::origemPropria},
+                               {QStringLiteral("Etiqueta Terceiro"), RequisitionRecords::origemTerceiro},
+                               {QStringLiteral("Manual"), RequisitionRecords::origemManual}});
+    edNumeroCaixa->setField(items, Column::numeroCaixa);
+    edCodigoProduto->setField(items, Column::produto);
+    descricao->setField(items, Column::descricao);
+    DBEdit1->setField(items, Column::codigoEmpenho);
+    DBText1->setField(items, Column::descricaoEmpenho);
+    edObjCusto->setField(items, Column::codigoObjetoCusto);
+    descricaoObjeto->setField(items, Column::descricaoObjeto);
+    edPeso->setField(items, Column::peso);
+    edUnidade->setField(items, Column::codigoUnidadeDigitada);
+    edQuantidade->setField(items, Column::quantidade);
+    valorUnitario->setField(items, Column::valorUnitario);
+    valorTotal->setField(items, Column::valorTotal);
+    usuario->setField(items, QStringLiteral("USUARIO"));
+    FirstTabField = edNumeroCaixa;
+    resize(520, 338);
+}
+
+void TF_RequisicaoProdutoItem::connectHandlers()
+{
+    rgOrigemProduto->onClick = [this] { applyOrigin(true); };
+    edNumeroCaixa->onEnter = [this] { OldCodigoProduto = itemText(Column::produto); };
+    edNumeroCaixa->onExit = [this] { edNumeroCaixaExit(); };
+    edCodigoProduto->onExit = [this] { CarregaProduto(); };
+    DBEdit1->onExit = [this] { DBEdit1Exit(); };
+    edObjCusto->onExit = [this] { edObjCustoExit(); };
+    edPeso->onExit = [this] { edPesoExit(); };
+    edQuantidade->onExit = [this] { CalculaValor(); };
+    edUnidade->onExit = [this] { vCodigoUnidade = itemText(Column::codigoUnidadeDigitada); };
+    const std::pair<QToolButton *, void (TF_RequisicaoProdutoItem::*)()> lookups[] = {
+        {b_Produto, &TF_RequisicaoProdutoItem::b_ProdutoClick},
+        {b_conta, &TF_RequisicaoProdutoItem::b_contaClick},
+        {b_objeto, &TF_RequisicaoProdutoItem::b_objetoClick},
+        {b_unidade, &TF_RequisicaoProdutoItem::b_unidadeClick}};
+    for (const auto &[button, handler] : lookups)
+        EventGuard::connect(button, &QToolButton::clicked, this, handler);
+    new LookupKey(edCodigoProduto, b_Produto);
+    new LookupKey(DBEdit1, b_conta);
+    new LookupKey(edObjCusto, b_objeto);
+    new LookupKey(edUnidade, b_unidade);
+}
+
+Dataset &TF_RequisicaoProdutoItem::requisition() const { return m_detail->header(); }
+
+bool TF_RequisicaoProdutoItem::itemEditing() const { return MainTable && MainTable->isEditing(); }
+
+bool TF_RequisicaoProdutoItem::inserting() const
+{
+    return MainTable && MainTable->state() == EditableRecord::State::Insert;
+}
+
+QString TF_RequisicaoProdutoItem::itemText(const QString &column) const { return item().field(column).asString(); }
+
+void TF_RequisicaoProdutoItem::FormShow()
+{
+    MainTable = &m_detail->qryRequisicaoProdutoItem;
+    TF_DetailGrid5::FormShow();
+    cbPallet->setChecked(false);
+    cbPallet->setEnabled(inserting());
+    OldCodigoProduto = itemText(Column::produto);
+    OldOrigemProduto = itemText(Column::origem);
+    m_detail->old_NumeroCaixa = itemText(Column::numeroCaixa);
+    m_detail->old_CodProduto = OldCodigoProduto;
+    if (inserting())
+        item().setValue(Column::origem, m_detail->V_OrigemProduto);
+    applyOrigin(false);
+    if (edNumeroCaixa->isEnabled())
+        edNumeroCaixa->setFocus();
+    else if (edCodigoProduto->isEnabled())
+        edCodigoProduto->setFocus();
+    HabilitaOrigem();
+}
+
+void TF_RequisicaoProdutoItem::HabilitaOrigem() { rgOrigemProduto->setEnabled(inserting()); }
+
+void TF_RequisicaoProdutoItem::applyOrigin(bool clickedByUser)
+{
+    const int origin = std::max(0, rgOrigemProduto->itemIndex());
+    const bool own = origin == ownLabel;
+    for (QWidget *widget : {static_cast<QWidget *>(lblCaixa), static_cast<QWidget *>(edNumeroCaixa)})
+        widget->setEnabled(own);
+    for (QWidget *widget : {static_cast<QWidget *>(lblProduto), static_cast<QWidget *>(edCodigoProduto),
+                            static_cast<QWidget *>(lblPeso), static_cast<QWidget *>(edPeso)})
+        widget->setEnabled(!own);
+    lblQuantidade->setEnabled(origin == manual);
+    edQuantidade->setEnabled(origin == manual);
+    b_Produto->setVisible(!own);
+    edCodigoProduto->setFixedWidth(own ? 91 : 64);
+    if (inserting())
+        item().setValue(Column::quantidade, 1.0);
+    if (clickedByUser)
+        for (const QString &column : {Column::numeroCaixa, Column::produto, Column::peso, Column::codigoUnidadeDigitada,
+                                      Column::valorUnitario, Column::valorTotal})
+            item().setValue(column, QVariant());
+    (own ? edNumeroCaixa : edCodigoProduto)->setFocus();
+}
+
+void TF_RequisicaoProdutoItem::CalculaValor()
+{
+    if (!itemEditing())
+        return;
+    const double valorUnitario = item().field(Column::valorUnitario).asFloat();
+    const double base = itemText(Column::codigoUnidadeDigitada) == QLatin1String("KG")
+        ? item().field(Column::peso).asFloat()
+        : item().field(Column::quantidade).asFloat();
+    item().setValue(Column::valorTotal, valorUnitario * base);
+}
+
+void TF_RequisicaoProdutoItem::CarregaProduto()
+{
+    NewCodigoProduto = itemText(Column::produto);
+    NewOrigemProduto = itemText(Column::origem);
+    const bool changed = NewCodigoProduto != OldCodigoProduto || NewOrigemProduto != OldOrigemProduto;
+    if (itemEditing() && !NewCodigoProduto.isEmpty() && changed) {
+        m_product.setParam(QStringLiteral("codigo_produto"), NewCodigoProduto);
+        m_product.setParam(QStringLiteral("data"), requisition().field(Column::dataMovimento).value());
+        m_product.setParam(QStringLiteral("empresa"), requisition().field(Column::codigoEmpresa).value());
+        m_product.open();
+        if (m_product.eof()) {
+            LimpaProduto();
+        } else {
+            vSequencialProduto = m_product.field(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat();
+            vCodigoProduto = m_product.field(QStringLiteral("CODIGO_PRODUTO")).asString();
+            vCodigoMaterial = m_product.field(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+            vCodigoUnidade = UnidadeMaterial(vCodigoMaterial);
+            item().setValue(Column::sequencialProduto, vSequencialProduto);
+            item().setValue(Column::descricao, m_product.field(QStringLiteral("DESCRICAO")).value());
+            item().setValue(Column::codigoUnidadeDigitada, vCodigoUnidade);
+            item().setValue(Column::valorUnitario, m_product.field(QStringLiteral("CUSTO")).value());
+            applyGroupAccount();
+        }
+        m_product.close();
+    } else if (itemEditing() && NewCodigoProduto.trimmed().isEmpty()) {
+        LimpaProduto();
+    }
+    if (!itemText(Column::produto).isEmpty())
+        CalculaValor();
+}
+
+// A material whose group fixes one account gets it, and the account cannot be changed.
+void TF_RequisicaoProdutoItem::applyGroupAccount()
+{
+    const auto account = m_accounts.groupAccount(vCodigoMaterial);
+    if (account) {
+        item().setValue(Column::codigoEmpenho, account->codigoEmpenho);
+        item().setValue(Column::descricaoEmpenho, account->descricao);
+    }
+    DBEdit1->setEnabled(!account);
+    b_conta->setEnabled(!account);
+    DBText1->setEnabled(true);
+}
+
+void TF_RequisicaoProdutoItem::LimpaProduto()
+{
+    forgetProduct();
+    vCodigoUnidade.clear();
+    for (const QString &column : {Column::sequencialProduto, Column::descricao, Column::codigoUnidadeDigitada})
+        item().setValue(column, QVariant());
+    item().setValue(Column::valorUnitario, 0.0);
+}
+
+void TF_RequisicaoProdutoItem::forgetProduct()
+{
+    vSequencialProduto = 0;
+    vCodigoProduto.clear();
+    vCodigoMaterial = 0;
+}
+
+QString TF_RequisicaoProdutoItem::UnidadeMaterial(double codigoMaterial)
+{
+    m_unit.setParam(QStringLiteral("codigo_material"), codigoMaterial);
+    m_unit.open();
+    const QString unit = m_unit.eof() ? QString() : m_unit.fields().first().asString();
+    m_unit.close();
+    return unit;
+}
+
+bool TF_RequisicaoProdutoItem::BuscaCaixaPropria(const QString &caixa, bool setaDados)
+{
+    const auto box = m_detail->boxLookup.ownBox(caixa, requisition().field(Column::dataMovimento).asDateTime());
+    if (!box) {
+        forgetProduct();
+        return false;
+    }
+    takeBox(*box, setaDados);
+    item().setValue(Column::codigoAlmoxarifado, box->codigoAlmoxarifado);
+    item().setValue(Column::almoxarifado, box->almoxarifado);
+    if (setaDados) {
+        item().setValue(Column::produto, box->codigoProduto.toDouble());
+        item().setValue(Column::peso, box->peso);
+        item().setValue(Column::quantidade, box->quantidade);
+        item().setValue(Column::numeroCaixa, box->numeroCaixa);
+    }
+    return true;
+}
+
+bool TF_RequisicaoProdutoItem::BuscaCaixaTerceiro(const QString &codigoProduto, double peso, bool setaDados)
+{
+    const auto box =
+        m_detail->boxLookup.thirdPartyBox(codigoProduto, peso, requisition().field(Column::dataMovimento).asDateTime());
+    if (!box) {
+        forgetProduct();
+        return false;
+    }
+    takeBox(*box, setaDados);
+    if (setaDados)
+        item().setValue(Column::numeroCaixa, box->numeroCaixa);
+    return true;
+}
+
+void TF_RequisicaoProdutoItem::takeBox(const BoxLookup::Box &box, bool)
+{
+    vSequencialProduto = box.sequencialProduto;
+    vCodigoProduto = box.codigoProduto;
+    vCodigoMaterial = box.codigoMaterial;
+}
+
+void TF_RequisicaoProdutoItem::focusWhenPossible(Field field)
+{
+    QWidget *target = field == Field::Account ? static_cast<QWidget *>(DBEdit1)
+        : field == Field::CostObject          ? static_cast<QWidget *>(edObjCusto)
+                                              : static_cast<QWidget *>(edCodigoProduto);
+    if (isVisible() && target->isEnabled())
+        target->setFocus();
+}
+
+void TF_RequisicaoProdutoItem::edNumeroCaixaExit()
+{
+    m_detail->CodBarra = edNumeroCaixa->text().trimmed();
+    const QString code = m_detail->CodBarra;
+    if (!code.isEmpty()) {
+        constexpr int labelLength = 16;
+        QString box = code;
+        if (code.size() >= labelLength || !BuscaCaixaPropria(box, true))
+            box = m_detail->PegaNumeroCaixa(code);
+        if (box != m_detail->old_NumeroCaixa && !BuscaCaixaPropria(box, true))
+            MessageService::show({advertencia, QStringLiteral("Caixa não encontrada ou já expedida/cancelada!"),
+                                  QMessageBox::Critical, QMessageBox::Ok});
+    }
+    CarregaProduto();
+}
+
+void TF_RequisicaoProdutoItem::edPesoExit()
+{
+    if (itemEditing() && item().field(Column::peso).asFloat() != 0 && rgOrigemProduto->itemIndex() == thirdPartyLabel) {
+        const bool sameBox = itemText(Column::numeroCaixa) == m_detail->old_NumeroCaixa
+            && itemText(Column::produto) == m_detail->old_CodProduto;
+        if (!sameBox)
+            BuscaCaixaTerceiro(edCodigoProduto->text(), item().field(Column::peso).asFloat(), true);
+    }
+    CalculaValor();
+}
+
+void TF_RequisicaoProdutoItem::DBEdit1Exit()
+{
+    m_accounts.openAccount(item().field(Column::codigoEmpenho).value(),
+                           requisition().field(Column::codigoEmpresa).asFloat());
+    if (!itemEditing())
+        item().edit();
+    if (!m_accounts.accountFound()) {
+        item().setValue(Column::descricaoEmpenho, QVariant());
+        b_objeto->setEnabled(true);
+        setEditable(edObjCusto, true);
+        return;
+    }
+    if (requisition().field(Column::requerObjetoCusto).asInteger() == 1 && m_accounts.possuiCentroCusto() == 0)
+        refuse(ItemGate::costObjectDemandOfType(), QMessageBox::Critical, QStringLiteral("Erro"));
+    const Dataset &account = m_accounts.Q_ContaContabil;
+    item().setValue(Column::descricaoEmpenho, account.field(QStringLiteral("DESCRICAO_EMPENHO")).value());
+    if (m_accounts.possuiCentroCusto() == 1 && m_accounts.possuiObjetoCusto() == 1) {
+        item().setValue(Column::codigoObjetoCusto, account.field(Column::codigoObjetoCusto).value());
+        item().setValue(Column::descricaoObjeto, account.field(Column::descricaoObjeto).value());
+        b_objeto->setEnabled(false);
+        setEditable(edObjCusto, false);
+    } else if (m_accounts.possuiCentroCusto() != 0) {
+        b_objeto->setEnabled(true);
+        setEditable(edObjCusto, true);
+    } else {
+        item().setValue(Column::codigoObjetoCusto, QVariant());
+        item().setValue(Column::descricaoObjeto, QVariant());
+        b_objeto->setEnabled(false);
+        setEditable(edObjCusto, false);
+    }
+    if (!m_accounts.allowedForProduct(requisition().field(Column::codigoEmpresa).asFloat(),
+                                      item().field(Column::sequencialProduto).value(),
+                                      item().field(Column::codigoEmpenho).value())) {
+        MessageService::show({QStringLiteral("Aviso"),
+                              QStringLiteral("Conta contábil não cadastrada na aba consumo do grupo de família do "
+                                             "material deste produto OU conta não visível no módulo financeiro OU "
+                                             "conta não é do último nível OU conta não está ativa, por favor, "
+                                             "verifique !"),
+                              QMessageBox::Warning, QMessageBox::Ok});
+        DBEdit1->setFocus();
+        abortSilently();
+    }
+}
+
+void TF_RequisicaoProdutoItem::edObjCustoExit()
+{
+    if (!itemEditing() || itemText(Column::codigoObjetoCusto).isEmpty())
+        return;
+    m_costObject.setParam(QStringLiteral("codigo_objeto_custo"), item().field(Column::codigoObjetoCusto).value());
+    m_costObject.open();
+    const bool found = !m_costObject.eof();
+    const bool active = found && m_costObject.field(QStringLiteral("ATIVO")).asInteger() != 0;
+    const QVariant descricao = found ? m_costObject.field(QStringLiteral("DESCRICAO")).value() : QVariant();
+    m_costObject.close();
+    item().setValue(Column::descricaoObjeto, descricao);
+    if (!active) {
+        vCodigoObjCusto = 0;
+        refuseWithDialog(found ? QStringLiteral("Objeto de Custo não esta Ativo!!")
+                               : QStringLiteral("Objeto de Custo não encontrado!!"),
+                         QMessageBox::Warning);
+    }
+    vCodigoObjCusto = item().field(Column::codigoObjetoCusto).asFloat();
+}
+
+void TF_RequisicaoProdutoItem::B_NovoClick()
+{
+    const double costObject = vCodigoObjCusto;
+    const QVariant costObjectName = costObject > 0
+        ? BuscaValor(QStringLiteral("KELTA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
+                     QStringLiteral("CODIGO_OBJETO_CUSTO"), number(costObject))
+        : QVariant();
+    const QString unit = vCodigoUnidade;
+    TF_DetailGrid5::B_NovoClick();
+    if (costObject > 0) {
+        item().setValue(Column::codigoObjetoCusto, costObject);
+        item().setValue(Column::descricaoObjeto, costObjectName);
+    }
+    item().setValue(Column::codigoUnidadeDigitada, unit);
+    if (rgOrigemProduto->itemIndex() == thirdPartyLabel) {
+        item().setValue(Column::produto, vCodigoProduto);
+        CarregaProduto();
+        edPeso->setFocus();
+    }
+    if (!itemEditing())
+        Novo();
+    HabilitaOrigem();
+}
+
+void TF_RequisicaoProdutoItem::b_ProdutoClick()
+{
+    edCodigoProduto->setFocus();
+    const QVariant code = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT /*PRG#7636*/ CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM KELTA_VEN.PRODUTO"),
+        1, 2, 1, pgStyle::pgWordSearch, QString());
+    if (code.isNull())
+        return;
+    item().setValue(Column::produto, code.toDouble());
+    CarregaProduto();
+}
+
+void TF_RequisicaoProdutoItem::b_unidadeClick()
+{
+    edUnidade->setFocus();
+    const QString material = number(vCodigoMaterial);
+    const QVariant code = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT /*PRG#7636*/ DISTINCT u.descricao \"Descrição\", v.codigo_unidade_medida \"Código\" "
+                       "FROM (SELECT codigo_unidade_medida FROM kelta_mat.material WHERE codigo_material = %1 "
+                       "UNION ALL SELECT codigo_unidade_medida FROM kelta_ven.produto WHERE codigo_material = %1 "
+                       "UNION ALL SELECT codigo_unidade_medida FROM kelta_mat.unidade_equivalente "
+                       "WHERE codigo_material = %1) v "
+                       "JOIN kelta_mat.unidade_medida u ON u.codigo_unidade_medida = v.codigo_unidade_medida")
+            .arg(material),
+        2, 1, 1, pgStyle::pgWordSearch, QString());
+    if (!code.isNull())
+        item().setValue(Column::codigoUnidadeDigitada, code);
+}
+
+void TF_RequisicaoProdutoItem::b_objetoClick()
+{
+    edObjCusto->setFocus();
+    QString statement;
+    if (itemText(Column::codigoEmpenho).isEmpty()) {
+        statement = m_accounts.costObjectStatement(QStringLiteral("Código"), false).join(u'\n');
+        m_accounts.openAccount(QVariant(), 0);
+    } else {
+        m_accounts.openAccount(item().field(Column::codigoEmpenho).value(),
+                               requisition().field(Column::codigoEmpresa).asFloat());
+        statement = m_accounts.costObjectStatement(QStringLiteral("Objeto de Custo"), false)
+                        .join(u'\n')
+                        .replace(QLatin1String(":conta_contabil"), m_accounts.accountKey().toString());
+    }
+    const QVariant code = F_PesquisaGlobal5->Open(statement, 2, 1, 1, pgStyle::pgWordSearch, QString());
+    if (code.isNull())
+        return;
+    item().setValue(Column::codigoObjetoCusto, code);
+    edObjCustoExit();
+}
+
+void TF_RequisicaoProdutoItem::b_contaClick()
+{
+    DBEdit1->setFocus();
+    const QString product = number(item().field(Column::sequencialProduto).asFloat());
+    const QString company = number(requisition().field(Column::codigoEmpresa).asFloat());
+    const QVariant code = F_PesquisaGlobal5->Open(
+        QStringLiteral(
+            "SELECT X.* FROM(SELECT DISTINCT e.descricao \"Descrição\", e.codigo_empenho \"Código\" "
+            "FROM kelta_ven.produto p JOIN kelta_mat.material m ON m.codigo_material = p.codigo_material "
+            "JOIN kelta_mat.grupo gr ON gr.codigo_grupo = m.codigo_grupo "
+            "JOIN kelta_mat.grupo_objeto_empenho g ON g.codigo_grupo = m.codigo_grupo "
+            "AND g.codigo_familia = m.codigo_familia JOIN kelta_ger.empenho e ON e.codigo_empenho = g.codigo_empenho "
+            "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 0 AND e.ativo = 1 "
+            "AND e.tipo_empenho_financeiro = 1 "
+            "UNION ALL SELECT e.descricao \"Descrição\", e.codigo_empenho \"Código\" FROM kelta_ger.empenho e "
+            "WHERE e.ativo = 1 AND EXISTS (SELECT 1 FROM kelta_ven.produto p JOIN kelta_mat.material m "
+            "ON m.codigo_material = p.codigo_material JOIN kelta_mat.grupo gr ON gr.codigo_grupo = m.codigo_grupo "
+            "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 1))X "
+            "JOIN kelta_fis.conta_contabil cc ON X.\"Código\" = cc.conta "
+            "WHERE (cc.codigo_empresa = %2 OR cc.codigo_empresa IN (SELECT f.codigo_empresa FROM kelta_fis.filial f "
+            "WHERE f.codigo_empresa_filial = %2)) "
+            "AND kelta_fis.pkg_conta_contabil.possui_filhos(cc.codigo_conta_contabil) = 0")
+            .arg(product, company),
+        2, 1, 1, pgStyle::pgWordSearch, QString());
+    if (code.isNull())
+        return;
+    item().setValue(Column::codigoEmpenho, code);
+    DBEdit1Exit();
 }

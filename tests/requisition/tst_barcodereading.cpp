@@ -277,17 +277,19 @@ void TestBarcodeReading::sameBoxTwiceIsStoredOnce()
 {
     inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         scan(detail, label("1000000049"));
+        const int listed = detail->qryRequisicaoProdutoItem.recordCount();
         scan(detail, exportLabel("1000000049"));
-        QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
+        QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), listed);
     });
     QCOMPARE(
         m_fixture->value("select count(*) from kelta_ven.requisicao_produto_item where id_lote_entrada = 49").toInt(),
         1);
-    // The second one reaches the error window, which shows the database's own text for it.
-    QCOMPARE(m_fixture->errorWindow().errors().size(), 1);
-    QCOMPARE(m_fixture->value("select mensagem from kelta.mensagem_erro where instr(:erro, trecho) > 0",
-                              {{"erro", m_fixture->errorWindow().errors().first()}}),
-             QVariant("Esta caixa já está lançada em outra Requisição de Produto! Por favor, verifique."));
+    // The item rules refuse the second one and say where the box went.
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
+    QCOMPARE(m_fixture->messageBoxes().texts().size(), 1);
+    QVERIFY2(m_fixture->messageBoxes().texts().first().startsWith(
+                 "A caixa 1000000049 já foi requisitada na Requisção 1005 do dia "),
+             qPrintable(m_fixture->messageBoxes().texts().first()));
 }
 
 void TestBarcodeReading::closedRequisitionTakesNoScans()

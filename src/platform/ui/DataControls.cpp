@@ -313,8 +313,13 @@ DBRadioGroup::DBRadioGroup(const QString &title, QWidget *parent)
       m_buttons(new QButtonGroup(this))
 {
     new QVBoxLayout(this);
-    connect(m_buttons, &QButtonGroup::idClicked, this,
-            [this](int id) { EventGuard::run([&] { m_binding.write(m_values.value(id)); }); });
+    connect(m_buttons, &QButtonGroup::idClicked, this, [this](int id) {
+        EventGuard::run([&] {
+            m_binding.write(m_values.value(id));
+            if (onClick)
+                onClick();
+        });
+    });
 }
 
 void DBRadioGroup::setField(Dataset &dataset, const QString &field, const QList<std::pair<QString, QVariant>> &items)

@@ -83,6 +83,7 @@ public:
     virtual ~DataControl() = default;
     // Writes the typed text into the field (throws when the text is not a valid value).
     virtual void commitText() = 0;
+    std::function<void()> onEnter;
     std::function<void()> onExit;
     // Set while the window takes the focus away to run the exit handler itself.
     bool exitSuppressed = false;
@@ -93,7 +94,12 @@ public:
 protected:
     virtual QString shownText() const = 0;
     // For focus-in events.
-    void enter() { m_rule.entered(shownText()); }
+    void enter()
+    {
+        m_rule.entered(shownText());
+        if (onEnter)
+            onEnter();
+    }
     // For focus-out events: commit, then run the exit handler through the event guard.
     void leave(QWidget *control, Qt::FocusReason reason);
 
@@ -202,6 +208,8 @@ public:
     void refresh();
     // The index of the checked button, -1 when the field's value matches none.
     int itemIndex() const;
+    // Runs after a click of the user has written the button's value.
+    std::function<void()> onClick;
 
 private:
     FieldBinding m_binding;
