@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Times the module's actions on a large generated database beside the same statements run
+# bare on the same files, and prints a table of medians and ratios (samples in a JSON file
+# beside the database). Not part of the test run.
+#
+#   ./scripts/bench.sh [--small] [--runs N]
+#
+# The database is generated once into build/bench/ (100,000 requisitions, or 10,000 with
+# --small); remove that folder to generate it anew.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+size=full
+for argument in "$@"; do
+    [ "$argument" = "--small" ] && size=small
+done
+mkdir -p build/bench
+database="build/bench/db-$size-$(date +%Y%m%d)"
+exec ./build/bin/kelta-bench "$database" "$@"
