@@ -386,7 +386,7 @@ void TF_RequisicaoProduto::B_PrintClick()
     TF_EntryGrid5::B_PrintClick();
     LimpaClausulaIn(3);
     const Dataset::Bookmark current = MainTable.bookmark();
-    for (int row = 0; row < cxGrid1->model()->rowCount(); ++row) {
+    for (int row = 0; row < MainTable.recordCount(); ++row) {
         MainTable.moveTo(row);
         GravaClausulaIn(3, MainTable.field(Column::idRequisicaoProduto).asFloat());
     }
