@@ -53,6 +53,14 @@ const QStringList mainStatement{
     QStringLiteral("   AND r.codigo_almoxarifado      = DECODE(:almoxarifado, 0, r.codigo_almoxarifado, :almoxarifado)"),
     QStringLiteral("   AND ((:periodo = 0) or ((:periodo = 1) and (r.data_movimento between :data_inicial and :data_final)))")};
 
+// The warehouse and period conditions of mainStatement (its last two lines) as an engine that
+// plans before it sees the values needs them to seek its indexes: written only when they
+// filter. A header without a warehouse stays out of the list, as DECODE leaves it out.
+constexpr int filterLines = 2;
+const QString anyWarehouseCondition = QStringLiteral("   AND r.codigo_almoxarifado IS NOT NULL");
+const QString warehouseCondition = QStringLiteral("   AND r.codigo_almoxarifado = :almoxarifado");
+const QString periodCondition = QStringLiteral("   AND r.data_movimento between :data_inicial and :data_final");
+
 const QStringList companyStatement{
     QStringLiteral("select /*PRG#7634*/ * from("), QStringLiteral("select codigo_empresa,"),
     QStringLiteral("'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"),
@@ -207,6 +215,8 @@ void TF_RequisicaoProduto::B_LocalizaClick()
     if (!cxDateFinal->date().isValid())
         cxDateFinal->setDate(serverDate());
     MainTable.close();
+    MainTable.setSql(listStatement(moduleDatabase().dialect().plansWithBoundValues(),
+                                   edtAlmoxarifado->text().toDouble(), chbxPeriodo->isChecked()));
     MainTable.setParam(QStringLiteral("codigo_empresa"), chosenCompany());
     MainTable.setParam(QStringLiteral("almoxarifado"), edtAlmoxarifado->text().toDouble());
     MainTable.setParam(QStringLiteral("fechadas"), ckbFechadas->isChecked() ? 1.0 : 0.0);
@@ -215,6 +225,17 @@ void TF_RequisicaoProduto::B_LocalizaClick()
     MainTable.setParam(QStringLiteral("data_inicial"), cxDateInicial->date());
     MainTable.setParam(QStringLiteral("data_final"), cxDateFinal->date());
     MainTable.open();
+}
+
+QStringList TF_RequisicaoProduto::listStatement(bool plansWithBoundValues, double warehouse, bool period)
+{
+    if (plansWithBoundValues)
+        return mainStatement;
+    QStringList lines = mainStatement.mid(0, mainStatement.size() - filterLines);
+    lines.append(warehouse == 0 ? anyWarehouseCondition : warehouseCondition);
+    if (period)
+        lines.append(periodCondition);
+    return lines;
 }
 
 void TF_RequisicaoProduto::edtAlmoxarifadoExit()

@@ -32,6 +32,9 @@ public:
     QToolButton *B_Fechar;
     DataGrid *cxGrid1;
     TF_RequisicaoProdutoDetalhe *detail() const { return m_detail; }
+    // The list's statement: as written for an engine that plans knowing the bound values,
+    // else with only the conditions that filter (`warehouse` 0: any warehouse).
+    static QStringList listStatement(bool plansWithBoundValues, double warehouse, bool period);
 
     // The company chosen in the combo (0 when none).
     double chosenCompany() const;
