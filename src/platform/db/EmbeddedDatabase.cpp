@@ -142,8 +142,8 @@ bool isTruncated(const QString &path)
     return countValid && qFromBigEndian<quint32>(bytes + 28) * pageSize > quint64(file.size());
 }
 
-// Opens one file alone and has the engine read its header and schema, and checks that no
-// page it counts is missing. It does not read every page: a start would take as long as
+// Opens one file alone and has the engine read its header, and checks that no page it
+// counts is missing. It does not read every page: a start would take as long as
 // reading the whole database.
 void checkFile(const QString &path)
 {
@@ -163,7 +163,9 @@ void checkFile(const QString &path)
     if (code == SQLITE_OK) {
         sqlite3_extended_result_codes(engine, 1);
         sqlite3_busy_timeout(engine, busyTimeoutMs);
-        SqliteStatement check(engine, "SELECT count(*) FROM sqlite_master");
+        // Reads the header and the first page without parsing the schema, which the connection
+        // that attaches the file parses anyway.
+        SqliteStatement check(engine, "PRAGMA schema_version");
         code = !check.ok() ? sqlite3_errcode(engine) : check.step() == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(engine);
     }
     if (code == SQLITE_OK && isTruncated(path))
