@@ -86,14 +86,22 @@ TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent)
     B_Filtro->hide();
     Filtro1->setEnabled(false);
     Filtro1->setVisible(false);
-    m_detail = new TF_RequisicaoProdutoDetalhe(this);
-    m_detail->bindHeader(MainTable);
-    F_RequisicaoProdutoDetalhe = m_detail;
+}
+
+TF_RequisicaoProdutoDetalhe *TF_RequisicaoProduto::detail()
+{
+    // Built when first needed, so that the list shows its rows without waiting for it.
+    if (!m_detail) {
+        m_detail = new TF_RequisicaoProdutoDetalhe(this);
+        m_detail->bindHeader(MainTable);
+        F_RequisicaoProdutoDetalhe = m_detail;
+    }
+    return m_detail;
 }
 
 TF_RequisicaoProduto::~TF_RequisicaoProduto()
 {
-    if (F_RequisicaoProdutoDetalhe == m_detail)
+    if (m_detail && F_RequisicaoProdutoDetalhe == m_detail)
         F_RequisicaoProdutoDetalhe = nullptr;
 }
 
@@ -278,17 +286,17 @@ void TF_RequisicaoProduto::btnAlmoxarifadoClick()
 
 void TF_RequisicaoProduto::B_NovoClick()
 {
-    m_detail->NovoRegistro(MainTable);
+    detail()->NovoRegistro(MainTable);
 }
 
 void TF_RequisicaoProduto::B_AlteraClick()
 {
-    m_detail->AlteraRegistro(MainTable);
+    detail()->AlteraRegistro(MainTable);
 }
 
 void TF_RequisicaoProduto::B_ExcluiClick()
 {
-    m_detail->ExcluiRegistro(MainTable, true, 0);
+    detail()->ExcluiRegistro(MainTable, true, 0);
 }
 
 void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
@@ -301,7 +309,7 @@ void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
 
 void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
 {
-    QLineEdit *typeField = m_detail->DBEdit3;
+    QLineEdit *typeField = detail()->DBEdit3;
     if (typeField->text().trimmed().isEmpty()) {
         if (typeField->isEnabled() && typeField->isVisible())
             typeField->setFocus();
@@ -309,7 +317,7 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
     }
     // A header without a warehouse would vanish from every list for good.
     if (header.field(Column::codigoAlmoxarifado).isNull()) {
-        QLineEdit *warehouseField = m_detail->DBEdit1;
+        QLineEdit *warehouseField = detail()->DBEdit1;
         if (warehouseField->isEnabled() && warehouseField->isVisible())
             warehouseField->setFocus();
         refuse(QStringLiteral("O Almoxarifado deve ser Informado!"));
@@ -341,7 +349,7 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
         ? QDateTime(QDate(1899, 12, 30), QTime(0, 0))
         : limit.field(QStringLiteral("DATA_LIMITE")).asDateTime();
     if (header.field(Column::dataMovimento).asDateTime() > limitDate) {
-        QWidget *dateField = m_detail->cxDBDateEdit1;
+        QWidget *dateField = detail()->cxDBDateEdit1;
         if (dateField->isEnabled() && dateField->isVisible())
             dateField->setFocus();
         refuse(QStringLiteral("A Data do Movimento não pode ultrapassar a quantidade de dias futuros! (parâmetros "

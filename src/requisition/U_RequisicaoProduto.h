@@ -31,7 +31,7 @@ public:
     QCheckBox *ckbFechadas;
     QToolButton *B_Fechar;
     DataGrid *cxGrid1;
-    TF_RequisicaoProdutoDetalhe *detail() const { return m_detail; }
+    TF_RequisicaoProdutoDetalhe *detail();
     // The list's statement: as written for an engine that plans knowing the bound values,
     // else with only the conditions that filter (`warehouse` 0: any warehouse).
     static QStringList listStatement(bool plansWithBoundValues, double warehouse, bool period);
@@ -61,5 +61,5 @@ private:
     void MainTableBeforePost(Dataset &header);
     void MainTableAfterScroll();
 
-    TF_RequisicaoProdutoDetalhe *m_detail;
+    TF_RequisicaoProdutoDetalhe *m_detail = nullptr;
 };
