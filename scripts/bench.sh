@@ -5,7 +5,7 @@
 #
 #   ./scripts/bench.sh [--small] [--runs N]
 #
-# The database is generated once into build/bench/ (100,000 requisitions, or 10,000 with
+# The database is generated once into build/bench-data/ (100,000 requisitions, or 10,000 with
 # --small); remove that folder to generate it anew.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +14,6 @@ size=full
 for argument in "$@"; do
     [ "$argument" = "--small" ] && size=small
 done
-mkdir -p build/bench
-database="build/bench/db-$size-$(date +%Y%m%d)"
+mkdir -p build/bench-data
+database="build/bench-data/db-$size-$(date +%Y%m%d)"
 exec ./build/bin/kelta-bench "$database" "$@"

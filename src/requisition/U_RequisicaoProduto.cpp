@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,7 +91,7 @@ TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent)
 
 TF_RequisicaoProdutoDetalhe *TF_RequisicaoProduto::detail()
 {
-    // Built when first needed, so that the list shows its rows without waiting for it.
+    // Built after the list's first rows are painted (see FormShow), or when needed before.
     if (!m_detail) {
         m_detail = new TF_RequisicaoProdutoDetalhe(this);
         m_detail->bindHeader(MainTable);
@@ -213,6 +214,8 @@ void TF_RequisicaoProduto::FormShow()
     cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
     cxDateFinal->setDate(serverDate());
     B_Localiza->click();
+    // Once the rows are painted, the requisition window is built while the user reads them.
+    QTimer::singleShot(0, this, [this] { EventGuard::run([this] { detail(); }); });
 }
 
 void TF_RequisicaoProduto::B_LocalizaClick()

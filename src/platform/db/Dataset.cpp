@@ -5,26 +5,23 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredRowCheck.h"
 
-#include <QCoreApplication>
-#include <QTimer>
+#include <QThreadPool>
 
 namespace {
 
 const QString oldPrefix = QStringLiteral("OLD_");
 
-// Frees rows once the event loop is back, so that a reload reads and shows its new rows
-// without first waiting for the old ones to be freed.
+// Frees rows on a worker thread, so that a reload reads and shows its new rows without
+// waiting for the old ones to be freed. Their values are shared with nothing else that could
+// change them, and the application waits for the worker before it ends.
 template<typename Rows>
-void releaseLater(Rows &rows)
+void releaseElsewhere(Rows &rows)
 {
     if (rows.isEmpty())
         return;
     auto *released = new Rows(std::move(rows));
     rows = Rows();
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [released] { delete released; });
-    else
-        delete released;
+    QThreadPool::globalInstance()->start([released] { delete released; });
 }
 
 } // namespace
@@ -78,7 +75,7 @@ void Dataset::close()
 {
     if (m_state == State::Inactive)
         return;
-    releaseLater(m_rows);
+    releaseElsewhere(m_rows);
     m_visible.clear();
     m_fields.clear();
     m_current = -1;
