@@ -5,8 +5,8 @@
 #
 #   ./scripts/bench.sh [--small] [--runs N]
 #
-# The database is generated once into build/bench-data/ (100,000 requisitions, or 10,000 with
-# --small); remove that folder to generate it anew.
+# The database is generated once a day into build/bench-data/ (100,000 requisitions, or 10,000
+# with --small).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -16,4 +16,6 @@ for argument in "$@"; do
 done
 mkdir -p build/bench-data
 database="build/bench-data/db-$size-$(date +%Y%m%d)"
+# Dates count back from the day of generation: an older database is made anew.
+find build/bench-data -maxdepth 1 -name "db-$size-*" ! -name "$(basename "$database")*" -exec rm -rf {} +
 exec ./build/bin/kelta-bench "$database" "$@"
