@@ -272,6 +272,8 @@ QVariant Dataset::valueAt(int row, int column) const
 
 QVariant Dataset::value(const QVariantList &values, int column) const
 {
+    if (column < 0 || column >= m_fields.size())
+        return {};
     return m_db.dialect().fromEngine(values.value(column), m_fields[column].type());
 }
 
