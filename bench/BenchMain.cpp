@@ -7,11 +7,11 @@
 // time, dates counted back from today). Prints a table of medians and ratios and writes
 // every sample to FILE.json (default: FOLDER.json).
 
+#include "platform/db/DayNumber.h"
+
 #include "BareStatements.h"
 #include "DataGenerator.h"
 #include "Timings.h"
-
-#include "platform/db/DayNumber.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,19 +57,23 @@ class Bench
 {
 public:
     Bench(const Options &options, const DatasetSize &size)
-        : m_options(options), m_size(size), m_today(DayNumber::fromDate(QDate::currentDate())),
+        : m_options(options),
+          m_size(size),
+          m_today(DayNumber::fromDate(QDate::currentDate())),
           m_binaries(QCoreApplication::applicationDirPath())
     {
         m_hostEnvironment = QProcessEnvironment::systemEnvironment();
         m_hostEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_hostEnvironment.insert(QStringLiteral("LD_PRELOAD"), m_binaries.filePath(QStringLiteral("libkelta_bench_probe.so")));
+        m_hostEnvironment.insert(QStringLiteral("LD_PRELOAD"),
+                                 m_binaries.filePath(QStringLiteral("libkelta_bench_probe.so")));
     }
 
     QList<ActionResult> runAll()
     {
         QList<ActionResult> results;
         results.append(startToList(QStringLiteral("host start → list painted, 60 days"), QStringLiteral("list"), 60));
-        results.append(startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0));
+        results.append(
+            startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0));
         results.append(reload());
         results.append(detail());
         results.append(pointQuery());
@@ -98,10 +102,12 @@ private:
 
     ActionResult reload()
     {
-        ActionResult result{QStringLiteral("list reload, 2 years (Localiza)"), QStringLiteral("bare engine API"), {}, {}};
+        ActionResult result{
+            QStringLiteral("list reload, 2 years (Localiza)"), QStringLiteral("bare engine API"), {}, {}};
         QProcessEnvironment environment = probeEnvironment(QStringLiteral("reload"));
         environment.insert(QStringLiteral("KELTA_BENCH_REPEAT"), QString::number(m_options.runs + 1));
-        result.module = timeProcess(host(), hostArguments(), environment, QStringLiteral("reload")).values(QStringLiteral("reload"));
+        result.module = timeProcess(host(), hostArguments(), environment, QStringLiteral("reload"))
+                            .values(QStringLiteral("reload"));
         result.module.removeFirst();
         BareEngine engine(m_options.folder);
         result.bare = timeRuns(m_options.runs, [&] { engine.run(BareStatements::list(1, m_today, 0)); });
@@ -112,7 +118,9 @@ private:
     {
         const int requisition = DataGenerator::largeRequisition(m_size);
         ActionResult result{QStringLiteral("detail open, %1 items").arg(m_size.largeRequisitionItems),
-                            QStringLiteral("bare engine API"), {}, {}};
+                            QStringLiteral("bare engine API"),
+                            {},
+                            {}};
         QProcessEnvironment environment = probeEnvironment(QStringLiteral("detail"));
         environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"), QString::number(requisition));
         result.module = sampleRuns(m_options.runs, [&] {
@@ -184,13 +192,15 @@ int main(int argc, char *argv[])
         const Options options = parse(application.arguments().mid(1));
         const DatasetSize size = options.small ? DatasetSize::small() : DatasetSize{};
         if (!QFileInfo::exists(options.folder)) {
-            std::cerr << "Generating " << size.describe().toStdString() << " in " << options.folder.toStdString() << '\n';
+            std::cerr << "Generating " << size.describe().toStdString() << " in " << options.folder.toStdString()
+                      << '\n';
             DataGenerator::generate(options.folder, size, QDate::currentDate());
         }
         std::cerr << "Timing " << options.runs << " runs of each action (after one warm-up)...\n";
         Bench bench(options, size);
         const QList<ActionResult> results = bench.runAll();
-        std::cout << "Dataset: " << size.describe().toStdString() << "\n\n" << resultTable(results).toStdString() << '\n';
+        std::cout << "Dataset: " << size.describe().toStdString() << "\n\n"
+                  << resultTable(results).toStdString() << '\n';
         for (const auto &[name, value] : bench.figures())
             std::cout << name.toStdString() << ": " << qlonglong(value) << '\n';
         QFile out(options.out);

@@ -129,7 +129,9 @@ class Writer
 {
 public:
     Writer(sqlite3 *engine, const DatasetSize &size, QDate today, quint64 seed)
-        : m_size(size), m_random(seed), m_firstDay(DayNumber::fromDate(today) - (size.days - 1)),
+        : m_size(size),
+          m_random(seed),
+          m_firstDay(DayNumber::fromDate(today) - (size.days - 1)),
           m_header(engine,
                    "INSERT INTO kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento,"
                    " codigo_almoxarifado, codigo_empresa, documento, observacao, codigo_tipo_movimentacao, especie,"
@@ -145,8 +147,7 @@ public:
                  " id_lote_entrada, sequencial_produto, peso, quantidade, codigo_unidade_digitada, valor_unitario,"
                  " valor_total, usuario, origem, nome_terminal) VALUES (?1, ?2, ?1, ?3, ?4, 1, 'KG', ?5, ?6,"
                  " 'OPERADOR', 'P', 'BENCH')")
-    {
-    }
+    {}
 
     void writeAll(sqlite3 *engine, ProgressBar &progress)
     {
@@ -206,7 +207,13 @@ private:
             .bind(6, qint64(warehouse))
             .bind(7, day - 1 - uniform(20))
             .run();
-        m_item.bind(1, item).bind(2, requisition).bind(3, product).bind(4, weight).bind(5, price).bind(6, price * weight).run();
+        m_item.bind(1, item)
+            .bind(2, requisition)
+            .bind(3, product)
+            .bind(4, weight)
+            .bind(5, price)
+            .bind(6, price * weight)
+            .run();
     }
 
     int uniform(int bound) { return int(m_random() % quint64(bound)); }
@@ -223,13 +230,13 @@ private:
 
 QString DatasetSize::describe() const
 {
-    return QStringLiteral("%1 requisitions over %2 days, %3 items and as many boxes").arg(requisitions).arg(days).arg(items);
+    return QStringLiteral("%1 requisitions over %2 days, %3 items and as many boxes")
+        .arg(requisitions)
+        .arg(days)
+        .arg(items);
 }
 
-int DataGenerator::largeRequisition(const DatasetSize &size)
-{
-    return int(firstRequisition + size.requisitions - 1);
-}
+int DataGenerator::largeRequisition(const DatasetSize &size) { return int(firstRequisition + size.requisitions - 1); }
 
 void DataGenerator::generate(const QString &folder, const DatasetSize &size, QDate today, quint64 seed)
 {
@@ -245,13 +252,15 @@ void DataGenerator::generate(const QString &folder, const DatasetSize &size, QDa
         }
         const QByteArray lastItem = QByteArray::number(firstItem + size.items - 1);
         execute(engine, "BEGIN");
-        execute(engine, ("UPDATE kelta_ven.sequence_state SET last_value = "
-                         + QByteArray::number(firstRequisition + size.requisitions - 1)
-                         + " WHERE sequence_name = 'sq_requisicao_produto'")
-                            .constData());
-        execute(engine, ("UPDATE kelta_ven.sequence_state SET last_value = " + lastItem
-                         + " WHERE sequence_name = 'sq_requisicao_produto_item'")
-                            .constData());
+        execute(engine,
+                ("UPDATE kelta_ven.sequence_state SET last_value = "
+                 + QByteArray::number(firstRequisition + size.requisitions - 1)
+                 + " WHERE sequence_name = 'sq_requisicao_produto'")
+                    .constData());
+        execute(engine,
+                ("UPDATE kelta_ven.sequence_state SET last_value = " + lastItem
+                 + " WHERE sequence_name = 'sq_requisicao_produto_item'")
+                    .constData());
         execute(engine, "COMMIT");
         db.close();
     }

@@ -19,9 +19,10 @@
 #include <QFile>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -162,7 +163,8 @@ private:
 
 void installProbe()
 {
-    if (qEnvironmentVariableIsEmpty("KELTA_BENCH_ACTION") || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (qEnvironmentVariableIsEmpty("KELTA_BENCH_ACTION")
+        || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     qApp->installEventFilter(new Probe);
 }

@@ -98,7 +98,8 @@ QString resultTable(const QList<ActionResult> &results)
     return table;
 }
 
-QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset, const QList<QPair<QString, double>> &extra)
+QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset,
+                      const QList<QPair<QString, double>> &extra)
 {
     QJsonArray actions;
     for (const ActionResult &result : results) {

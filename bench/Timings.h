@@ -40,4 +40,5 @@ struct ActionResult
 
 // The results as a Markdown table, and as JSON with every sample.
 QString resultTable(const QList<ActionResult> &results);
-QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset, const QList<QPair<QString, double>> &extra);
+QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset,
+                      const QList<QPair<QString, double>> &extra);

@@ -1,11 +1,12 @@
 #include "HostCommands.h"
 
 #include "hostdb/HostDatabase.h"
-#include "HostSession.h"
-#include "ModuleHost.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
+
+#include "HostSession.h"
+#include "ModuleHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,10 +21,7 @@ namespace {
 
 const QString hostConnection = QStringLiteral("kelta-host");
 
-void usage(const char *message)
-{
-    throw std::invalid_argument(message);
-}
+void usage(const char *message) { throw std::invalid_argument(message); }
 
 // The value after `option`, removing both from `arguments`; `fallback` when absent.
 QString takeOption(QStringList &arguments, const QString &option, const QString &fallback = QString())
@@ -38,10 +36,7 @@ QString takeOption(QStringList &arguments, const QString &option, const QString 
     return value;
 }
 
-bool takeFlag(QStringList &arguments, const QString &flag)
-{
-    return arguments.removeAll(flag) > 0;
-}
+bool takeFlag(QStringList &arguments, const QString &flag) { return arguments.removeAll(flag) > 0; }
 
 int toInteger(const QString &text, const char *what)
 {
@@ -86,8 +81,8 @@ void requireParameters(const SqlTokens &tokens, const ParameterList &given)
     const QStringList used = sqlParameterNames(tokens);
     for (const QString &name : used)
         if (!given.contains(name))
-            throw std::invalid_argument(("parameter :" + name + " has no value; give it as " + name + "=VALUE")
-                                            .toStdString());
+            throw std::invalid_argument(
+                ("parameter :" + name + " has no value; give it as " + name + "=VALUE").toStdString());
     for (const auto &[name, value] : given.entries())
         if (!used.contains(name, Qt::CaseInsensitive))
             throw std::invalid_argument(("the statement has no parameter :" + name).toStdString());
@@ -100,15 +95,18 @@ int runModule(const QStringList &givenArguments)
     QStringList arguments = givenArguments;
     ConnectionSettings settings;
     settings.driver = takeOption(arguments, QStringLiteral("--driver"), settings.driver);
-    settings.database = takeOption(arguments, QStringLiteral("--server"),
-                                   takeOption(arguments, QStringLiteral("--database"), HostSession::defaultDatabaseFolder()));
+    settings.database =
+        takeOption(arguments, QStringLiteral("--server"),
+                   takeOption(arguments, QStringLiteral("--database"), HostSession::defaultDatabaseFolder()));
     settings.user = takeOption(arguments, QStringLiteral("--user"), settings.user).toUpper();
-    const int language = toInteger(takeOption(arguments, QStringLiteral("--language"), QStringLiteral("1")), "--language");
+    const int language =
+        toInteger(takeOption(arguments, QStringLiteral("--language"), QStringLiteral("1")), "--language");
     const int company = toInteger(takeOption(arguments, QStringLiteral("--company"), QStringLiteral("1")), "--company");
     const QString workstation = takeOption(arguments, QStringLiteral("--workstation"));
     const bool nonModal = takeFlag(arguments, QStringLiteral("--non-modal"));
-    const QString modulePath = takeOption(arguments, QStringLiteral("--module"),
-                                          QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkelta_requisicao.so")));
+    const QString modulePath =
+        takeOption(arguments, QStringLiteral("--module"),
+                   QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkelta_requisicao.so")));
     if (!arguments.isEmpty())
         throw std::invalid_argument(("unknown argument " + arguments.first()).toStdString());
 

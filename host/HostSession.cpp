@@ -51,7 +51,8 @@ void setCompany(const QSqlDatabase &db, double company)
 {
     Database session(QStringLiteral("host"));
     session.adopt(db.connectionName());
-    execute(session, QStringLiteral("BEGIN KELTA.PKG_KELTA.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), company}});
+    execute(session, QStringLiteral("BEGIN KELTA.PKG_KELTA.SET_EMPRESA(:empresa); END;"),
+            {{QStringLiteral("empresa"), company}});
 }
 
 void writeParameters(const QSqlDatabase &db, const ConnectionSettings &settings, int language, double company)
@@ -72,7 +73,8 @@ void writeParameters(const QSqlDatabase &db, const ConnectionSettings &settings,
     session.adopt(db.connectionName());
     int order = 0;
     for (const auto &[name, value] : parameters)
-        execute(session, QStringLiteral("insert into kelta.kelta_session (name, c_value, n_value) values (:name, :value, :n)"),
+        execute(session,
+                QStringLiteral("insert into kelta.kelta_session (name, c_value, n_value) values (:name, :value, :n)"),
                 {{QStringLiteral("name"), QStringLiteral("*BDE*") + name},
                  {QStringLiteral("value"), value},
                  {QStringLiteral("n"), double(++order)}});

@@ -7,7 +7,7 @@
 struct ConnectionSettings
 {
     QString driver = QStringLiteral("QSQLITE"); // QSQLITE, QOCI or QODBC
-    QString database;                            // embedded: a folder; Oracle: the TNS alias
+    QString database;                           // embedded: a folder; Oracle: the TNS alias
     QString user = QStringLiteral("OPERADOR");
 };
 

@@ -58,12 +58,12 @@ void addDateConversions(const QSqlDatabase &db)
                              .arg(table, schema));
             for (const QString &dateColumn : column(columns)) {
                 for (const char *event : {"INSERT", "UPDATE"}) {
-                    runScript(db, QStringLiteral(
-                                      "CREATE TRIGGER %1.trg_%2_%3_%4 AFTER %4 ON %2 "
-                                      "WHEN typeof(NEW.%3) = 'text' BEGIN "
-                                      "UPDATE %2 SET %3 = to_date(NEW.%3, 'DD/MM/YYYY HH24:MI:SS') "
-                                      "WHERE rowid = NEW.rowid; END;")
-                                      .arg(schema, table, dateColumn, QString::fromLatin1(event)));
+                    runScript(db,
+                              QStringLiteral("CREATE TRIGGER %1.trg_%2_%3_%4 AFTER %4 ON %2 "
+                                             "WHEN typeof(NEW.%3) = 'text' BEGIN "
+                                             "UPDATE %2 SET %3 = to_date(NEW.%3, 'DD/MM/YYYY HH24:MI:SS') "
+                                             "WHERE rowid = NEW.rowid; END;")
+                                  .arg(schema, table, dateColumn, QString::fromLatin1(event)));
                 }
             }
         }
@@ -75,7 +75,8 @@ void addDateConversions(const QSqlDatabase &db)
 QString valueCheck(const QString &qualifiedColumn, const QString &column, const QString &declaredType)
 {
     static const QRegularExpression text(QStringLiteral("^(VARCHAR2|VARCHAR|CHAR)\\((\\d+)\\)$"));
-    static const QRegularExpression number(QStringLiteral("^(NUMBER|NUMERIC|INTEGER|FLOAT)(\\((\\d+)(,\\s*(\\d+))?\\))?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^(NUMBER|NUMERIC|INTEGER|FLOAT)(\\((\\d+)(,\\s*(\\d+))?\\))?$"));
     const QString type = declaredType.toUpper().remove(u' ');
     const QString value = QStringLiteral("NEW.") + column;
     auto abortWhen = [](const QString &condition, const QString &message) {
@@ -91,9 +92,10 @@ QString valueCheck(const QString &qualifiedColumn, const QString &column, const 
     if (!match.hasMatch())
         return {};
     // Not as "NOT IN (...)": the engine builds a temporary table for that list on each row.
-    QString checks = abortWhen(QStringLiteral("typeof(%1) <> 'integer' AND typeof(%1) <> 'real' AND typeof(%1) <> 'null'")
-                                   .arg(value),
-                               QStringLiteral("ORA-01722: invalid number for column %1").arg(qualifiedColumn))
+    QString checks =
+        abortWhen(
+            QStringLiteral("typeof(%1) <> 'integer' AND typeof(%1) <> 'real' AND typeof(%1) <> 'null'").arg(value),
+            QStringLiteral("ORA-01722: invalid number for column %1").arg(qualifiedColumn))
         + abortWhen(QStringLiteral("abs(%1) >= 1e126").arg(value),
                     QStringLiteral("ORA-01426: numeric overflow for column %1").arg(qualifiedColumn));
     if (!match.captured(3).isEmpty()) {
@@ -126,8 +128,9 @@ void addValueChecks(const QSqlDatabase &db)
             if (checks.isEmpty())
                 continue;
             for (const char *event : {"INSERT", "UPDATE"})
-                runScript(db, QStringLiteral("CREATE TRIGGER %1.trg_%2_values_%3 AFTER %3 ON %2 BEGIN %4 END;")
-                                  .arg(schema, table, QString::fromLatin1(event), checks));
+                runScript(db,
+                          QStringLiteral("CREATE TRIGGER %1.trg_%2_values_%3 AFTER %3 ON %2 BEGIN %4 END;")
+                              .arg(schema, table, QString::fromLatin1(event), checks));
         }
     }
 }
@@ -191,7 +194,8 @@ void fillSchema(const QSqlDatabase &db, const CreateOptions &options)
 {
     runScript(db, QStringLiteral("BEGIN;"));
     try {
-        runScript(db, QStringLiteral("CREATE TABLE main.dual (dummy VARCHAR2(1)); INSERT INTO main.dual VALUES ('X');"));
+        runScript(db,
+                  QStringLiteral("CREATE TABLE main.dual (dummy VARCHAR2(1)); INSERT INTO main.dual VALUES ('X');"));
         for (const QString &schema : EmbeddedDatabase::schemaNames())
             runScript(db, resource(schema + QLatin1String(".sql")));
         runScript(db, resource(QStringLiteral("rules.sql")));

@@ -86,17 +86,13 @@ struct Session
 };
 using SessionHandle = std::shared_ptr<Session>;
 
-Session &sessionOf(sqlite3_context *context)
-{
-    return **static_cast<SessionHandle *>(sqlite3_user_data(context));
-}
+Session &sessionOf(sqlite3_context *context) { return **static_cast<SessionHandle *>(sqlite3_user_data(context)); }
 
 void fail(sqlite3_context *context, const QString &message)
 {
     const QByteArray utf8 = message.toUtf8();
     sqlite3_result_error(context, utf8.constData(), int(utf8.size()));
 }
-
 
 void runQueryRoutine(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
@@ -119,8 +115,8 @@ void runQueryRoutine(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 void setCompany(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    sessionOf(context).company = sqlite3_value_type(argv[0]) == SQLITE_NULL ? QVariant()
-                                                                           : QVariant(sqlite3_value_double(argv[0]));
+    sessionOf(context).company =
+        sqlite3_value_type(argv[0]) == SQLITE_NULL ? QVariant() : QVariant(sqlite3_value_double(argv[0]));
     sqlite3_result_null(context);
 }
 
@@ -215,7 +211,7 @@ void setRole(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const QString role = text(argv[0]).toUpper();
     SqliteStatement statement(sqlite3_context_db_handle(context),
-                        "SELECT salt, senha_hash FROM kelta.role_senha WHERE role = ?1");
+                              "SELECT salt, senha_hash FROM kelta.role_senha WHERE role = ?1");
     if (!statement.ok()) {
         fail(context, statement.error());
         return;
@@ -236,7 +232,8 @@ void setRole(sqlite3_context *context, int, sqlite3_value **argv)
 
 using Callback = void (*)(sqlite3_context *, int, sqlite3_value **);
 
-void defineStateful(sqlite3 *engine, const QString &name, int arguments, Callback callback, const SessionHandle &session)
+void defineStateful(sqlite3 *engine, const QString &name, int arguments, Callback callback,
+                    const SessionHandle &session)
 {
     defineSqliteFunction(engine, name, arguments, SQLITE_UTF8, new SessionHandle(session), callback,
                          [](void *handle) { delete static_cast<SessionHandle *>(handle); });
@@ -291,8 +288,8 @@ void installOn(const QSqlDatabase &db)
                    recordInconsistencies, session);
     defineStateful(engine, functionName("KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"), 0,
                    resetInconsistencies, session);
-    defineStateful(engine, functionName("KELTA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ITEM_REQUISICAO"), 1,
-                   accountItem, session);
+    defineStateful(engine, functionName("KELTA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ITEM_REQUISICAO"), 1, accountItem,
+                   session);
     defineStateful(engine, QStringLiteral("set_role"), 2, setRole, session);
 }
 

@@ -35,38 +35,47 @@ const QStringList settingsStatement{
     QStringLiteral("       NVL(PBI.PORTA, P.PORTA) PORTA,"),
     QStringLiteral("       NVL(PBI.POSICOES_ESTAB, P.POSICOES_ESTAB) POSICOES_ESTAB,"),
     QStringLiteral("       NVL(PBI.POSICOES_PESO, P.POSICOES_PESO) POSICOES_PESO,"),
-    QStringLiteral("       NVL(PBI.QUANTIDADE_VERIFICACAO_PESO, P.QUANTIDADE_VERIFICACAO_PESO) QUANTIDADE_VERIFICACAO_PESO,"),
+    QStringLiteral(
+        "       NVL(PBI.QUANTIDADE_VERIFICACAO_PESO, P.QUANTIDADE_VERIFICACAO_PESO) QUANTIDADE_VERIFICACAO_PESO,"),
     QStringLiteral("       NVL(PBI.SLEEP, P.SLEEP) SLEEP,"),
     QStringLiteral("       NVL(PBI.TAMANHO_STRING, P.TAMANHO_STRING) TAMANHO_STRING,"),
-    QStringLiteral("       NVL(PBI.UTILIZA_ESTABILIZACAO_BALANCA, P.UTILIZA_ESTABILIZACAO_BALANCA) UTILIZA_ESTABILIZACAO_BALANCA,"),
+    QStringLiteral("       NVL(PBI.UTILIZA_ESTABILIZACAO_BALANCA, P.UTILIZA_ESTABILIZACAO_BALANCA) "
+                   "UTILIZA_ESTABILIZACAO_BALANCA,"),
     QStringLiteral("       NVL(PBI.VARIACAO_VERIFICACAO_PESO, P.VARIACAO_VERIFICACAO_PESO) VARIACAO_VERIFICACAO_PESO,"),
     QStringLiteral("       NVL(B.NOME_MODELO_BALANCA, P.BALANCA) NOME_MODELO_BALANCA, NVL(B.ROTINA, 'G') ROTINA,"),
     QStringLiteral("       P.UTILIZA_ESTABILIZACAO_BALANCAO,"),
-    QStringLiteral("       P.PORTA_LEITOR, P.TIPO_LEITOR, P.STRING_INICIO_LEITOR, P.STRING_FIM_LEITOR, P.BITS_SEGUNDOS_LEITOR,"),
+    QStringLiteral(
+        "       P.PORTA_LEITOR, P.TIPO_LEITOR, P.STRING_INICIO_LEITOR, P.STRING_FIM_LEITOR, P.BITS_SEGUNDOS_LEITOR,"),
     QStringLiteral("       P.BITS_DADOS_LEITOR, P.BITS_PARADA_LEITOR, P.USA_SPOOL_IMPRESSAO_ETIQUETA,"),
     QStringLiteral("       P.TERMINAL_SEM_PORTA_SERIAL, P.PARIDADE_LEITOR, P.CONTROLE_FLUXO_LEITOR,"),
     QStringLiteral("       P.NUMERO_DECIMAIS_MEDICAO_PH, P.POSICAO_INICIO_MEDICAO_PH, P.TAMANHO_MEDICAO_PH,"),
     QStringLiteral("       P.STRING_FIM_LEITOR_PH, P.STRING_INICIO_LEITOR_PH, P.CONTROLE_FLUXO_LEITOR_PH,"),
-    QStringLiteral("       P.BITS_PARADA_LEITOR_PH, P.PARIDADE_LEITOR_PH, P.BITS_DADOS_LEITOR_PH, P.BITS_SEGUNDOS_LEITOR_PH,"),
+    QStringLiteral(
+        "       P.BITS_PARADA_LEITOR_PH, P.PARIDADE_LEITOR_PH, P.BITS_DADOS_LEITOR_PH, P.BITS_SEGUNDOS_LEITOR_PH,"),
     QStringLiteral("       P.PORTA_LEITOR_PH, P.TIPO_LEITOR_PH, P.UTILIZA_RFID, P.UTILIZA_LEITOR_PH,"),
     QStringLiteral("       P.EQUIP_CLAS_CONFIRMACAO_AUTO, P.EQUIP_CLAS_CARC_INI_STR, P.EQUIP_CLAS_CARC_FIM_STR,"),
-    QStringLiteral("       P.EQUIP_CLAS_PORTA, P.EQUIP_CLAS_BITS_SEGUNDOS, P.EQUIP_CLAS_BITS_DADOS, P.EQUIP_CLAS_PARIDADE,"),
+    QStringLiteral(
+        "       P.EQUIP_CLAS_PORTA, P.EQUIP_CLAS_BITS_SEGUNDOS, P.EQUIP_CLAS_BITS_DADOS, P.EQUIP_CLAS_PARIDADE,"),
     QStringLiteral("       P.EQUIP_CLAS_BITS_PARADA, P.EQUIP_CLAS_CONTROLE_FLUXO, P.EQUIP_CLAS_INICIO_TOUCINHO,"),
     QStringLiteral("       P.EQUIP_CLAS_TAMANHO_TOUCINHO, P.EQUIP_CLAS_INICIO_LOMBO, P.EQUIP_CLAS_TAMANHO_LOMBO,"),
     QStringLiteral("       P.EQUIP_CLAS_INICIO_PCM, P.EQUIP_CLAS_TAMANHO_PCM,"),
     QStringLiteral("       PBI.COMANDO_LEITURA_BALANCA, PBI.PROTOCOLO_CAPTURA_PESO, P.TROCAR_PROD_BALANCA_ZERADA,"),
-    QStringLiteral("       PBI.COMUNICACAO, PBI.ID_PARAMETRO_BALANCA_ITEM, PBI.DETECTAR_PORTA_SERIAL, PBI.IP, PBI.IP_PORTA,"),
+    QStringLiteral(
+        "       PBI.COMUNICACAO, PBI.ID_PARAMETRO_BALANCA_ITEM, PBI.DETECTAR_PORTA_SERIAL, PBI.IP, PBI.IP_PORTA,"),
     QStringLiteral("       P.PORTA_IMPRESSORA_1, P.PORTA_IMPRESSORA_2, P.TERMINAL_DIF,"),
     QStringLiteral("       NVL(PBI.TAMANHO_BUFFER,0) TAMANHO_BUFFER, P.ENVIAR_FEEDBACK_LEITOR_SERIAL,"),
     QStringLiteral("       P.TIPO_LEITOR_2, P.PORTA_LEITOR_2, P.BITS_SEGUNDOS_LEITOR_2, P.BITS_DADOS_LEITOR_2,"),
     QStringLiteral("       P.PARIDADE_LEITOR_2, P.BITS_PARADA_LEITOR_2, P.CONTROLE_FLUXO_LEITOR_2,"),
-    QStringLiteral("       P.STRING_INICIO_LEITOR_2, P.STRING_FIM_LEITOR_2, P.ENV_FEEDBACK_LEITOR_SERIAL_2, P.ATIVA_LEITOR_2,"),
+    QStringLiteral(
+        "       P.STRING_INICIO_LEITOR_2, P.STRING_FIM_LEITOR_2, P.ENV_FEEDBACK_LEITOR_SERIAL_2, P.ATIVA_LEITOR_2,"),
     QStringLiteral("       P.ID_PARAMETRO_BALANCA,"),
     QStringLiteral("       NVL(PBI.FORMA_ENVIO_PESO, B.FORMA_ENVIO_PESO) FORMA_ENVIO_PESO,"),
-    QStringLiteral("       NVL(PBI.POSICAO_INICIO_SEQ_PESAGEM, B.POSICAO_INICIO_SEQ_PESAGEM) POSICAO_INICIO_SEQ_PESAGEM,"),
+    QStringLiteral(
+        "       NVL(PBI.POSICAO_INICIO_SEQ_PESAGEM, B.POSICAO_INICIO_SEQ_PESAGEM) POSICAO_INICIO_SEQ_PESAGEM,"),
     QStringLiteral("       NVL(PBI.TAMANHO_SEQ_PESAGEM, B.TAMANHO_SEQ_PESAGEM) TAMANHO_SEQ_PESAGEM"),
     QStringLiteral("  FROM KELTA_PCP.PARAMETRO_BALANCA P"),
-    QStringLiteral("  LEFT JOIN KELTA_PCP.PARAMETRO_BALANCA_ITEM PBI ON PBI.ID_PARAMETRO_BALANCA = P.ID_PARAMETRO_BALANCA"),
+    QStringLiteral(
+        "  LEFT JOIN KELTA_PCP.PARAMETRO_BALANCA_ITEM PBI ON PBI.ID_PARAMETRO_BALANCA = P.ID_PARAMETRO_BALANCA"),
     QStringLiteral("  LEFT JOIN KELTA_PCP.BALANCA B ON B.ID_BALANCA = PBI.ID_BALANCA"),
     QStringLiteral(" WHERE P.ESTACAO = :NOME_ESTACAO"),
     QStringLiteral("   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
@@ -194,10 +203,7 @@ void fill(TParametrizacaoPeriferico &p, const SettingsRow &r)
     p.id_parametro_balanca = r.value("ID_PARAMETRO_BALANCA");
 }
 
-QString configuredFolder(const QString &folder)
-{
-    return folder.trimmed().isEmpty() ? PastaConfiguracao() : folder;
-}
+QString configuredFolder(const QString &folder) { return folder.trimmed().isEmpty() ? PastaConfiguracao() : folder; }
 
 } // namespace
 
@@ -225,10 +231,7 @@ TControleFluxo controleFluxoDoTexto(const QString &text)
     return TControleFluxo::cfNenhum;
 }
 
-QString nomePortaDoTexto(const QString &text)
-{
-    return text.contains(u'/') ? text : text.toUpper();
-}
+QString nomePortaDoTexto(const QString &text) { return text.contains(u'/') ? text : text.toUpper(); }
 
 QString dispositivoDaPorta(const QString &portName)
 {
@@ -261,7 +264,12 @@ SerialSettings configuracaoLeitor(const TParametrizacaoPeriferico &settings, Ser
 {
     port.portName = settings.PortaComunicacaoLeitor;
     switch (settings.BitsSegundosLeitor) {
-    case 2400: case 4800: case 9600: case 14400: case 19200: case 38400:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 14400:
+    case 19200:
+    case 38400:
         port.baudRate = settings.BitsSegundosLeitor;
         break;
     default:
@@ -269,20 +277,36 @@ SerialSettings configuracaoLeitor(const TParametrizacaoPeriferico &settings, Ser
     }
     if (settings.BitsDadosLeitor >= 5 && settings.BitsDadosLeitor <= 8)
         port.dataBits = QSerialPort::DataBits(settings.BitsDadosLeitor);
-    port.stopBits = settings.BitsParadaLeitor == 1     ? QSerialPort::OneStop
-                    : settings.BitsParadaLeitor == 1.5 ? QSerialPort::OneAndHalfStop
-                                                       : QSerialPort::TwoStop;
+    port.stopBits = settings.BitsParadaLeitor == 1 ? QSerialPort::OneStop
+        : settings.BitsParadaLeitor == 1.5         ? QSerialPort::OneAndHalfStop
+                                                   : QSerialPort::TwoStop;
     switch (settings.ParidadeLeitor) {
-    case TParidadePeriferico::ppNenhum: port.parity = QSerialPort::NoParity; break;
-    case TParidadePeriferico::ppPar: port.parity = QSerialPort::EvenParity; break;
-    case TParidadePeriferico::ppImpar: port.parity = QSerialPort::OddParity; break;
-    case TParidadePeriferico::ppMarca: port.parity = QSerialPort::MarkParity; break;
-    case TParidadePeriferico::ppEspaco: port.parity = QSerialPort::SpaceParity; break;
+    case TParidadePeriferico::ppNenhum:
+        port.parity = QSerialPort::NoParity;
+        break;
+    case TParidadePeriferico::ppPar:
+        port.parity = QSerialPort::EvenParity;
+        break;
+    case TParidadePeriferico::ppImpar:
+        port.parity = QSerialPort::OddParity;
+        break;
+    case TParidadePeriferico::ppMarca:
+        port.parity = QSerialPort::MarkParity;
+        break;
+    case TParidadePeriferico::ppEspaco:
+        port.parity = QSerialPort::SpaceParity;
+        break;
     }
     switch (settings.ControleFluxoLeitor) {
-    case TControleFluxo::cfNenhum: port.flowControl = QSerialPort::NoFlowControl; break;
-    case TControleFluxo::cfHardware: port.flowControl = QSerialPort::HardwareControl; break;
-    case TControleFluxo::cfSoftware: port.flowControl = QSerialPort::SoftwareControl; break;
+    case TControleFluxo::cfNenhum:
+        port.flowControl = QSerialPort::NoFlowControl;
+        break;
+    case TControleFluxo::cfHardware:
+        port.flowControl = QSerialPort::HardwareControl;
+        break;
+    case TControleFluxo::cfSoftware:
+        port.flowControl = QSerialPort::SoftwareControl;
+        break;
     }
     return port;
 }
@@ -332,17 +356,14 @@ void FechaPorta(ComPort &port)
     port.close();
 }
 
-bool PortaSerialExiste(const QString &portName)
-{
-    return SerialDevice::isAvailable(dispositivoDaPorta(portName));
-}
+bool PortaSerialExiste(const QString &portName) { return SerialDevice::isAvailable(dispositivoDaPorta(portName)); }
 
 void AvisaPortaIndisponivel(const QString &portName)
 {
-    MessageService::show({QStringLiteral(".:: Advertência ::."),
-                          QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.")
-                              .arg(portName),
-                          QMessageBox::Warning, QMessageBox::Ok});
+    MessageService::show(
+        {QStringLiteral(".:: Advertência ::."),
+         QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(portName),
+         QMessageBox::Warning, QMessageBox::Ok});
 }
 
 QString PastaConfiguracao()

@@ -24,10 +24,7 @@ namespace {
 
 constexpr int yesAnswer = QMessageBox::Yes;
 
-bool isEditingState(const Dataset *table)
-{
-    return table && table->isEditing();
-}
+bool isEditingState(const Dataset *table) { return table && table->isEditing(); }
 
 } // namespace
 
@@ -90,10 +87,7 @@ void TF_DetailGrid5::translate()
                   {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"});
 }
 
-void TF_DetailGrid5::readRights()
-{
-    m_rights = UserRights::read(moduleDatabase());
-}
+void TF_DetailGrid5::readRights() { m_rights = UserRights::read(moduleDatabase()); }
 
 void TF_DetailGrid5::NovoRegistro(Dataset &table)
 {
@@ -162,15 +156,9 @@ void TF_DetailGrid5::ExcluiRegistro(Dataset &table, bool ask, int answer)
     table.commitUpdates();
 }
 
-void TF_DetailGrid5::Novo()
-{
-    MainTable->append();
-}
+void TF_DetailGrid5::Novo() { MainTable->append(); }
 
-void TF_DetailGrid5::Altera()
-{
-    MainTable->edit();
-}
+void TF_DetailGrid5::Altera() { MainTable->edit(); }
 
 void TF_DetailGrid5::Grava()
 {
@@ -223,10 +211,7 @@ void TF_DetailGrid5::ExecutaOnExit()
         control->onExit();
 }
 
-void TF_DetailGrid5::CliqueTitulo(Dataset &query, const QString &fieldName)
-{
-    SortClause::resort(query, fieldName);
-}
+void TF_DetailGrid5::CliqueTitulo(Dataset &query, const QString &fieldName) { SortClause::resort(query, fieldName); }
 
 void TF_DetailGrid5::B_NovoClick()
 {
@@ -243,10 +228,7 @@ void TF_DetailGrid5::B_GravaClick()
     close();
 }
 
-void TF_DetailGrid5::B_SairClick()
-{
-    close();
-}
+void TF_DetailGrid5::B_SairClick() { close(); }
 
 void TF_DetailGrid5::showEvent(QShowEvent *event)
 {

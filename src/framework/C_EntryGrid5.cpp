@@ -20,8 +20,7 @@ namespace {
 
 const QStringList criteriaStatement{
     QStringLiteral("select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,"),
-    QStringLiteral("        rpad(' ',40) valor1, rpad(' ',40) valor2"),
-    QStringLiteral("from dual"),
+    QStringLiteral("        rpad(' ',40) valor1, rpad(' ',40) valor2"), QStringLiteral("from dual"),
     QStringLiteral("where 1 = 0")};
 
 } // namespace
@@ -52,9 +51,9 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
     B_Sair = m_toolbar->addButton(QStringLiteral("B_Sair"), QString(), QString());
 
     const std::pair<QToolButton *, void (TF_EntryGrid5::*)()> handlers[] = {
-        {B_Novo, &TF_EntryGrid5::B_NovoClick},       {B_Altera, &TF_EntryGrid5::B_AlteraClick},
-        {B_Exclui, &TF_EntryGrid5::B_ExcluiClick},   {B_Localiza, &TF_EntryGrid5::B_LocalizaClick},
-        {B_Filtro, &TF_EntryGrid5::B_FiltroClick},   {B_Print, &TF_EntryGrid5::B_PrintClick},
+        {B_Novo, &TF_EntryGrid5::B_NovoClick},     {B_Altera, &TF_EntryGrid5::B_AlteraClick},
+        {B_Exclui, &TF_EntryGrid5::B_ExcluiClick}, {B_Localiza, &TF_EntryGrid5::B_LocalizaClick},
+        {B_Filtro, &TF_EntryGrid5::B_FiltroClick}, {B_Print, &TF_EntryGrid5::B_PrintClick},
         {B_Sair, &TF_EntryGrid5::B_SairClick}};
     for (const auto &[button, handler] : handlers)
         EventGuard::connect(button, &QToolButton::clicked, this, handler);
@@ -75,10 +74,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
     translate();
 }
 
-TF_EntryGrid5::~TF_EntryGrid5()
-{
-    MainTable.close();
-}
+TF_EntryGrid5::~TF_EntryGrid5() { MainTable.close(); }
 
 void TF_EntryGrid5::translate()
 {
@@ -99,10 +95,7 @@ void TF_EntryGrid5::translate()
     m_texts->text(QStringLiteral("IDS_0"), {"Listagem ", "Listado", "Report"});
 }
 
-void TF_EntryGrid5::enableKeyPreview()
-{
-    new EnterKeyNavigator(this);
-}
+void TF_EntryGrid5::enableKeyPreview() { new EnterKeyNavigator(this); }
 
 void TF_EntryGrid5::showEvent(QShowEvent *event)
 {
@@ -156,10 +149,7 @@ void TF_EntryGrid5::B_FiltroClick()
         copyCriteria(F_FiltroGlobal2->Q_Criterio, Q_Criterio_Filtro2);
 }
 
-void TF_EntryGrid5::B_SairClick()
-{
-    close();
-}
+void TF_EntryGrid5::B_SairClick() { close(); }
 
 void TF_EntryGrid5::closeEvent(QCloseEvent *event)
 {
@@ -167,10 +157,7 @@ void TF_EntryGrid5::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void TF_EntryGrid5::CliqueTitulo(Dataset &query, const QString &fieldName)
-{
-    SortClause::resort(query, fieldName);
-}
+void TF_EntryGrid5::CliqueTitulo(Dataset &query, const QString &fieldName) { SortClause::resort(query, fieldName); }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(Dataset &query, const QString &fieldName, bool sortedAscending)
 {

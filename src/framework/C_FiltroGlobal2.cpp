@@ -30,8 +30,7 @@ const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 
 const QStringList criteriaStatement{
     QStringLiteral("select  rpad(' ',2) conector, rpad(' ',30) campo, rpad(' ',15) operador,"),
-    QStringLiteral("        rpad(' ',40) valor1, rpad(' ',40) valor2"),
-    QStringLiteral("    from dual"),
+    QStringLiteral("        rpad(' ',40) valor1, rpad(' ',40) valor2"), QStringLiteral("    from dual"),
     QStringLiteral("where 1 = 0")};
 
 const QString colConector = QStringLiteral("CONECTOR");
@@ -99,10 +98,7 @@ QString quotedName(QString name)
     return u'"' + name + u'"';
 }
 
-QString text(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
+QString text(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
 
 } // namespace
 
@@ -137,7 +133,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
     navigatorLayout->setContentsMargins(0, 0, 0, 0);
     navigatorLayout->setSpacing(1);
     const auto navigatorButton = [navigator, navigatorLayout](const char *name, const QString &caption,
-                                                               const QString &hint) {
+                                                              const QString &hint) {
         auto *button = new QToolButton(navigator);
         button->setObjectName(QLatin1String(name));
         button->setText(caption);
@@ -147,8 +143,10 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
         navigatorLayout->addWidget(button);
         return button;
     };
-    DBNavigator1_Insert = navigatorButton("DBNavigator1_Insert", QStringLiteral("+"), QStringLiteral("Inserir registro"));
-    DBNavigator1_Delete = navigatorButton("DBNavigator1_Delete", QStringLiteral("−"), QStringLiteral("Excluir registro"));
+    DBNavigator1_Insert =
+        navigatorButton("DBNavigator1_Insert", QStringLiteral("+"), QStringLiteral("Inserir registro"));
+    DBNavigator1_Delete =
+        navigatorButton("DBNavigator1_Delete", QStringLiteral("−"), QStringLiteral("Excluir registro"));
     EventGuard::connect(DBNavigator1_Insert, &QToolButton::clicked, this, &TF_FiltroGlobal2::insertCriterion);
     EventGuard::connect(DBNavigator1_Delete, &QToolButton::clicked, this, &TF_FiltroGlobal2::deleteCriterion);
     auto *titleLine = new QHBoxLayout;
@@ -257,10 +255,7 @@ void TF_FiltroGlobal2::B_OK1Click()
     accept();
 }
 
-void TF_FiltroGlobal2::B_Cancela1Click()
-{
-    reject();
-}
+void TF_FiltroGlobal2::B_Cancela1Click() { reject(); }
 
 void TF_FiltroGlobal2::Q_CriterioAfterInsert(Dataset &criteria)
 {
@@ -359,9 +354,8 @@ void TF_FiltroGlobal2::buildRows()
         connect(field, &QComboBox::activated, this, [this, field] {
             EventGuard::run([this, field] { writeValue(rowOf(field), colCampo, field->currentText()); });
         });
-        connect(op, &QComboBox::activated, this, [this, op] {
-            EventGuard::run([this, op] { DBComboBox2Change(rowOf(op)); });
-        });
+        connect(op, &QComboBox::activated, this,
+                [this, op] { EventGuard::run([this, op] { DBComboBox2Change(rowOf(op)); }); });
         for (QLineEdit *value : {value1, value2}) {
             const QString column = value == value1 ? colValor1 : colValor2;
             connect(value, &QLineEdit::textEdited, this, [this, value, column](const QString &typed) {

@@ -58,7 +58,9 @@ StatementParts split(const QString &statement)
 } // namespace
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
-    : QDialog(parent), Query(moduleDatabase()), m_searchRow(new QWidget(this))
+    : QDialog(parent),
+      Query(moduleDatabase()),
+      m_searchRow(new QWidget(this))
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -183,10 +185,7 @@ QVariant TF_PesquisaGlobal::Open()
     return result;
 }
 
-QVariant TF_PesquisaGlobal::GetResults(int index) const
-{
-    return m_results.value(index - 1);
-}
+QVariant TF_PesquisaGlobal::GetResults(int index) const { return m_results.value(index - 1); }
 
 void TF_PesquisaGlobal::OrdenaPelaColuna(const QString &fieldName)
 {
@@ -203,7 +202,8 @@ void TF_PesquisaGlobal::OrdenaPelaColuna(const QString &fieldName)
     if (!parts.condition.trimmed().isEmpty())
         sorted += QStringLiteral(" where ") + parts.condition.trimmed();
     if (parts.ordering != quoted) {
-        const bool wasAscending = statement.contains(QStringLiteral(" order by ") + quoted + QStringLiteral(" ASC /* ORDER ASC */"));
+        const bool wasAscending =
+            statement.contains(QStringLiteral(" order by ") + quoted + QStringLiteral(" ASC /* ORDER ASC */"));
         sorted += QStringLiteral(" order by ") + quoted
             + (wasAscending ? QStringLiteral(" DESC /* ORDER DESC */") : QStringLiteral(" ASC /* ORDER ASC */"));
     }

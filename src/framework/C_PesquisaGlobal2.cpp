@@ -12,13 +12,13 @@
 TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
-    : LookupDialog({{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-                     QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                     QStringLiteral(">="), QStringLiteral("<>")},
-                    QStringLiteral("&Pesquisar"),
-                    false,
-                    false},
-                   parent)
+    : LookupDialog(
+        {{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("="),
+          QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")},
+         QStringLiteral("&Pesquisar"),
+         false,
+         false},
+        parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
     resize(705, 440);
@@ -47,7 +47,4 @@ QVariant TF_PesquisaGlobal2::Open(const QString &sql, int resultField, int defau
     return run(sql, resultField, defaultField, defaultOperator, style, QString());
 }
 
-void TF_PesquisaGlobal2::showSearchControls(bool visible)
-{
-    searchRow()->setVisible(visible);
-}
+void TF_PesquisaGlobal2::showSearchControls(bool visible) { searchRow()->setVisible(visible); }

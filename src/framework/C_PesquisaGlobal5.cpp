@@ -12,11 +12,7 @@
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
-    : LookupDialog({wordSearchOperators(),
-                    QStringLiteral("&Localizar"),
-                    true,
-                    true},
-                   parent)
+    : LookupDialog({wordSearchOperators(), QStringLiteral("&Localizar"), true, true}, parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     resize(540, 438);

@@ -42,11 +42,7 @@ QToolButton *glyphButton(QWidget *parent, const QString &name, const QString &ca
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
-    : LookupDialog({wordSearchOperators(),
-                    QStringLiteral("&Localizar"),
-                    false,
-                    true},
-                   parent)
+    : LookupDialog({wordSearchOperators(), QStringLiteral("&Localizar"), false, true}, parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     resize(526, 380);
@@ -87,11 +83,15 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     bottom->addWidget(b_InverterSelecao);
     bottom->addStretch();
     layout()->addWidget(pnlMultiplasSelecao);
-    EventGuard::connect(b_SelecionarTodos, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::b_SelecionarTodosClick);
-    EventGuard::connect(b_DesmarcarTodos, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::b_DesmarcarTodosClick);
-    EventGuard::connect(b_InverterSelecao, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::b_InverterSelecaoClick);
+    EventGuard::connect(b_SelecionarTodos, &QToolButton::clicked, this,
+                        &TF_PesquisaGlobal5Report::b_SelecionarTodosClick);
+    EventGuard::connect(b_DesmarcarTodos, &QToolButton::clicked, this,
+                        &TF_PesquisaGlobal5Report::b_DesmarcarTodosClick);
+    EventGuard::connect(b_InverterSelecao, &QToolButton::clicked, this,
+                        &TF_PesquisaGlobal5Report::b_InverterSelecaoClick);
     disconnect(DBGrid1->view(), &QAbstractItemView::doubleClicked, nullptr, nullptr);
-    EventGuard::connect(DBGrid1->view(), &QAbstractItemView::doubleClicked, this, &TF_PesquisaGlobal5Report::cxGrid1DblClick);
+    EventGuard::connect(DBGrid1->view(), &QAbstractItemView::doubleClicked, this,
+                        &TF_PesquisaGlobal5Report::cxGrid1DblClick);
 
     LimpaParametros();
 }

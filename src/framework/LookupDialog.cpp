@@ -26,10 +26,7 @@ const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
 const QString orderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 const QString wordParameter = QStringLiteral("WordSearch");
 
-QString quotedName(QString name)
-{
-    return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"';
-}
+QString quotedName(QString name) { return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
 qsizetype lastLineWith(const QStringList &lines, const QString &marker)
 {
@@ -39,10 +36,7 @@ qsizetype lastLineWith(const QStringList &lines, const QString &marker)
     return -1;
 }
 
-bool isRowId(const QString &name)
-{
-    return name.toUpper() == QLatin1String("ROWID");
-}
+bool isRowId(const QString &name) { return name.toUpper() == QLatin1String("ROWID"); }
 
 struct BusyCursor
 {
@@ -53,7 +47,10 @@ struct BusyCursor
 } // namespace
 
 LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
-    : QDialog(parent), Query(moduleDatabase()), m_variant(variant), m_toolbar(new ToolbarStrip(this)),
+    : QDialog(parent),
+      Query(moduleDatabase()),
+      m_variant(variant),
+      m_toolbar(new ToolbarStrip(this)),
       m_searchRow(new QWidget(this))
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -119,9 +116,9 @@ LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
 
 QStringList LookupDialog::wordSearchOperators()
 {
-    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"), QStringLiteral("="),
-            QStringLiteral("<"),        QStringLiteral("<="),         QStringLiteral(">"),        QStringLiteral(">="),
-            QStringLiteral("<>")};
+    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
 }
 
 QToolButton *LookupDialog::addSearchButton()
@@ -258,8 +255,9 @@ void LookupDialog::insertSearchCondition()
     if (where >= 0 && orderBy > where)
         lines.erase(lines.begin() + where, lines.begin() + orderBy);
     const qsizetype at = lastLineWith(lines, orderByMarker);
-    const QString condition = QStringLiteral("WHERE %1 %2")
-                                  .arg(columnExpression(), Predicado(ComboBox2->currentText(), caseOf(Word_Search->text())));
+    const QString condition =
+        QStringLiteral("WHERE %1 %2")
+            .arg(columnExpression(), Predicado(ComboBox2->currentText(), caseOf(Word_Search->text())));
     lines.insert(at, condition);
     lines.insert(at, whereMarker);
 }
@@ -287,7 +285,4 @@ void LookupDialog::confirmSingleRow()
     abortSilently();
 }
 
-void LookupDialog::sortBy(const QString &field)
-{
-    SortClause::resort(Query, field);
-}
+void LookupDialog::sortBy(const QString &field) { SortClause::resort(Query, field); }

@@ -87,7 +87,8 @@ void MostraFormulario(QDialog *window, bool modal)
     const qint64 server = DataServidor().toMSecsSinceEpoch();
     const qint64 local = WorkstationClock::now().toMSecsSinceEpoch();
     if (server - allowedClockDifferenceMs > local || server + allowedClockDifferenceMs < local)
-        MessageService::warning(QStringLiteral("Aviso"), QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        MessageService::warning(QStringLiteral("Aviso"),
+                                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     else
         execReturningFocus(*window);
 }

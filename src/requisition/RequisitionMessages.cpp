@@ -13,9 +13,9 @@ void refuse(const QString &text, QMessageBox::Icon icon, const QString &caption)
 
 void refuseWithDialog(const QString &text, QMessageBox::Icon icon)
 {
-    const QString caption = icon == QMessageBox::Critical      ? QStringLiteral("Erro")
-                            : icon == QMessageBox::Information ? QStringLiteral("Informação")
-                                                               : QStringLiteral("Aviso");
+    const QString caption = icon == QMessageBox::Critical ? QStringLiteral("Erro")
+        : icon == QMessageBox::Information                ? QStringLiteral("Informação")
+                                                          : QStringLiteral("Aviso");
     refuse(text, icon, caption);
 }
 

@@ -14,13 +14,18 @@ QStringList insertInto(const QString &head, const QStringList &columns, const QS
             QStringLiteral("  %1)").arg(values.join(QLatin1String(", ")))};
 }
 
-const QStringList itemColumns{
-    QStringLiteral("id_lote_entrada"),    QStringLiteral("id_requisicao_produto_item"),
-    QStringLiteral("id_requisicao_produto"), QStringLiteral("sequencial_produto"),
-    QStringLiteral("codigo_objeto_custo"), QStringLiteral("peso"),
-    QStringLiteral("quantidade"),         QStringLiteral("codigo_unidade_digitada"),
-    QStringLiteral("valor_unitario"),     QStringLiteral("usuario"),
-    QStringLiteral("valor_total"),        QStringLiteral("codigo_empenho")};
+const QStringList itemColumns{QStringLiteral("id_lote_entrada"),
+                              QStringLiteral("id_requisicao_produto_item"),
+                              QStringLiteral("id_requisicao_produto"),
+                              QStringLiteral("sequencial_produto"),
+                              QStringLiteral("codigo_objeto_custo"),
+                              QStringLiteral("peso"),
+                              QStringLiteral("quantidade"),
+                              QStringLiteral("codigo_unidade_digitada"),
+                              QStringLiteral("valor_unitario"),
+                              QStringLiteral("usuario"),
+                              QStringLiteral("valor_total"),
+                              QStringLiteral("codigo_empenho")};
 
 const QString upperTrimmedUnit = QStringLiteral("upper(trim(:codigo_unidade_digitada))");
 const QString unitAsPassed = QStringLiteral(":codigo_unidade_digitada");

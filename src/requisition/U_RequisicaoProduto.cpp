@@ -26,8 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,8 +40,10 @@ const QColor closedColour(Qt::darkGreen);
 constexpr int defaultPeriodDays = 60;
 
 const QStringList mainStatement{
-    QStringLiteral("SELECT /*PRG#7634*/ r.id_requisicao_produto, r.data_movimento, r.codigo_almoxarifado, r.documento,"),
-    QStringLiteral("       r.observacao, r.codigo_tipo_movimentacao, r.especie, r.codigo_empresa, t.descricao, a.nome,"),
+    QStringLiteral(
+        "SELECT /*PRG#7634*/ r.id_requisicao_produto, r.data_movimento, r.codigo_almoxarifado, r.documento,"),
+    QStringLiteral(
+        "       r.observacao, r.codigo_tipo_movimentacao, r.especie, r.codigo_empresa, t.descricao, a.nome,"),
     QStringLiteral("       r.data_aprovacao, r.usuario_aprovacao, r.justificativa_reprovacao, t.necessita_aprovacao,"),
     QStringLiteral("       r.id_tabela_pcp, tp.descricao descricao_op, t.sobra_producao, t.conta_sobra,"),
     QStringLiteral("       t.obj_custo_sobra, t.requer_objeto_custo, r.situacao"),
@@ -51,8 +53,10 @@ const QStringList mainStatement{
     QStringLiteral("  LEFT JOIN kelta_pcp.tabela_pcp tp ON r.id_tabela_pcp = tp.id_tabela_pcp"),
     QStringLiteral(" WHERE r.codigo_empresa           = :codigo_empresa"),
     QStringLiteral("   AND ((:fechadas = 1 and r.situacao = 'F') or (:abertas = 1 and r.situacao = 'A'))"),
-    QStringLiteral("   AND r.codigo_almoxarifado      = DECODE(:almoxarifado, 0, r.codigo_almoxarifado, :almoxarifado)"),
-    QStringLiteral("   AND ((:periodo = 0) or ((:periodo = 1) and (r.data_movimento between :data_inicial and :data_final)))")};
+    QStringLiteral(
+        "   AND r.codigo_almoxarifado      = DECODE(:almoxarifado, 0, r.codigo_almoxarifado, :almoxarifado)"),
+    QStringLiteral(
+        "   AND ((:periodo = 0) or ((:periodo = 1) and (r.data_movimento between :data_inicial and :data_final)))")};
 
 // The warehouse and period conditions of mainStatement (its last two lines) as an engine that
 // plans before it sees the values needs them to seek its indexes: written only when they
@@ -62,21 +66,18 @@ const QString anyWarehouseCondition = QStringLiteral("   AND r.codigo_almoxarifa
 const QString warehouseCondition = QStringLiteral("   AND r.codigo_almoxarifado = :almoxarifado");
 const QString periodCondition = QStringLiteral("   AND r.data_movimento between :data_inicial and :data_final");
 
-const QStringList companyStatement{
-    QStringLiteral("select /*PRG#7634*/ * from("), QStringLiteral("select codigo_empresa,"),
-    QStringLiteral("'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"),
-    QStringLiteral("from kelta_fis.empresa"), QStringLiteral("where KELTA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"),
-    QStringLiteral(")order by razao_social")};
+const QStringList companyStatement{QStringLiteral("select /*PRG#7634*/ * from("),
+                                   QStringLiteral("select codigo_empresa,"),
+                                   QStringLiteral("'('||to_char(codigo_empresa,'09')||') '||razao_social razao_social"),
+                                   QStringLiteral("from kelta_fis.empresa"),
+                                   QStringLiteral("where KELTA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"),
+                                   QStringLiteral(")order by razao_social")};
 
-QDate serverDate()
-{
-    return DataServidor().date();
-}
+QDate serverDate() { return DataServidor().date(); }
 
 } // namespace
 
-TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent)
-    : TF_EntryGrid5(parent), Q_Empresa(moduleDatabase())
+TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent) : TF_EntryGrid5(parent), Q_Empresa(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProduto"));
     texts()->caption(this, {"Requisição de Produto", {}, {}});
@@ -167,13 +168,14 @@ void TF_RequisicaoProduto::buildGrid()
     cxGrid1 = new DataGrid(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     clientArea()->layout()->addWidget(cxGrid1);
-    cxGrid1->setDataset(MainTable, {{Column::idRequisicaoProduto, QStringLiteral("Requisição"), 80},
-                                    {Column::dataMovimento, QStringLiteral("Data"), 80},
-                                    {Column::codigoAlmoxarifado, QStringLiteral("Almoxarifado"), 80},
-                                    {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 90},
-                                    {QStringLiteral("OBSERVACAO"), QStringLiteral("Observação"), 200},
-                                    {Column::codigoTipoMovimentacao, QStringLiteral("Movimentação"), 90},
-                                    {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200}});
+    cxGrid1->setDataset(MainTable,
+                        {{Column::idRequisicaoProduto, QStringLiteral("Requisição"), 80},
+                         {Column::dataMovimento, QStringLiteral("Data"), 80},
+                         {Column::codigoAlmoxarifado, QStringLiteral("Almoxarifado"), 80},
+                         {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 90},
+                         {QStringLiteral("OBSERVACAO"), QStringLiteral("Observação"), 200},
+                         {Column::codigoTipoMovimentacao, QStringLiteral("Movimentação"), 90},
+                         {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200}});
     cxGrid1->setReadOnly(true);
     cxGrid1->applyStyle(GridStyle::Default());
     cxGrid1->setColumnsFitWindow(true);
@@ -287,20 +289,11 @@ void TF_RequisicaoProduto::btnAlmoxarifadoClick()
     edtAlmoxarifadoExit();
 }
 
-void TF_RequisicaoProduto::B_NovoClick()
-{
-    detail()->NovoRegistro(MainTable);
-}
+void TF_RequisicaoProduto::B_NovoClick() { detail()->NovoRegistro(MainTable); }
 
-void TF_RequisicaoProduto::B_AlteraClick()
-{
-    detail()->AlteraRegistro(MainTable);
-}
+void TF_RequisicaoProduto::B_AlteraClick() { detail()->AlteraRegistro(MainTable); }
 
-void TF_RequisicaoProduto::B_ExcluiClick()
-{
-    detail()->ExcluiRegistro(MainTable, true, 0);
-}
+void TF_RequisicaoProduto::B_ExcluiClick() { detail()->ExcluiRegistro(MainTable, true, 0); }
 
 void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
 {
@@ -326,8 +319,9 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
         refuse(QStringLiteral("O Almoxarifado deve ser Informado!"));
     }
     Query approval(moduleDatabase());
-    approval.setSql(QStringList{QStringLiteral("select t.necessita_aprovacao ,"), QStringLiteral("sysdate data_sistema ,"),
-                                QStringLiteral("user usuario "), QStringLiteral("from  kelta_mat.tipo_movimentacao t"),
+    approval.setSql(QStringList{QStringLiteral("select t.necessita_aprovacao ,"),
+                                QStringLiteral("sysdate data_sistema ,"), QStringLiteral("user usuario "),
+                                QStringLiteral("from  kelta_mat.tipo_movimentacao t"),
                                 QStringLiteral("where t.codigo_tipo_movimentacao = :tipo ")});
     approval.setParam(QStringLiteral("tipo"), typeField->text().toDouble());
     approval.open();
@@ -373,9 +367,7 @@ void TF_RequisicaoProduto::B_FecharClick()
 {
     const QString situacao = B_Fechar->text() == QLatin1String("&Fechar") ? RequisitionRecords::situacaoFechada
                                                                           : RequisitionRecords::situacaoAberta;
-    const double requisicao = MainTable.hasCurrentRecord()
-        ? MainTable.field(Column::idRequisicaoProduto).asFloat()
-        : 0;
+    const double requisicao = MainTable.hasCurrentRecord() ? MainTable.field(Column::idRequisicaoProduto).asFloat() : 0;
     if (AlteraSituacao(situacao, requisicao))
         B_Localiza->click();
 }
@@ -383,15 +375,17 @@ void TF_RequisicaoProduto::B_FecharClick()
 bool TF_RequisicaoProduto::AlteraSituacao(const QString &situacao, double requisicao)
 {
     const QString user = UsuarioBanco();
-    const QVariant mayReopen = BuscaValor(QStringLiteral("KELTA_RH.FUNCIONARIO"),
-                                          QStringLiteral("PERMITE_REABRIR_REQ_PRODUTO"), QStringLiteral("USERNAME"), user);
+    const QVariant mayReopen =
+        BuscaValor(QStringLiteral("KELTA_RH.FUNCIONARIO"), QStringLiteral("PERMITE_REABRIR_REQ_PRODUTO"),
+                   QStringLiteral("USERNAME"), user);
     const bool closing = situacao == RequisitionRecords::situacaoFechada;
     if (!closing && (mayReopen.isNull() || mayReopen.toDouble() != 1)) {
-        MessageService::show({QStringLiteral("Erro"),
-                              QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Usuário (%1) não possui permissão para Reabrir a "
-                                             "Requisição de Produtos. Por favor verifique")
-                                  .arg(user),
-                              QMessageBox::Critical, QMessageBox::Ok});
+        MessageService::show(
+            {QStringLiteral("Erro"),
+             QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Usuário (%1) não possui permissão para Reabrir a "
+                            "Requisição de Produtos. Por favor verifique")
+                 .arg(user),
+             QMessageBox::Critical, QMessageBox::Ok});
         return false;
     }
     try {
@@ -403,11 +397,11 @@ bool TF_RequisicaoProduto::AlteraSituacao(const QString &situacao, double requis
     } catch (const DatabaseError &error) {
         Field number(QString(), FieldType::Float);
         number.setValue(requisicao);
-        MessageService::show({QStringLiteral("Erro"),
-                              QStringLiteral("OPERAÇÃO CANCELADA! Falha ao %1 a Requisição de Produto (%2). \nErro: (%3)")
-                                  .arg(closing ? QStringLiteral("Fechar") : QStringLiteral("Reabrir"), number.asString(),
-                                       error.text()),
-                              QMessageBox::Critical, QMessageBox::Ok});
+        MessageService::show(
+            {QStringLiteral("Erro"),
+             QStringLiteral("OPERAÇÃO CANCELADA! Falha ao %1 a Requisição de Produto (%2). \nErro: (%3)")
+                 .arg(closing ? QStringLiteral("Fechar") : QStringLiteral("Reabrir"), number.asString(), error.text()),
+             QMessageBox::Critical, QMessageBox::Ok});
         return false;
     }
     return true;

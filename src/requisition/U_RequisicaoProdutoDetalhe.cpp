@@ -46,11 +46,13 @@ const QStringList itemStatement{
     QStringLiteral("       r.codigo_almoxarifado || ' - ' || a.nome almoxarifado, r.codigo_almoxarifado, r.documento,"),
     QStringLiteral("       r.codigo_tipo_movimentacao || ' - ' || t.descricao movimentacao, t.especie_relacionada,"),
     QStringLiteral("       r.observacao, CAST(l.numero_caixa AS VARCHAR2(100)) numero_caixa,"),
-    QStringLiteral("       i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,"),
+    QStringLiteral(
+        "       i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,"),
     QStringLiteral("       i.peso, i.quantidade, upper(trim(i.codigo_unidade_digitada)) codigo_unidade_digitada,"),
     QStringLiteral("       i.valor_unitario, i.usuario, i.valor_total, i.codigo_empenho, i.origem,"),
     QStringLiteral("       p.codigo_produto produto, p.descricao, o.descricao descricao_objeto,"),
-    QStringLiteral("       r.data_aprovacao, r.usuario_aprovacao, em.descricao descricao_empenho, 0 marcado, i.nome_terminal"),
+    QStringLiteral(
+        "       r.data_aprovacao, r.usuario_aprovacao, em.descricao descricao_empenho, 0 marcado, i.nome_terminal"),
     QStringLiteral("  FROM kelta_ven.requisicao_produto_item i"),
     QStringLiteral("  JOIN kelta_ven.requisicao_produto r ON r.id_requisicao_produto = i.id_requisicao_produto"),
     QStringLiteral("  JOIN kelta_ven.produto p ON p.sequencial_produto = i.sequencial_produto"),
@@ -63,10 +65,13 @@ const QStringList itemStatement{
     QStringLiteral("   AND (t.classificacao = 'S' or t.classificacao = 'R')")};
 
 const QStringList movementTypeStatement{
-    QStringLiteral("select t.*"), QStringLiteral("from kelta_mat.tipo_movimentacao t, kelta.config_kelta c"),
+    QStringLiteral("select t.*"),
+    QStringLiteral("from kelta_mat.tipo_movimentacao t, kelta.config_kelta c"),
     QStringLiteral("where t.codigo_tipo_movimentacao = :codigo_tipo_movimentacao"),
-    QStringLiteral("and t.operacao = 'S'"), QStringLiteral("and (t.classificacao = 'S' or t.classificacao = 'R')"),
-    QStringLiteral("and ( ( (t.necessita_aprovacao = 1) and (c.utiliza_wf_producao = 1) )  or  (c.utiliza_wf_producao = 0) )")};
+    QStringLiteral("and t.operacao = 'S'"),
+    QStringLiteral("and (t.classificacao = 'S' or t.classificacao = 'R')"),
+    QStringLiteral(
+        "and ( ( (t.necessita_aprovacao = 1) and (c.utiliza_wf_producao = 1) )  or  (c.utiliza_wf_producao = 0) )")};
 
 const QStringList productionOrderStatement{
     QStringLiteral("SELECT /*PRG#7635*/ t.id_tabela_pcp, t.prioridade,"),
@@ -81,19 +86,23 @@ const QStringList productionOrderStatement{
     QStringLiteral(" WHERE i.situacao = 'A' AND t.id_tabela_pcp = :id_tabela_pcp")};
 
 const QStringList barcodeLayoutStatement{
-    QStringLiteral("SELECT /*PRG#7636*/ i.*"),
-    QStringLiteral("  FROM kelta_pcp.item_parametro_codigo_barras i"),
-    QStringLiteral("  JOIN kelta_pcp.parametro_codigo_barras p ON p.id_parametro_codigo_barras = i.id_parametro_codigo_barras"),
+    QStringLiteral("SELECT /*PRG#7636*/ i.*"), QStringLiteral("  FROM kelta_pcp.item_parametro_codigo_barras i"),
+    QStringLiteral(
+        "  JOIN kelta_pcp.parametro_codigo_barras p ON p.id_parametro_codigo_barras = i.id_parametro_codigo_barras"),
     QStringLiteral(" WHERE p.campo_chave = :campo_chave"),
-    QStringLiteral("   AND i.coluna_relacionada = decode(:coluna_relacionada, '', i.coluna_relacionada, :coluna_relacionada)")};
+    QStringLiteral(
+        "   AND i.coluna_relacionada = decode(:coluna_relacionada, '', i.coluna_relacionada, :coluna_relacionada)")};
 
 // The newest lot of a box number, with what the checks and the new item need.
 const QStringList boxStatement{
     QStringLiteral("SELECT /*PRG#7635*/ P.CODIGO_PRODUTO, P.CODIGO_MATERIAL, L.SEQUENCIAL_PRODUTO, L.PESO,"),
-    QStringLiteral("       L.CODIGO_ALMOXARIFADO, DECODE(P.APURACAO_QUANTIDADE_EXPEDIDA, 1, L.QUANTIDADE, 1) QUANTIDADE,"),
-    QStringLiteral("       L.DATA_PRODUCAO, L.CANCELADO, L.EXPEDIDO, NVL(L.BLOQUEADO, 0) BLOQUEADO, PL.SOBRA_PRODUCAO,"),
+    QStringLiteral(
+        "       L.CODIGO_ALMOXARIFADO, DECODE(P.APURACAO_QUANTIDADE_EXPEDIDA, 1, L.QUANTIDADE, 1) QUANTIDADE,"),
+    QStringLiteral(
+        "       L.DATA_PRODUCAO, L.CANCELADO, L.EXPEDIDO, NVL(L.BLOQUEADO, 0) BLOQUEADO, PL.SOBRA_PRODUCAO,"),
     QStringLiteral("       KELTA_MAT.CUSTO_MEDIO(P.CODIGO_MATERIAL, :DATA_MOVIMENTO, :CODIGO_EMPRESA) CUSTO,"),
-    QStringLiteral("       L.ID_LOTE_ENTRADA, P.CODIGO_UNIDADE_MEDIDA, L.LIBERADO, L.ESPECIE_MOVIMENTO, AL.NOME, L.DATA_ETIQUETA"),
+    QStringLiteral(
+        "       L.ID_LOTE_ENTRADA, P.CODIGO_UNIDADE_MEDIDA, L.LIBERADO, L.ESPECIE_MOVIMENTO, AL.NOME, L.DATA_ETIQUETA"),
     QStringLiteral("  FROM KELTA_PCP.LOTE_ENTRADA L"),
     QStringLiteral("  JOIN KELTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
     QStringLiteral("  LEFT JOIN KELTA_PCP.PARAMETRO_LOTE PL ON PL.ID_PARAMETRO_LOTE = L.ID_PARAMETRO_LOTE"),
@@ -104,10 +113,12 @@ const QStringList boxStatement{
 const QStringList blockHistoryStatement{
     QStringLiteral("SELECT /*PRG#7635*/ V.CODIGO_SETOR, V.DESCRICAO_SETOR_INDUSTRIA, V.CODIGO_MOTIVO_BLOQUEIO,"),
     QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO,"),
-    QStringLiteral("       'Operação não permitida! Esse produto foi bloqueado pelo Setor: ' || V.CODIGO_SETOR || '-' ||"),
+    QStringLiteral(
+        "       'Operação não permitida! Esse produto foi bloqueado pelo Setor: ' || V.CODIGO_SETOR || '-' ||"),
     QStringLiteral("       V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||"),
     QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO || '! Verifique!' MENSAGEM_ERRO,"),
-    QStringLiteral("       'Operação não permitida! Existem etiquetas bloqueadas pelo Setor: ' || V.CODIGO_SETOR || '-' ||"),
+    QStringLiteral(
+        "       'Operação não permitida! Existem etiquetas bloqueadas pelo Setor: ' || V.CODIGO_SETOR || '-' ||"),
     QStringLiteral("       V.DESCRICAO_SETOR_INDUSTRIA || '! Pelo motivo: ' || V.CODIGO_MOTIVO_BLOQUEIO || '-' ||"),
     QStringLiteral("       V.DESCRICAO_MOTIVO_BLOQUEIO || ' dentro deste Pallet! Verifique!' MENSAGEM_ERRO_PALLET"),
     QStringLiteral("  FROM KELTA_PCP.V_HIST_BLOQUEIO_LOTE_ENTRADA V"),
@@ -153,8 +164,12 @@ void setEditable(QLineEdit *field, bool editable)
 } // namespace
 
 TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
-    : TF_DetailGrid5(parent), qryRequisicaoProdutoItem(moduleDatabase()), Q_BuscaTipoMovimentacao(moduleDatabase()),
-      Q_BuscaOP(moduleDatabase()), Q_ParametroCodigoBarras(moduleDatabase()), Q_BuscaCaixa(moduleDatabase()),
+    : TF_DetailGrid5(parent),
+      qryRequisicaoProdutoItem(moduleDatabase()),
+      Q_BuscaTipoMovimentacao(moduleDatabase()),
+      Q_BuscaOP(moduleDatabase()),
+      Q_ParametroCodigoBarras(moduleDatabase()),
+      Q_BuscaCaixa(moduleDatabase()),
       Q_HistoricoBloqueioLoteEntrada(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProdutoDetalhe"));
@@ -207,7 +222,8 @@ void TF_RequisicaoProdutoDetalhe::buildHeader()
         button->setMinimumWidth(24);
 
     int row = 0;
-    const auto addRow = [&](const QString &caption, QWidget *field, QWidget *button = nullptr, QWidget *text = nullptr) {
+    const auto addRow = [&](const QString &caption, QWidget *field, QWidget *button = nullptr,
+                            QWidget *text = nullptr) {
         header->addWidget(new QLabel(caption, clientArea()), row, 0);
         header->addWidget(field, row, 1);
         if (button)
@@ -246,9 +262,11 @@ void TF_RequisicaoProdutoDetalhe::buildHeader()
     DBEdit1->onExit = [this] { DBEdit1Exit(); };
     DBEdit3->onExit = [this] { DBEdit3Exit(); };
     edtOrdemProducao->onExit = [this] { edtOrdemProducaoExit(); };
-    EventGuard::connect(btnAlmoxarifado, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::btnAlmoxarifadoClick);
+    EventGuard::connect(btnAlmoxarifado, &QToolButton::clicked, this,
+                        &TF_RequisicaoProdutoDetalhe::btnAlmoxarifadoClick);
     EventGuard::connect(btnTipo, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::btnTipoClick);
-    EventGuard::connect(btnOrdemProducao, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::btnOrdemProducaoClick);
+    EventGuard::connect(btnOrdemProducao, &QToolButton::clicked, this,
+                        &TF_RequisicaoProdutoDetalhe::btnOrdemProducaoClick);
     new LookupKey(DBEdit1, btnAlmoxarifado);
     new LookupKey(DBEdit3, btnTipo);
     new LookupKey(DBEdit4, btnTipo);
@@ -341,29 +359,31 @@ void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
     };
     items.beforeDelete = [this](Dataset &) {
         if (situacaoNoBanco() == fechada)
-            refuseWithDialog(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possivel excluir itens desta Requisição, pois a "
-                                            "mesma já foi Fechada. Por favor reabra a requisição para poder excluir ou "
-                                            "alterar os itens."),
-                             QMessageBox::Critical);
+            refuseWithDialog(
+                QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possivel excluir itens desta Requisição, pois a "
+                               "mesma já foi Fechada. Por favor reabra a requisição para poder excluir ou "
+                               "alterar os itens."),
+                QMessageBox::Critical);
     };
     items.afterDelete = [this](Dataset &) { applyDocumentRule(); };
     items.afterScroll = [this](Dataset &) {
         if (m_header && m_header->isOpen() && !headerIsClosed())
             freezeWhileItems();
     };
-    cxGrid1->setDataset(items, {{Column::marcado, QString(), 30, {}, true, 1, 0},
-                                {QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 70},
-                                {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 180},
-                                {Column::numeroCaixa, QStringLiteral("Caixa"), 90},
-                                {QStringLiteral("PESO"), QStringLiteral("Peso"), 80, QStringLiteral(",0.0000")},
-                                {QStringLiteral("CODIGO_UNIDADE_DIGITADA"), QStringLiteral("Unidade Medida"), 60},
-                                {Column::quantidade, QStringLiteral("Quantidade"), 80, QStringLiteral(",0.000")},
-                                {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unitário"), 80,
-                                 QStringLiteral(",0.00")},
-                                {QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 70},
-                                {QStringLiteral("DESCRICAO_OBJETO"), QStringLiteral("Descrição"), 150},
-                                {Column::dataAprovacao, QStringLiteral("Data Aprovação"), 90},
-                                {Column::usuarioAprovacao, QStringLiteral("Usuário"), 80}});
+    cxGrid1->setDataset(
+        items,
+        {{Column::marcado, QString(), 30, {}, true, 1, 0},
+         {QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 70},
+         {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 180},
+         {Column::numeroCaixa, QStringLiteral("Caixa"), 90},
+         {QStringLiteral("PESO"), QStringLiteral("Peso"), 80, QStringLiteral(",0.0000")},
+         {QStringLiteral("CODIGO_UNIDADE_DIGITADA"), QStringLiteral("Unidade Medida"), 60},
+         {Column::quantidade, QStringLiteral("Quantidade"), 80, QStringLiteral(",0.000")},
+         {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unitário"), 80, QStringLiteral(",0.00")},
+         {QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 70},
+         {QStringLiteral("DESCRICAO_OBJETO"), QStringLiteral("Descrição"), 150},
+         {Column::dataAprovacao, QStringLiteral("Data Aprovação"), 90},
+         {Column::usuarioAprovacao, QStringLiteral("Usuário"), 80}});
     // A click on the mark posts at once without the item rules.
     cxGrid1->model()->beforeCheck = [this] { Selecionado = true; };
 }
@@ -396,10 +416,7 @@ void TF_RequisicaoProdutoDetalhe::bindHeader(Dataset &header)
     DBEdit4->setField(header, QStringLiteral("OBSERVACAO"));
 }
 
-double TF_RequisicaoProdutoDetalhe::headerCompany() const
-{
-    return m_header->field(Column::codigoEmpresa).asFloat();
-}
+double TF_RequisicaoProdutoDetalhe::headerCompany() const { return m_header->field(Column::codigoEmpresa).asFloat(); }
 
 bool TF_RequisicaoProdutoDetalhe::headerIsClosed() const
 {
@@ -409,8 +426,7 @@ bool TF_RequisicaoProdutoDetalhe::headerIsClosed() const
 QString TF_RequisicaoProdutoDetalhe::situacaoNoBanco() const
 {
     return BuscaValor(QStringLiteral("kelta_ven.requisicao_produto"), QStringLiteral("situacao"),
-                      QStringLiteral("id_requisicao_produto"),
-                      m_header->field(Column::idRequisicaoProduto).asFloat())
+                      QStringLiteral("id_requisicao_produto"), m_header->field(Column::idRequisicaoProduto).asFloat())
         .toString();
 }
 
@@ -435,8 +451,8 @@ void TF_RequisicaoProdutoDetalhe::FormShow()
     Q_BuscaTipoMovimentacao.open();
     // The production order's products are read again for this requisition.
     Q_BuscaOP.close();
-    ImprimeEmpresa = BuscaValor(QStringLiteral("kelta_pcp.parametro_numero_etiqueta"), QStringLiteral("imprime_empresa"),
-                                QStringLiteral("codigo_empresa"), headerCompany())
+    ImprimeEmpresa = BuscaValor(QStringLiteral("kelta_pcp.parametro_numero_etiqueta"),
+                                QStringLiteral("imprime_empresa"), QStringLiteral("codigo_empresa"), headerCompany())
                          .toInt();
     ConfiguraSobraProducao(sobraProducao);
 }
@@ -630,11 +646,11 @@ void TF_RequisicaoProdutoDetalhe::edtOrdemProducaoExit()
 void TF_RequisicaoProdutoDetalhe::btnAlmoxarifadoClick()
 {
     DBEdit1->setFocus();
-    const QVariant code = F_PesquisaGlobal5->Open(
-        QStringLiteral("SELECT /*PRG#7635*/ codigo_almoxarifado \"Código\", a.nome \"Nome\" "
-                       "FROM kelta_mat.v_almoxarifado a WHERE a.codigo_empresa = %1")
-            .arg(headerCompany(), 0, 'f', 0),
-        1, 2, 3, pgStyle::pgWordSearch, QString());
+    const QVariant code =
+        F_PesquisaGlobal5->Open(QStringLiteral("SELECT /*PRG#7635*/ codigo_almoxarifado \"Código\", a.nome \"Nome\" "
+                                               "FROM kelta_mat.v_almoxarifado a WHERE a.codigo_empresa = %1")
+                                    .arg(headerCompany(), 0, 'f', 0),
+                                1, 2, 3, pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
     m_header->edit();
@@ -662,14 +678,15 @@ void TF_RequisicaoProdutoDetalhe::btnTipoClick()
 void TF_RequisicaoProdutoDetalhe::btnOrdemProducaoClick()
 {
     edtOrdemProducao->setFocus();
-    const QString sql = QStringLiteral("SELECT /*PRG#7635*/ t.id_tabela_pcp \"Código\", t.descricao \"descrição\""
-                                       "  FROM kelta_pcp.tabela_pcp t"
-                                       "  JOIN kelta_pcp.linha_producao lp ON lp.id_linha_producao = t.id_linha_producao"
-                                       "  LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa"
-                                       " WHERE 1 = 1")
-                        + QString(productionOrderCondition).replace(QLatin1String(":codigo_empresa"),
-                                                                     QString::number(headerCompany(), 'f', 0))
-                        + QStringLiteral(" ORDER BY t.prioridade");
+    const QString sql =
+        QStringLiteral("SELECT /*PRG#7635*/ t.id_tabela_pcp \"Código\", t.descricao \"descrição\""
+                       "  FROM kelta_pcp.tabela_pcp t"
+                       "  JOIN kelta_pcp.linha_producao lp ON lp.id_linha_producao = t.id_linha_producao"
+                       "  LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa"
+                       " WHERE 1 = 1")
+        + QString(productionOrderCondition)
+              .replace(QLatin1String(":codigo_empresa"), QString::number(headerCompany(), 'f', 0))
+        + QStringLiteral(" ORDER BY t.prioridade");
     const QVariant code = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
@@ -724,8 +741,9 @@ void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
         refuse(QStringLiteral("Nenhum registro encontrado para alterar!"), QMessageBox::Critical);
     if (marked > 1) {
         const Dataset::Bookmark current = items.bookmark();
-        MessageService::show({QStringLiteral(".:: Adivertência ::."), QStringLiteral("Selecione um único registro para alterar."),
-                              QMessageBox::Information, QMessageBox::Ok});
+        MessageService::show({QStringLiteral(".:: Adivertência ::."),
+                              QStringLiteral("Selecione um único registro para alterar."), QMessageBox::Information,
+                              QMessageBox::Ok});
         for (items.first(); !items.eof(); items.next()) {
             if (items.field(Column::marcado).asString() != QLatin1String("1"))
                 continue;
@@ -875,8 +893,8 @@ QString TF_RequisicaoProdutoDetalhe::PegaNumeroCaixa(const QString &Codigo)
     const QString code = Codigo.trimmed();
     const qsizetype length = code.size();
     const auto invalid = [] {
-        MessageService::show({advertencia, QStringLiteral("Código de Barras Inválido!"), QMessageBox::Critical,
-                              QMessageBox::Ok});
+        MessageService::show(
+            {advertencia, QStringLiteral("Código de Barras Inválido!"), QMessageBox::Critical, QMessageBox::Ok});
         return QString();
     };
     bool layoutFound = false;
@@ -956,8 +974,9 @@ void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
     Query &lot = Q_BuscaCaixa;
     const QString quotedBox = quote + box + quote;
     if (!lot.isOpen() || lot.eof())
-        refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 não foi localizada na Produção!").arg(quotedBox),
-                         QMessageBox::Warning);
+        refuseWithDialog(
+            QStringLiteral("Operação não Permitida! Caixa %1 não foi localizada na Produção!").arg(quotedBox),
+            QMessageBox::Warning);
     const auto isOne = [&](const char *column) { return lot.field(QLatin1String(column)).asFloat() == 1; };
     if (isOne("CANCELADO"))
         refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 esta Cancelada no Sistema!").arg(quotedBox),
@@ -966,8 +985,7 @@ void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
         refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 esta Expedida no Sistema!").arg(quotedBox),
                          QMessageBox::Warning);
     if (isOne("BLOQUEADO")) {
-        Q_HistoricoBloqueioLoteEntrada.setParam(Column::idLoteEntrada,
-                                                lot.field(Column::idLoteEntrada).value());
+        Q_HistoricoBloqueioLoteEntrada.setParam(Column::idLoteEntrada, lot.field(Column::idLoteEntrada).value());
         Q_HistoricoBloqueioLoteEntrada.open();
         refuseWithDialog(Q_HistoricoBloqueioLoteEntrada.eof()
                              ? QStringLiteral("Operação não permitida! Esse produto foi bloqueado pelo processo de "
@@ -976,15 +994,15 @@ void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
                          QMessageBox::Warning);
     }
     if (!isOne("SOBRA_PRODUCAO"))
-        refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 não foi pesada em um lote de sobra!").arg(box),
-                         QMessageBox::Warning);
+        refuseWithDialog(
+            QStringLiteral("Operação não Permitida! Caixa %1 não foi pesada em um lote de sobra!").arg(box),
+            QMessageBox::Warning);
     if (!Q_BuscaOP.locate(Column::sequencialProduto, lot.field(Column::sequencialProduto).value()))
         refuseWithDialog(QStringLiteral("Operação não Permitida! O produto %1 não pertence a OP informada. Por favor "
                                         "verifique!")
                              .arg(lot.field(QStringLiteral("CODIGO_PRODUTO")).asString()),
                          QMessageBox::Warning);
-    if (lot.field(Column::codigoAlmoxarifado).asFloat()
-        != m_header->field(Column::codigoAlmoxarifado).asFloat())
+    if (lot.field(Column::codigoAlmoxarifado).asFloat() != m_header->field(Column::codigoAlmoxarifado).asFloat())
         refuseWithDialog(QStringLiteral("Esta Etiqueta Encontra-se no Almoxarifado: %1 . Não é Possível Fazer a "
                                         "Requisição da Mesma para o Almoxarifado: %2")
                              .arg(quote + lot.field(QStringLiteral("NOME")).asString() + quote,
@@ -992,10 +1010,11 @@ void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
                          QMessageBox::Warning);
     const Field &produced = lot.field(QStringLiteral("DATA_PRODUCAO"));
     if (m_header->field(Column::dataMovimento).asDateTime() < produced.asDateTime())
-        refuseWithDialog(QStringLiteral("Operação não permitida! A caixa %1 está com Data Produção (%2) maior que a Data "
-                                        "de Movimento da Requisição! Por favor, verifique! ")
-                             .arg(box, produced.asString()),
-                         QMessageBox::Critical);
+        refuseWithDialog(
+            QStringLiteral("Operação não permitida! A caixa %1 está com Data Produção (%2) maior que a Data "
+                           "de Movimento da Requisição! Por favor, verifique! ")
+                .arg(box, produced.asString()),
+            QMessageBox::Critical);
     if (lot.field(QStringLiteral("ESPECIE_MOVIMENTO")).asString() == QLatin1String("DEV")
         && lot.field(QStringLiteral("LIBERADO")).asFloat() == 0)
         refuseWithDialog(QStringLiteral("Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma "
@@ -1022,7 +1041,8 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
         item.setValue(QStringLiteral("ORIGEM"), QStringLiteral("P"));
         item.setValue(Column::sequencialProduto, fromLot("SEQUENCIAL_PRODUTO"));
         item.setValue(QStringLiteral("PRODUTO"), fromLot("CODIGO_PRODUTO"));
-        item.setValue(QStringLiteral("CODIGO_OBJETO_CUSTO"), m_header->field(QStringLiteral("OBJ_CUSTO_SOBRA")).value());
+        item.setValue(QStringLiteral("CODIGO_OBJETO_CUSTO"),
+                      m_header->field(QStringLiteral("OBJ_CUSTO_SOBRA")).value());
         item.setValue(QStringLiteral("PESO"), fromLot("PESO"));
         item.setValue(Column::quantidade, fromLot("QUANTIDADE"));
         item.setValue(QStringLiteral("CODIGO_UNIDADE_DIGITADA"), fromLot("CODIGO_UNIDADE_MEDIDA"));

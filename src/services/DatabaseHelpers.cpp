@@ -6,10 +6,7 @@
 
 #include <QSysInfo>
 
-bool TemPermissao(const QString &, const QString &)
-{
-    return true;
-}
+bool TemPermissao(const QString &, const QString &) { return true; }
 
 QString NomeEmpresa(double company)
 {
@@ -46,8 +43,8 @@ QString UsuarioBanco()
     return query.field(QStringLiteral("USER")).asString();
 }
 
-QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn,
-                    const QVariant &keyValue, const QString &extraCondition)
+QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn, const QVariant &keyValue,
+                    const QString &extraCondition)
 {
     Query query(moduleDatabase());
     query.sql() = {QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :1").arg(column, table, keyColumn)};

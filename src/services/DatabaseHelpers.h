@@ -19,8 +19,8 @@ QImage LogotipoEmpresa();
 QString UsuarioBanco();
 // `column` of the first row of `table` whose `keyColumn` equals `keyValue` (bound as text),
 // or Null. Table, columns and `extraCondition` are SQL written by the calling code.
-QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn,
-                    const QVariant &keyValue, const QString &extraCondition = QString());
+QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn, const QVariant &keyValue,
+                    const QString &extraCondition = QString());
 QVariant ConfigValor(const QString &column);
 QVariant EmpresaAtual();
 // Throws "Sequence <name> não existe!" whatever the database said.

@@ -55,7 +55,4 @@ void TDataModule_Library::Database1AfterConnect(Database &db)
     runSetEmpresa(db, isNumber ? company : 1.0);
 }
 
-void TDataModule_Library::SetEmpresa(double company)
-{
-    runSetEmpresa(Database1, company);
-}
+void TDataModule_Library::SetEmpresa(double company) { runSetEmpresa(Database1, company); }

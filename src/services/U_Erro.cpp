@@ -28,8 +28,8 @@ QString messageOf(const std::exception &error)
 
 const QString recordInconsistencies =
     QStringLiteral("BEGIN  KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
-const QString clearInconsistencies = QStringLiteral(
-    "BEGIN  KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KELTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+const QString clearInconsistencies = QStringLiteral("BEGIN  KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; "
+                                                    " DELETE KELTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
 
 void runBlock(const QString &block)
 {

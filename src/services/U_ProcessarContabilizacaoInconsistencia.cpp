@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget *parent)
-    : TF_Single_Form5(parent), Q_Inconsistencia(moduleDatabase()), m_grid(new DataGrid(clientArea()))
+    : TF_Single_Form5(parent),
+      Q_Inconsistencia(moduleDatabase()),
+      m_grid(new DataGrid(clientArea()))
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
@@ -22,12 +24,13 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                                         QStringLiteral("from kelta_fis.inconsistencia_contabilizacao i"),
                                         QStringLiteral("order by i.data,"), QStringLiteral("i.especie")});
     Q_Inconsistencia.open();
-    m_grid->setDataset(Q_Inconsistencia, {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 76},
-                                          {QStringLiteral("DATA"), QStringLiteral("Data"), 74},
-                                          {QStringLiteral("CHAVE"), QStringLiteral("Chave"), 69},
-                                          {QStringLiteral("ESPECIE"), QStringLiteral("Espécie"), 126},
-                                          {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 146},
-                                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 380}});
+    m_grid->setDataset(Q_Inconsistencia,
+                       {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 76},
+                        {QStringLiteral("DATA"), QStringLiteral("Data"), 74},
+                        {QStringLiteral("CHAVE"), QStringLiteral("Chave"), 69},
+                        {QStringLiteral("ESPECIE"), QStringLiteral("Espécie"), 126},
+                        {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 146},
+                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 380}});
     m_grid->setFooterCount(QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Total:,0"));
 
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());

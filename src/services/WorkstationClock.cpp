@@ -11,14 +11,8 @@ std::function<QDateTime()> &source()
 
 } // namespace
 
-QDateTime now()
-{
-    return source() ? source()() : QDateTime::currentDateTime();
-}
+QDateTime now() { return source() ? source()() : QDateTime::currentDateTime(); }
 
-void setSource(std::function<QDateTime()> newSource)
-{
-    source() = std::move(newSource);
-}
+void setSource(std::function<QDateTime()> newSource) { source() = std::move(newSource); }
 
 } // namespace WorkstationClock

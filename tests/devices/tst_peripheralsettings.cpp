@@ -4,8 +4,9 @@
 #include "platform/serial/ComPort.h"
 #include "platform/serial/DataPacket.h"
 #include "platform/ui/MessageRecorder.h"
-#include "PseudoTerminal.h"
 #include "services/U_Datamodule_Library.h"
+
+#include "PseudoTerminal.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -200,19 +201,23 @@ void TestPeripheralSettings::readerSettingsOnThePort_data()
     QTest::addColumn<TParidadePeriferico>("parity");
     QTest::addColumn<TControleFluxo>("flow");
     QTest::addColumn<SerialSettings>("expected");
-    const auto port = [](qint32 baud, QSerialPort::DataBits data, QSerialPort::StopBits stop, QSerialPort::Parity parity,
-                         QSerialPort::FlowControl flow) { return SerialSettings{"COM7", baud, data, parity, stop, flow}; };
+    const auto port = [](qint32 baud, QSerialPort::DataBits data, QSerialPort::StopBits stop,
+                         QSerialPort::Parity parity, QSerialPort::FlowControl flow) {
+        return SerialSettings{"COM7", baud, data, parity, stop, flow};
+    };
     using S = QSerialPort;
     using P = TParidadePeriferico;
     using F = TControleFluxo;
     QTest::newRow("2400 8N1") << 2400 << 8 << 1.0 << P::ppNenhum << F::cfNenhum
                               << port(2400, S::Data8, S::OneStop, S::NoParity, S::NoFlowControl);
-    QTest::newRow("14400 7E1.5 hardware") << 14400 << 7 << 1.5 << P::ppPar << F::cfHardware
-                                          << port(14400, S::Data7, S::OneAndHalfStop, S::EvenParity, S::HardwareControl);
+    QTest::newRow("14400 7E1.5 hardware")
+        << 14400 << 7 << 1.5 << P::ppPar << F::cfHardware
+        << port(14400, S::Data7, S::OneAndHalfStop, S::EvenParity, S::HardwareControl);
     QTest::newRow("38400 6O2 software") << 38400 << 6 << 2.0 << P::ppImpar << F::cfSoftware
                                         << port(38400, S::Data6, S::TwoStop, S::OddParity, S::SoftwareControl);
     QTest::newRow("115200 keeps the port's speed, 0 stop bits give two")
-        << 115200 << 5 << 0.0 << P::ppMarca << F::cfNenhum << port(1200, S::Data5, S::TwoStop, S::MarkParity, S::NoFlowControl);
+        << 115200 << 5 << 0.0 << P::ppMarca << F::cfNenhum
+        << port(1200, S::Data5, S::TwoStop, S::MarkParity, S::NoFlowControl);
     QTest::newRow("9 data bits keep the port's") << 4800 << 9 << 1.0 << P::ppEspaco << F::cfNenhum
                                                  << port(4800, S::Data7, S::OneStop, S::SpaceParity, S::NoFlowControl);
 }
@@ -232,8 +237,8 @@ void TestPeripheralSettings::readerSettingsOnThePort()
     settings.BitsParadaLeitor = stopBits;
     settings.ParidadeLeitor = parity;
     settings.ControleFluxoLeitor = flow;
-    const SerialSettings before{"COM1", 1200, QSerialPort::Data7, QSerialPort::NoParity, QSerialPort::OneStop,
-                                QSerialPort::HardwareControl};
+    const SerialSettings before{
+        "COM1", 1200, QSerialPort::Data7, QSerialPort::NoParity, QSerialPort::OneStop, QSerialPort::HardwareControl};
     QCOMPARE(configuracaoLeitor(settings, before), expected);
 }
 
@@ -242,13 +247,21 @@ void TestPeripheralSettings::portNames_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("device");
-    QTest::newRow("workstation name in lower case") << "com3" << "COM3" << "/dev/ttyS2";
-    QTest::newRow("device path as written") << "/dev/ttyUSB0" << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("workstation name in lower case") << "com3"
+                                                    << "COM3"
+                                                    << "/dev/ttyS2";
+    QTest::newRow("device path as written") << "/dev/ttyUSB0"
+                                            << "/dev/ttyUSB0"
+                                            << "/dev/ttyUSB0";
     QTest::newRow("link by id as written") << "/dev/serial/by-id/usb-Honeywell_Scanner_1a2B-if00"
                                            << "/dev/serial/by-id/usb-Honeywell_Scanner_1a2B-if00"
                                            << "/dev/serial/by-id/usb-Honeywell_Scanner_1a2B-if00";
-    QTest::newRow("pseudo-terminal link") << "/tmp/kelta-leitor" << "/tmp/kelta-leitor" << "/tmp/kelta-leitor";
-    QTest::newRow("bare device name") << "ttyACM0" << "TTYACM0" << "/dev/TTYACM0";
+    QTest::newRow("pseudo-terminal link") << "/tmp/kelta-leitor"
+                                          << "/tmp/kelta-leitor"
+                                          << "/tmp/kelta-leitor";
+    QTest::newRow("bare device name") << "ttyACM0"
+                                      << "TTYACM0"
+                                      << "/dev/TTYACM0";
 }
 
 void TestPeripheralSettings::portNames()
@@ -280,8 +293,9 @@ void TestPeripheralSettings::missingPortIsReported()
     QVERIFY(!port.isOpen());
     QCOMPARE(m_messages->messages().size(), 1);
     const MessageService::Message &message = m_messages->messages().first();
-    QCOMPARE(message.text, QString("Porta de Comunicação parametrizada \"/dev/kelta-sem-leitor\" não existe ou está "
-                                   "indisponível."));
+    QCOMPARE(message.text,
+             QString("Porta de Comunicação parametrizada \"/dev/kelta-sem-leitor\" não existe ou está "
+                     "indisponível."));
     QCOMPARE(message.caption, QString(".:: Advertência ::."));
     QCOMPARE(message.icon, QMessageBox::Warning);
 }

@@ -4,6 +4,7 @@
 #include "platform/serial/DataPacket.h"
 #include "platform/serial/PortSettingsDialog.h"
 #include "platform/serial/SerialDevice.h"
+
 #include "PseudoTerminal.h"
 
 #include <QComboBox>
@@ -229,8 +230,12 @@ void TestSerialPort::settingsSurviveTheIniFile()
     QTemporaryDir folder;
     const QString ini = folder.filePath("PORT.INI");
     ComPort stored;
-    SerialSettings settings{"/dev/serial/by-id/usb-Reader_01-if00", 19200, QSerialPort::Data7, QSerialPort::OddParity,
-                            QSerialPort::TwoStop, QSerialPort::SoftwareControl};
+    SerialSettings settings{"/dev/serial/by-id/usb-Reader_01-if00",
+                            19200,
+                            QSerialPort::Data7,
+                            QSerialPort::OddParity,
+                            QSerialPort::TwoStop,
+                            QSerialPort::SoftwareControl};
     stored.setSettings(settings);
     stored.storeSettings(ini);
     ComPort read;

@@ -1,15 +1,16 @@
 // The filter dialog driven as a user drives it, over a small list window on a test table:
 // the rows the list shows afterwards, the statement it runs and what the user was told.
 
-#include "ErrorRecorder.h"
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
-#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageRecorder.h"
 #include "services/U_Datamodule_Library.h"
+
+#include "ErrorRecorder.h"
+#include "ModuleFixture.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
 
@@ -41,8 +42,9 @@ public:
         grid = new DataGrid(clientArea());
         auto *layout = new QVBoxLayout(clientArea());
         layout->addWidget(grid);
-        grid->setDataset(MainTable, {{"ID", "Código", 50}, {"NOME", "Nome", 200}, {"PESO", "Peso", 80},
-                                     {"VALIDADE", "Validade", 90}});
+        grid->setDataset(
+            MainTable,
+            {{"ID", "Código", 50}, {"NOME", "Nome", 200}, {"PESO", "Peso", 80}, {"VALIDADE", "Validade", 90}});
     }
 
     DataGrid *grid;
@@ -143,14 +145,18 @@ void TestFilterDialog::init()
     m_database = std::make_unique<ModuleFixture>();
     m_database->exec("create table main.produto_filtro (id NUMBER PRIMARY KEY, nome VARCHAR2(40), peso NUMBER, "
                      "validade DATE)");
-    const QList<std::tuple<int, QString, double, QDate>> rows{
-        {1, "FARINHA", 25, QDate(2024, 2, 1)},    {2, "SAL", 1, QDate(2024, 2, 29)},
-        {3, "ACUCAR", 12.5, QDate(2024, 3, 1)},   {4, "D'AGUA", 3, QDate(2024, 1, 31)},
-        {5, "50% OFF", 7, QDate()},               {6, "SAL_GROSSO", 2, QDate(2024, 2, 15)},
-        {7, "SALXGROSSO", 4, QDate(2024, 2, 10)}};
+    const QList<std::tuple<int, QString, double, QDate>> rows{{1, "FARINHA", 25, QDate(2024, 2, 1)},
+                                                              {2, "SAL", 1, QDate(2024, 2, 29)},
+                                                              {3, "ACUCAR", 12.5, QDate(2024, 3, 1)},
+                                                              {4, "D'AGUA", 3, QDate(2024, 1, 31)},
+                                                              {5, "50% OFF", 7, QDate()},
+                                                              {6, "SAL_GROSSO", 2, QDate(2024, 2, 15)},
+                                                              {7, "SALXGROSSO", 4, QDate(2024, 2, 10)}};
     for (const auto &[id, nome, peso, validade] : rows)
         m_database->exec("insert into main.produto_filtro values (:id, :nome, :peso, :validade)",
-                         {{"id", id}, {"nome", nome}, {"peso", peso},
+                         {{"id", id},
+                          {"nome", nome},
+                          {"peso", peso},
                           {"validade", validade.isValid() ? QVariant(validade) : QVariant()}});
 }
 
@@ -171,8 +177,7 @@ void TestFilterDialog::openList(const QStringList &statement, const QVariantMap 
     QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
 }
 
-void TestFilterDialog::inDialog(const std::function<void(TF_FiltroGlobal2 *)> &steps,
-                                const std::function<void()> &open)
+void TestFilterDialog::inDialog(const std::function<void(TF_FiltroGlobal2 *)> &steps, const std::function<void()> &open)
 {
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -251,8 +256,8 @@ void TestFilterDialog::eachOperator_data()
     row("date IGUAL", "VALIDADE", "IGUAL", "29/02/2024", "", "  \"VALIDADE\" = :FILTRO_1", QDate(2024, 2, 29), "2");
     row("date ENTRE takes both ends", "VALIDADE", "ENTRE", "01/02/2024", "29/02/2024",
         "  \"VALIDADE\" BETWEEN :FILTRO_1 AND :FILTRO_2", QDate(2024, 2, 1), "1,2,6,7");
-    row("date DENTRO", "VALIDADE", "DENTRO", "01/02/2024, '01/03/2024'", "",
-        "  \"VALIDADE\" IN (:FILTRO_1, :FILTRO_2)", QDate(2024, 2, 1), "1,3");
+    row("date DENTRO", "VALIDADE", "DENTRO", "01/02/2024, '01/03/2024'", "", "  \"VALIDADE\" IN (:FILTRO_1, :FILTRO_2)",
+        QDate(2024, 2, 1), "1,3");
     row("date MENOR", "VALIDADE", "MENOR", "01/02/2024", "", "  \"VALIDADE\" < :FILTRO_1", QDate(2024, 2, 1), "4");
 }
 
@@ -279,8 +284,12 @@ void TestFilterDialog::connectors_data()
     QTest::addColumn<QString>("connector");
     QTest::addColumn<QString>("secondLine");
     QTest::addColumn<QString>("expectedIds");
-    QTest::newRow("E") << "E" << "AND  \"NOME\" LIKE :FILTRO_2" << "2";
-    QTest::newRow("OU") << "OU" << "OR  \"NOME\" LIKE :FILTRO_2" << "2,6,7";
+    QTest::newRow("E") << "E"
+                       << "AND  \"NOME\" LIKE :FILTRO_2"
+                       << "2";
+    QTest::newRow("OU") << "OU"
+                        << "OR  \"NOME\" LIKE :FILTRO_2"
+                        << "2,6,7";
 }
 
 void TestFilterDialog::connectors()
@@ -345,11 +354,21 @@ void TestFilterDialog::fieldsAndOperatorsOnlyFromTheirLists_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("connector");
-    QTest::newRow("field with SQL") << "NOME\" = 'SAL' OR \"NOME" << "IGUAL" << "E";
-    QTest::newRow("field of another table") << "SENHA" << "IGUAL" << "E";
-    QTest::newRow("field in other case") << "nome" << "IGUAL" << "E";
-    QTest::newRow("operator with SQL") << "NOME" << "= 'SAL' --" << "E";
-    QTest::newRow("connector with SQL") << "NOME" << "IGUAL" << "OR 1=1 OR";
+    QTest::newRow("field with SQL") << "NOME\" = 'SAL' OR \"NOME"
+                                    << "IGUAL"
+                                    << "E";
+    QTest::newRow("field of another table") << "SENHA"
+                                            << "IGUAL"
+                                            << "E";
+    QTest::newRow("field in other case") << "nome"
+                                         << "IGUAL"
+                                         << "E";
+    QTest::newRow("operator with SQL") << "NOME"
+                                       << "= 'SAL' --"
+                                       << "E";
+    QTest::newRow("connector with SQL") << "NOME"
+                                        << "IGUAL"
+                                        << "OR 1=1 OR";
 }
 
 // Saved criteria are data too: whatever they hold, only listed names reach the statement.
@@ -386,14 +405,30 @@ void TestFilterDialog::invalidDateKeepsTheDialogAndTheList_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("value1");
     QTest::addColumn<QString>("value2");
-    QTest::newRow("day outside the month") << "IGUAL" << "31/02/2024" << "";
-    QTest::newRow("year first") << "IGUAL" << "2024-02-01" << "";
-    QTest::newRow("without leading zeros") << "IGUAL" << "1/2/2024" << "";
-    QTest::newRow("empty") << "MAIOR" << "" << "";
-    QTest::newRow("SQL after a date") << "IGUAL" << "01/02/2024' OR '1'='1" << "";
-    QTest::newRow("LIKE operators never pass") << "CONTENDO" << "01/02/2024" << "";
-    QTest::newRow("second bound of ENTRE") << "ENTRE" << "01/02/2024" << "31/02/2024";
-    QTest::newRow("element of DENTRO") << "DENTRO" << "01/02/2024, 30/02/2024" << "";
+    QTest::newRow("day outside the month") << "IGUAL"
+                                           << "31/02/2024"
+                                           << "";
+    QTest::newRow("year first") << "IGUAL"
+                                << "2024-02-01"
+                                << "";
+    QTest::newRow("without leading zeros") << "IGUAL"
+                                           << "1/2/2024"
+                                           << "";
+    QTest::newRow("empty") << "MAIOR"
+                           << ""
+                           << "";
+    QTest::newRow("SQL after a date") << "IGUAL"
+                                      << "01/02/2024' OR '1'='1"
+                                      << "";
+    QTest::newRow("LIKE operators never pass") << "CONTENDO"
+                                               << "01/02/2024"
+                                               << "";
+    QTest::newRow("second bound of ENTRE") << "ENTRE"
+                                           << "01/02/2024"
+                                           << "31/02/2024";
+    QTest::newRow("element of DENTRO") << "DENTRO"
+                                       << "01/02/2024, 30/02/2024"
+                                       << "";
 }
 
 void TestFilterDialog::invalidDateKeepsTheDialogAndTheList()
@@ -472,12 +507,13 @@ void TestFilterDialog::failureWhileReadingRowsRestoresTheList()
 
 void TestFilterDialog::orderingKeptAndCriteriaReplaced()
 {
-    const QStringList ordered{baseStatement, "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"PESO\" DESC"};
+    const QStringList ordered{baseStatement, "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                              "ORDER BY \"PESO\" DESC"};
     openList(ordered);
     filterWith({{"PESO", "MAIOR", "2"}});
-    QCOMPARE(m_list->MainTable.sql(), QStringList({baseStatement, "/* Clausula WHERE */", "WHERE ",
-                                                   "  \"PESO\" > :FILTRO_1", "/* Clausula ORDER BY */",
-                                                   "ORDER BY \"PESO\" DESC"}));
+    QCOMPARE(m_list->MainTable.sql(),
+             QStringList({baseStatement, "/* Clausula WHERE */", "WHERE ", "  \"PESO\" > :FILTRO_1",
+                          "/* Clausula ORDER BY */", "ORDER BY \"PESO\" DESC"}));
     QCOMPARE(ids(), QString("1,3,5,7,4"));
 
     // Again, with the saved criterion changed: it replaces the first one.
@@ -486,8 +522,8 @@ void TestFilterDialog::orderingKeptAndCriteriaReplaced()
         typeInto(edit(dialog, 0, "DBEdit1"), "10");
         QTest::mouseClick(dialog->B_OK, Qt::LeftButton);
     });
-    QCOMPARE(m_list->MainTable.sql().mid(3), QStringList({"  \"PESO\" > :FILTRO_1", "/* Clausula ORDER BY */",
-                                                          "ORDER BY \"PESO\" DESC"}));
+    QCOMPARE(m_list->MainTable.sql().mid(3),
+             QStringList({"  \"PESO\" > :FILTRO_1", "/* Clausula ORDER BY */", "ORDER BY \"PESO\" DESC"}));
     QCOMPARE(ids(), QString("1,3"));
 
     // Without criteria the list shows every row of its base statement, still in order.
@@ -496,7 +532,8 @@ void TestFilterDialog::orderingKeptAndCriteriaReplaced()
         QCOMPARE(dialog->criterionRowCount(), 0);
         QTest::mouseClick(dialog->B_OK, Qt::LeftButton);
     });
-    QCOMPARE(m_list->MainTable.sql(), QStringList({baseStatement, "/* Clausula ORDER BY */", "ORDER BY \"PESO\" DESC"}));
+    QCOMPARE(m_list->MainTable.sql(),
+             QStringList({baseStatement, "/* Clausula ORDER BY */", "ORDER BY \"PESO\" DESC"}));
     QCOMPARE(ids(), QString("1,3,5,7,4,6,2"));
     QCOMPARE(m_list->Q_Criterio_Filtro2.recordCount(), 0);
     QVERIFY(m_messages->messages().isEmpty());

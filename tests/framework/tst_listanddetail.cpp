@@ -1,21 +1,22 @@
 // The list and detail windows' protocol, driven with the keyboard and the mouse over a
 // test table: what the database holds and what the user was told after each action.
 
-#include "ErrorRecorder.h"
 #include "framework/SortClause.h"
-#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageRecorder.h"
+
+#include "ErrorRecorder.h"
+#include "ModuleFixture.h"
 #include "TestDatabase.h"
 #include "TestWindows.h"
 #include "UserActions.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QMessageBox>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -80,7 +81,8 @@ void TestListAndDetail::cleanup()
 void TestListAndDetail::openList(const QString &user)
 {
     m_database = std::make_unique<ModuleFixture>(TestDatabase::EmptySchema, user);
-    m_database->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL, peso NUMBER)");
+    m_database->exec(
+        "create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL, peso NUMBER)");
     m_database->exec("insert into main.produto_teste values (1, 'FARINHA', 25), (2, 'SAL', 1)");
     m_database->exec("insert into kelta.usuario_banco (username, no_insert, no_update, no_delete) values "
                      "('OPERADOR', null, null, null), ('CONSULTA', 1, 1, 1), ('SEMEXCLUIR', 2, 0, 1)");
@@ -397,12 +399,13 @@ void TestListAndDetail::sortByTitleRewritesTheStatement()
     m_list->grid->onTitleClick = [this](const QString &field) { m_list->CliqueTitulo(m_list->MainTable, field); };
     QTest::mouseClick(m_list->grid->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(m_list->grid->view()->columnViewportPosition(1) + 5, 5));
-    QCOMPARE(m_list->MainTable.sql(), QStringList({"select id, nome, peso from produto_teste", "/* Clausula WHERE */",
-                                                   "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}));
+    QCOMPARE(m_list->MainTable.sql(),
+             QStringList({"select id, nome, peso from produto_teste", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                          "ORDER BY \"NOME\""}));
     QCOMPARE(m_list->MainTable.field("NOME").asString(), QString("FARINHA"));
     m_list->CliqueTituloCxGrid(m_list->MainTable, "PESO", true);
-    QCOMPARE(m_list->MainTable.sql().mid(1), QStringList({"/* Clausula WHERE */", "/* Clausula ORDER BY */",
-                                                          "ORDER BY \"PESO\" DESC"}));
+    QCOMPARE(m_list->MainTable.sql().mid(1),
+             QStringList({"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"PESO\" DESC"}));
     QCOMPARE(m_list->MainTable.field("NOME").asString(), QString("FARINHA"));
 
     QStringList quoted{"select 1 \"A\"\"B\" from dual"};
@@ -451,14 +454,19 @@ void TestListAndDetail::questionsSpeakTheSessionLanguage_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("buttons");
-    QTest::newRow("delete, Portuguese") << 1 << "delete" << "Confirmação" << "Deseja excluir registro?"
-                                        << QStringList({"&Sim", "&Não"});
-    QTest::newRow("delete, Spanish") << 2 << "delete" << "Confirmación" << "Desea borrar el registro?"
-                                     << QStringList({"&Sí", "&No"});
-    QTest::newRow("save, Portuguese") << 1 << "save" << "Confirmação" << "Dados alterados. Deseja gravar o registro?"
+    QTest::newRow("delete, Portuguese") << 1 << "delete"
+                                        << "Confirmação"
+                                        << "Deseja excluir registro?" << QStringList({"&Sim", "&Não"});
+    QTest::newRow("delete, Spanish") << 2 << "delete"
+                                     << "Confirmación"
+                                     << "Desea borrar el registro?" << QStringList({"&Sí", "&No"});
+    QTest::newRow("save, Portuguese") << 1 << "save"
+                                      << "Confirmação"
+                                      << "Dados alterados. Deseja gravar o registro?"
                                       << QStringList({"&Sim", "&Não", "Cancelar"});
-    QTest::newRow("save, English") << 3 << "save" << "Confirm" << "Do you save record?"
-                                   << QStringList({"&Yes", "&No", "Cancel"});
+    QTest::newRow("save, English") << 3 << "save"
+                                   << "Confirm"
+                                   << "Do you save record?" << QStringList({"&Yes", "&No", "Cancel"});
 }
 
 void TestListAndDetail::questionsSpeakTheSessionLanguage()

@@ -3,13 +3,14 @@
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageRecorder.h"
 #include "services/U_Datamodule_Library.h"
+
+#include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "SharedLookups.h"
 #include "TestDatabase.h"
 
@@ -35,7 +36,9 @@ QStringList gridColumn(DataGrid *grid, int column = 0)
 
 void chooseCase(LookupDialog *dialog, const QString &letterCase)
 {
-    (letterCase == "M" ? dialog->RadioMaiuscula : letterCase == "N" ? dialog->RadioMinuscula : dialog->RadioIdentico)
+    (letterCase == "M"       ? dialog->RadioMaiuscula
+         : letterCase == "N" ? dialog->RadioMinuscula
+                             : dialog->RadioIdentico)
         ->setChecked(true);
 }
 
@@ -99,16 +102,36 @@ void TestLookups::search_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("upper case containing finds both cases") << "M" << "Contendo" << "abc" << QStringList{"1", "2", "3"};
-    QTest::newRow("identical equal finds only the value") << "I" << "=" << "abc" << QStringList{"3"};
-    QTest::newRow("trimmed word") << "M" << "Iniciado" << "  abc  " << QStringList{"3"};
-    QTest::newRow("blanks only list every row") << "M" << "Iniciado" << "   " << QStringList{"1", "2", "3", "4", "5"};
-    QTest::newRow("apostrophe searched literally") << "M" << "Contendo" << "o'b" << QStringList{"4"};
-    QTest::newRow("ending with") << "N" << "Finalizado" << "CX" << QStringList{"1", "2"};
-    QTest::newRow("percent keeps its pattern meaning") << "I" << "Iniciado" << "a%c" << QStringList{"3"};
-    QTest::newRow("underscore keeps its pattern meaning") << "I" << "Contendo" << "a_c" << QStringList{"2", "3"};
-    QTest::newRow("greater than") << "I" << ">" << "x" << QStringList{"1", "2"};
-    QTest::newRow("nothing found") << "M" << "=" << "zzz" << QStringList{};
+    QTest::newRow("upper case containing finds both cases") << "M"
+                                                            << "Contendo"
+                                                            << "abc" << QStringList{"1", "2", "3"};
+    QTest::newRow("identical equal finds only the value") << "I"
+                                                          << "="
+                                                          << "abc" << QStringList{"3"};
+    QTest::newRow("trimmed word") << "M"
+                                  << "Iniciado"
+                                  << "  abc  " << QStringList{"3"};
+    QTest::newRow("blanks only list every row") << "M"
+                                                << "Iniciado"
+                                                << "   " << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("apostrophe searched literally") << "M"
+                                                   << "Contendo"
+                                                   << "o'b" << QStringList{"4"};
+    QTest::newRow("ending with") << "N"
+                                 << "Finalizado"
+                                 << "CX" << QStringList{"1", "2"};
+    QTest::newRow("percent keeps its pattern meaning") << "I"
+                                                       << "Iniciado"
+                                                       << "a%c" << QStringList{"3"};
+    QTest::newRow("underscore keeps its pattern meaning") << "I"
+                                                          << "Contendo"
+                                                          << "a_c" << QStringList{"2", "3"};
+    QTest::newRow("greater than") << "I"
+                                  << ">"
+                                  << "x" << QStringList{"1", "2"};
+    QTest::newRow("nothing found") << "M"
+                                   << "="
+                                   << "zzz" << QStringList{};
 }
 
 void TestLookups::search()
@@ -252,9 +275,10 @@ void TestLookups::enterOutsideTheWordConfirms()
     QFETCH(QString, control);
     LookupDialog *lookup = dialog == "F_PesquisaGlobal5" ? static_cast<LookupDialog *>(F_PesquisaGlobal5)
                                                          : static_cast<LookupDialog *>(F_PesquisaGlobal2);
-    const QMap<QString, QWidget *> controls{{"field list", lookup->ComboBox1},     {"operator list", lookup->ComboBox2},
-                                            {"upper case", lookup->RadioMaiuscula}, {"lower case", lookup->RadioMinuscula},
-                                            {"identical", lookup->RadioIdentico},   {"grid", lookup->DBGrid1->view()}};
+    const QMap<QString, QWidget *> controls{
+        {"field list", lookup->ComboBox1},      {"operator list", lookup->ComboBox2},
+        {"upper case", lookup->RadioMaiuscula}, {"lower case", lookup->RadioMinuscula},
+        {"identical", lookup->RadioIdentico},   {"grid", lookup->DBGrid1->view()}};
     ModalWatcher watcher([&](QWidget *window) {
         QApplication::setActiveWindow(window);
         lookup->Query.locate("Código", 4);
@@ -309,7 +333,8 @@ void TestLookups::sortAndSearchKeepEachOther()
 
 void TestLookups::rowIdIsHiddenInTheMainLookup()
 {
-    const QString withRowId = "select codigo \"Código\", descricao \"Descrição\", codigo * 10 ROWID from produto_lookup";
+    const QString withRowId =
+        "select codigo \"Código\", descricao \"Descrição\", codigo * 10 ROWID from produto_lookup";
     QStringList offered5, offered2;
     int columns5 = 0;
     ModalWatcher watcher5([&](QWidget *) {
@@ -359,15 +384,16 @@ void TestLookups::rejectedStatementShowsNoDialog()
         shown = true;
         window->close();
     });
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, F_PesquisaGlobal5->Open("select * from nao_existe", 1, 1, 1,
-                                                                     pgStyle::pgWordSearch, QString()));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError, F_PesquisaGlobal5->Open("select * from nao_existe", 1, 1, 1, pgStyle::pgWordSearch, QString()));
     QTest::qWait(30);
     QVERIFY(!shown);
 }
 
 void TestLookups::firstGenerationSearchAndResults()
 {
-    F_PesquisaGlobal->Query.setSql("select codigo, descricao from produto_lookup where upper(descricao) like :WordSearch");
+    F_PesquisaGlobal->Query.setSql(
+        "select codigo, descricao from produto_lookup where upper(descricao) like :WordSearch");
     F_PesquisaGlobal->WordSearch = true;
     F_PesquisaGlobal->ResultField = 2;
     QStringList listed;
@@ -385,7 +411,8 @@ void TestLookups::firstGenerationSearchAndResults()
 
 void TestLookups::restoringAMinimisedLookupKeepsTheSearch()
 {
-    F_PesquisaGlobal->Query.setSql("select codigo, descricao from produto_lookup where upper(descricao) like :WordSearch");
+    F_PesquisaGlobal->Query.setSql(
+        "select codigo, descricao from produto_lookup where upper(descricao) like :WordSearch");
     F_PesquisaGlobal->WordSearch = true;
     F_PesquisaGlobal->ResultField = 2;
     QString wordAfterRestore;
@@ -415,8 +442,9 @@ void TestLookups::firstGenerationSortAlternates()
         F_PesquisaGlobal->reject();
     });
     F_PesquisaGlobal->Open();
-    QCOMPARE(statements.first(), QString("select codigo, descricao from produto_lookup\n where codigo < 4 order by "
-                                         "\"CODIGO\" ASC /* ORDER ASC */"));
+    QCOMPARE(statements.first(),
+             QString("select codigo, descricao from produto_lookup\n where codigo < 4 order by "
+                     "\"CODIGO\" ASC /* ORDER ASC */"));
     QCOMPARE(orders, QStringList({"1,2,3", "3,2,1", "1,2,3"}));
 }
 

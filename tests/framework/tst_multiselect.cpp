@@ -1,15 +1,16 @@
 // The multi-select lookup: marks, the active filter and the request record.
 
 #include "framework/C_PesquisaGlobal5Report.h"
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageRecorder.h"
 #include "services/U_Datamodule_Library.h"
+
+#include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "TestDatabase.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -198,7 +199,8 @@ void TestMultiSelect::activeFilter()
         m_dialog->chkInativos->setChecked(inactives);
         m_dialog->chkAtivos->setChecked(actives);
         shown = shownNames(m_dialog);
-        firstColour = m_dialog->DBGrid1->model()->data(m_dialog->DBGrid1->model()->index(0, 1), Qt::ForegroundRole)
+        firstColour = m_dialog->DBGrid1->model()
+                          ->data(m_dialog->DBGrid1->model()->index(0, 1), Qt::ForegroundRole)
                           .value<QColor>();
         m_dialog->reject();
     });
@@ -253,8 +255,9 @@ void TestMultiSelect::bothBoxesClearedIsRefused()
 
 void TestMultiSelect::activeWordInTheConditionTurnsTheFilterOn()
 {
-    m_dialog->parametrosPesquisa.Sql = "select codigo \"Código\", descricao \"Descrição\", o.ativo from cor o where o.ativo = 1 "
-                                       "or o.ativo = 0";
+    m_dialog->parametrosPesquisa.Sql =
+        "select codigo \"Código\", descricao \"Descrição\", o.ativo from cor o where o.ativo = 1 "
+        "or o.ativo = 0";
     QStringList offered;
     QString statement;
     ModalWatcher watcher([&](QWidget *) {

@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/C_Form5.h"
 #include "platform/ui/DataGrid.h"
+
 #include "TestDatabase.h"
 
 #include <QApplication>

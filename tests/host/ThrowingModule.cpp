@@ -16,10 +16,7 @@ public:
 
 } // namespace
 
-MODULE_EXPORT void DBSync(void *, const char *, void *)
-{
-    throw StartupFailure();
-}
+MODULE_EXPORT void DBSync(void *, const char *, void *) { throw StartupFailure(); }
 
 MODULE_EXPORT void Ex_F_RequisicaoProduto(std::uintptr_t, unsigned char) {}
 

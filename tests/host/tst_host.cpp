@@ -36,7 +36,8 @@ Run run(const QString &program, const QStringList &arguments,
             out.split(u'\n', Qt::SkipEmptyParts), QString::fromUtf8(process.readAllStandardError())};
 }
 
-Run host(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+Run host(const QStringList &arguments,
+         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     return run(QStringLiteral(KELTA_HOST), arguments, environment);
 }
@@ -49,7 +50,8 @@ Run sqlWithRawValue(const QString &folder, const QString &statement, const QByte
     for (const char byte : value)
         octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
     const QString script = QStringLiteral("exec \"$0\" sql \"$1\" \"$2\" \"v=$(printf '%1')\"").arg(octal);
-    return run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(KELTA_HOST), folder, statement});
+    return run(QStringLiteral("/bin/sh"),
+               {QStringLiteral("-c"), script, QStringLiteral(KELTA_HOST), folder, statement});
 }
 
 // Every file of a folder with its size and contents, to tell whether anything changed.
@@ -60,8 +62,11 @@ QStringList folderState(const QString &folder)
     for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         QFile content(file.filePath());
         content.open(QIODevice::ReadOnly);
-        state.append(QStringLiteral("%1 %2 %3").arg(file.fileName()).arg(file.size())
-                         .arg(QString::fromLatin1(QCryptographicHash::hash(content.readAll(), QCryptographicHash::Md5).toHex())));
+        state.append(QStringLiteral("%1 %2 %3")
+                         .arg(file.fileName())
+                         .arg(file.size())
+                         .arg(QString::fromLatin1(
+                             QCryptographicHash::hash(content.readAll(), QCryptographicHash::Md5).toHex())));
     }
     return state;
 }
@@ -171,8 +176,7 @@ void TestHost::statements_data()
         << QStringList{"select trunc((sysdate) + pm.dias_futuros_estoque) as data_limite \n"
                        "from kelta_mat.parametro_materiais pm\nwhere pm.codigo_empresa = :codigo_empresa ",
                        "codigo_empresa=1"}
-        << QStringList{"DATA_LIMITE",
-                       QString::number(QDate(1899, 12, 30).daysTo(QDate::currentDate().addDays(5)))};
+        << QStringList{"DATA_LIMITE", QString::number(QDate(1899, 12, 30).daysTo(QDate::currentDate().addDays(5)))};
     QTest::newRow("date column printed with its time")
         << QStringList{"select data_movimento from kelta_ven.requisicao_produto where id_requisicao_produto = :id",
                        "id=1001"}
@@ -263,7 +267,8 @@ void TestHost::brokenFolderIsRefused_data()
     QTest::newRow("schema file missing") << "kelta_ven.db" << QByteArray() << "kelta_ven.db is missing";
     QTest::newRow("garbage in main.db") << "main.db" << QByteArray(8192, 'x') << "main.db is not a database file";
     QTest::newRow("empty schema file") << "kelta.db" << QByteArray("") << "kelta.db is empty";
-    QTest::newRow("another system's database") << "kelta_ven.db" << QByteArray("other") << "kelta_ven.db is not a database of this system";
+    QTest::newRow("another system's database")
+        << "kelta_ven.db" << QByteArray("other") << "kelta_ven.db is not a database of this system";
     QTest::newRow("truncated schema file") << "kelta_pcp.db" << QByteArray("half") << "kelta_pcp.db is damaged";
 }
 
@@ -358,7 +363,8 @@ void TestHost::initDbCreatesAFolderForItsOwnerOnly()
 
 void TestHost::sqlRunsOneStatement()
 {
-    const Run run = host({"sql", m_demo, "insert into kelta.clausula_in (chave, numero) values (77, 1); select 1 from dual"});
+    const Run run =
+        host({"sql", m_demo, "insert into kelta.clausula_in (chave, numero) values (77, 1); select 1 from dual"});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.errors.contains("one statement is expected"), qPrintable(run.errors));
     QCOMPARE(host({"sql", m_demo, "select count(*) n from kelta.clausula_in where chave = 77"}).lines,
@@ -371,8 +377,8 @@ void TestHost::sqlParameters_data()
     QTest::addColumn<QString>("error");
     const QString statement = "select count(*) n from kelta.usuario_banco where username = :u";
     QTest::newRow("missing value") << QStringList{statement} << "parameter :u has no value";
-    QTest::newRow("value for no parameter") << QStringList{statement, "u=OPERADOR", "x=1"}
-                                            << "the statement has no parameter :x";
+    QTest::newRow("value for no parameter")
+        << QStringList{statement, "u=OPERADOR", "x=1"} << "the statement has no parameter :x";
 }
 
 void TestHost::sqlParameters()
@@ -391,7 +397,8 @@ void TestHost::textThatIsNoUtf8IsRefused_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("error");
     QTest::newRow("Latin-1 byte in an argument") << ":v" << QByteArray("CAF\xc9") << "argument 4 is not UTF-8 text";
-    QTest::newRow("sequence cut off at an argument's end") << ":v" << QByteArray("CAF\xc3") << "argument 4 is not UTF-8 text";
+    QTest::newRow("sequence cut off at an argument's end")
+        << ":v" << QByteArray("CAF\xc3") << "argument 4 is not UTF-8 text";
     QTest::newRow("UTF-8 argument") << ":v" << QByteArray("CAF\xc3\x89") << "";
     QTest::newRow("Latin-1 byte made by the statement") << "cast(x'434146c9' as text)" << QByteArray() << "ORA-29275";
     QTest::newRow("UTF-8 made by the statement") << "cast(x'434146c389' as text)" << QByteArray() << "";
@@ -403,11 +410,12 @@ void TestHost::textThatIsNoUtf8IsRefused()
     QFETCH(QByteArray, value);
     QFETCH(QString, error);
     const QString folder = copyOfDemo(QString("utf8-%1").arg(QTest::currentDataTag()));
-    const QString update = "update kelta_ven.requisicao_produto set observacao = " + assignment
-        + " where id_requisicao_produto = 1002";
+    const QString update =
+        "update kelta_ven.requisicao_produto set observacao = " + assignment + " where id_requisicao_produto = 1002";
     const Run written = value.isNull() ? host({"sql", folder, update}) : sqlWithRawValue(folder, update, value);
     const QStringList stored =
-        host({"sql", folder, "select observacao from kelta_ven.requisicao_produto where id_requisicao_produto = 1002"}).lines;
+        host({"sql", folder, "select observacao from kelta_ven.requisicao_produto where id_requisicao_produto = 1002"})
+            .lines;
     if (error.isEmpty()) {
         QVERIFY2(written.status == 0, qPrintable(written.errors));
         QCOMPARE(stored, QStringList({"OBSERVACAO", "CAFÉ"}));

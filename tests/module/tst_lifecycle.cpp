@@ -2,7 +2,6 @@
 
 #include "framework/C_EntryGrid5.h"
 #include "hostdb/HostRoutines.h"
-#include "ModalWatcher.h"
 #include "module/ModuleApplication.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDatabase.h"
@@ -12,6 +11,8 @@
 #include "services/U_Datamodule_Library.h"
 #include "services/U_Erro.h"
 #include "services/WorkstationClock.h"
+
+#include "ModalWatcher.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -95,15 +96,12 @@ void TestLifecycle::writeSessionRows(const QList<std::pair<QString, QString>> &r
                          {{"n", name}, {"v", value}, {"o", ++order}});
 }
 
-void TestLifecycle::sync()
-{
-    DBSync(nullptr, m_database->connectionName().toUtf8().constData(), nullptr);
-}
+void TestLifecycle::sync() { DBSync(nullptr, m_database->connectionName().toUtf8().constData(), nullptr); }
 
 void TestLifecycle::dbSyncAdoptsTheHostSession()
 {
-    writeSessionRows({{"*BDE*LANGUAGE", "3"}, {"*BDE*DEFAULT COMPANY", "7"}, {"*BDE*SERVER NAME", "PLANTA"},
-                      {"HOST ROW", "stays"}});
+    writeSessionRows(
+        {{"*BDE*LANGUAGE", "3"}, {"*BDE*DEFAULT COMPANY", "7"}, {"*BDE*SERVER NAME", "PLANTA"}, {"HOST ROW", "stays"}});
     sync();
     Database &db = DataModule_Library->Database1;
     QVERIFY(db.isConnected());
@@ -166,8 +164,7 @@ void TestLifecycle::failedModalOpeningReleasesTheWindow()
     try {
         Ex_F_RequisicaoProduto(0, 1);
         QFAIL("the server's date cannot be read");
-    } catch (const DatabaseError &) {
-    }
+    } catch (const DatabaseError &) {}
     QVERIFY(F_RequisicaoProduto == nullptr);
     QVERIFY(listWindows().isEmpty());
 }

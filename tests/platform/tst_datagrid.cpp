@@ -8,6 +8,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridStyle.h"
 #include "platform/ui/MessageRecorder.h"
+
 #include "TestDatabase.h"
 
 #include <QAbstractItemModelTester>
@@ -16,8 +17,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTableView>
 #include <QSqlDriver>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -147,7 +148,7 @@ void TestDataGrid::rowColours()
     DatasetModel model(*m_dataset, {{"NOME", "Nome"}});
     model.rowTextColor = [this](int row) {
         return m_dataset->valueAt(row, m_dataset->fieldIndex("SITUACAO")).toString() == "F" ? QColor(Qt::darkGreen)
-                                                                                           : QColor();
+                                                                                            : QColor();
     };
     QCOMPARE(model.data(model.index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
     QVERIFY(!model.data(model.index(0, 0), Qt::ForegroundRole).isValid());
@@ -281,10 +282,12 @@ void TestDataGrid::columnsFitTitlesAndValues_data()
     QTest::addColumn<int>("declared");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("widthOf"); // title, values, declared or the maximum
-    QTest::newRow("title wider than the values") << "Nome da caixa produzida" << 0 << "CX" << "title";
-    QTest::newRow("values wider than the title")
-        << "Nome" << 0 << "SOBRA DE PRODUCAO COM APROVACAO" << "values";
-    QTest::newRow("declared width is the least") << "Nome" << 260 << "CX" << "declared";
+    QTest::newRow("title wider than the values") << "Nome da caixa produzida" << 0 << "CX"
+                                                 << "title";
+    QTest::newRow("values wider than the title") << "Nome" << 0 << "SOBRA DE PRODUCAO COM APROVACAO"
+                                                 << "values";
+    QTest::newRow("declared width is the least") << "Nome" << 260 << "CX"
+                                                 << "declared";
     QTest::newRow("long values stop at the maximum") << "Nome" << 0 << QString(120, 'W') << "maximum";
 }
 
@@ -301,10 +304,10 @@ void TestDataGrid::columnsFitTitlesAndValues()
     showWindow();
     m_dataset->open();
     QTableView *view = grid->view();
-    const int expected = widthOf == "title"      ? view->horizontalHeader()->sectionSizeHint(0)
-                         : widthOf == "values"   ? static_cast<QAbstractItemView *>(view)->sizeHintForColumn(0)
-                         : widthOf == "declared" ? declared
-                                                 : DataGrid::maxFittedWidth;
+    const int expected = widthOf == "title" ? view->horizontalHeader()->sectionSizeHint(0)
+        : widthOf == "values"               ? static_cast<QAbstractItemView *>(view)->sizeHintForColumn(0)
+        : widthOf == "declared"             ? declared
+                                            : DataGrid::maxFittedWidth;
     QCOMPARE(view->columnWidth(0), expected);
     QVERIFY(!view->wordWrap());
 }

@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/StoredRowCheck.h"
+
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -10,8 +11,7 @@
 namespace {
 
 struct Refused
-{
-};
+{};
 
 } // namespace
 
@@ -255,8 +255,9 @@ void TestDataset::hooksRunAtTheirPoints()
     m_dataset->edit();
     m_dataset->post();
     m_dataset->remove();
-    QCOMPARE(events, QStringList({"afterInsert", "beforePost", "afterPost", "afterEdit", "beforePost", "afterPost",
-                                  "beforeDelete", "afterDelete"}));
+    QCOMPARE(events,
+             QStringList({"afterInsert", "beforePost", "afterPost", "afterEdit", "beforePost", "afterPost",
+                          "beforeDelete", "afterDelete"}));
 }
 
 void TestDataset::failedNewRecordLeavesNoRow()

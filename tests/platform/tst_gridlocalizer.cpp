@@ -32,8 +32,9 @@ void TestGridLocalizer::position_data()
         << QByteArray("[Zulu]\nFooter=Zulu total\n[Portugues]\nFooter=Soma\n[Espanol]\nFooter=Suma\n") << "Portugues"
         << "Soma";
     QTest::newRow("one language: the position is clamped") << QByteArray("[Portugues]\nFooter=Soma\n") << "Portugues"
-                                                            << "Soma";
-    QTest::newRow("key missing from the language") << QByteArray("[A]\n[B]\nOutro=x\n") << "B" << "Total";
+                                                           << "Soma";
+    QTest::newRow("key missing from the language") << QByteArray("[A]\n[B]\nOutro=x\n") << "B"
+                                                   << "Total";
 }
 
 void TestGridLocalizer::position()

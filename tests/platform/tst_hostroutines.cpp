@@ -4,6 +4,7 @@
 #include "hostdb/HostRoutines.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+
 #include "TestDatabase.h"
 
 #include <QSqlQuery>
@@ -74,23 +75,22 @@ void TestHostRoutines::init()
             "codigo_unidade_medida) values (1, 1, 'PRODUTO', 5, 'KG')");
 }
 
-void TestHostRoutines::cleanup()
-{
-    m_database.reset();
-}
+void TestHostRoutines::cleanup() { m_database.reset(); }
 
 void TestHostRoutines::insertRequisition(double id, int movementType, double company)
 {
-    m_database->exec("insert into kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento, codigo_empresa, "
-                     "codigo_tipo_movimentacao, especie, documento) values (:id, sysdate, :empresa, :tipo, 'REQ', 'DOC-1')",
-                     {{"id", id}, {"empresa", company}, {"tipo", movementType}});
+    m_database->exec(
+        "insert into kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento, codigo_empresa, "
+        "codigo_tipo_movimentacao, especie, documento) values (:id, sysdate, :empresa, :tipo, 'REQ', 'DOC-1')",
+        {{"id", id}, {"empresa", company}, {"tipo", movementType}});
 }
 
 void TestHostRoutines::insertItem(double id, double requisition, const QVariant &box, const QVariant &account)
 {
-    m_database->exec("insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, id_requisicao_produto, "
-                     "id_lote_entrada, sequencial_produto, codigo_empenho) values (:id, :req, :lote, 1, :empenho)",
-                     {{"id", id}, {"req", requisition}, {"lote", box}, {"empenho", account}});
+    m_database->exec(
+        "insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, id_requisicao_produto, "
+        "id_lote_entrada, sequencial_produto, codigo_empenho) values (:id, :req, :lote, 1, :empenho)",
+        {{"id", id}, {"req", requisition}, {"lote", box}, {"empenho", account}});
 }
 
 void TestHostRoutines::companyBelongsToTheSession()
@@ -120,9 +120,12 @@ void TestHostRoutines::rights_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("expected"); // insert, update, delete
-    QTest::newRow("operator: null and 0 allow") << "OPERADOR" << "\t0\t";
-    QTest::newRow("read-only user") << "CONSULTA" << "1\t1\t1";
-    QTest::newRow("unknown user: no row allows") << "VISITANTE" << "\t\t";
+    QTest::newRow("operator: null and 0 allow") << "OPERADOR"
+                                                << "\t0\t";
+    QTest::newRow("read-only user") << "CONSULTA"
+                                    << "1\t1\t1";
+    QTest::newRow("unknown user: no row allows") << "VISITANTE"
+                                                 << "\t\t";
 }
 
 void TestHostRoutines::rights()
@@ -169,9 +172,12 @@ void TestHostRoutines::errorMessage_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("registered fragment") << "UNIQUE constraint failed: requisicao_produto_item.id_lote_entrada"
                                          << "Caixa já requisitada.";
-    QTest::newRow("application error loses its code") << "ORA-20001: Almoxarifado bloqueado." << "Almoxarifado bloqueado.";
-    QTest::newRow("anything else unchanged") << "no such table: x" << "no such table: x";
-    QTest::newRow("module message unchanged") << "Sequence x não existe!" << "Sequence x não existe!";
+    QTest::newRow("application error loses its code") << "ORA-20001: Almoxarifado bloqueado."
+                                                      << "Almoxarifado bloqueado.";
+    QTest::newRow("anything else unchanged") << "no such table: x"
+                                             << "no such table: x";
+    QTest::newRow("module message unchanged") << "Sequence x não existe!"
+                                              << "Sequence x não existe!";
 }
 
 void TestHostRoutines::errorMessage()
@@ -194,9 +200,9 @@ void TestHostRoutines::leafAccounts()
 {
     QFETCH(double, account);
     QFETCH(int, hasChildren);
-    QCOMPARE(m_database->value("select kelta_fis.pkg_conta_contabil.possui_filhos(:c) from dual", {{"c", account}})
-                 .toInt(),
-             hasChildren);
+    QCOMPARE(
+        m_database->value("select kelta_fis.pkg_conta_contabil.possui_filhos(:c) from dual", {{"c", account}}).toInt(),
+        hasChildren);
 }
 
 void TestHostRoutines::averageCost_data()
@@ -226,9 +232,12 @@ void TestHostRoutines::productionOrderSituation_data()
     QTest::addColumn<double>("order");
     QTest::addColumn<QString>("started");
     QTest::addColumn<QString>("situation");
-    QTest::newRow("latest history wins") << 100.0 << "Iniciada" << "S";
-    QTest::newRow("finished") << 101.0 << "Iniciada" << "F";
-    QTest::newRow("never started") << 102.0 << "Não Iniciada" << "";
+    QTest::newRow("latest history wins") << 100.0 << "Iniciada"
+                                         << "S";
+    QTest::newRow("finished") << 101.0 << "Iniciada"
+                              << "F";
+    QTest::newRow("never started") << 102.0 << "Não Iniciada"
+                                   << "";
 }
 
 void TestHostRoutines::productionOrderSituation()
@@ -291,7 +300,8 @@ void TestHostRoutines::rolePasswordIsCheckedWhole()
 
 void TestHostRoutines::rolePasswordIsStoredSlowlyDerived()
 {
-    const QString stored = m_database->value("select senha_hash from kelta.role_senha where role = 'KELTA_USER'").toString();
+    const QString stored =
+        m_database->value("select senha_hash from kelta.role_senha where role = 'KELTA_USER'").toString();
     QVERIFY2(stored.startsWith(QString("pbkdf2-sha256$%1$").arg(HostRoutines::passwordIterations)), qPrintable(stored));
     QVERIFY(HostRoutines::passwordIterations >= 600000);
     QVERIFY(!stored.contains(TestDatabase::rolePassword()));
@@ -329,7 +339,8 @@ void TestHostRoutines::valuesOracleRefuses()
     QFETCH(QVariant, value);
     QFETCH(QString, error);
     insertRequisition(1, 1, 1);
-    const QString update = QString("update kelta_ven.requisicao_produto set %1 = :v where id_requisicao_produto = 1").arg(column);
+    const QString update =
+        QString("update kelta_ven.requisicao_produto set %1 = :v where id_requisicao_produto = 1").arg(column);
     try {
         m_database->exec(update, {{"v", value}});
         QVERIFY2(error.isEmpty(), "the value was stored");
@@ -355,7 +366,8 @@ void TestHostRoutines::lockedDatabaseSaysWhatToDo()
     }
     other->db().rollback();
     QCOMPARE(engineText, QString("database is locked"));
-    const QString shown = demo.value("select kelta.pkg_erro.mensagem_erro(:e) from dual", {{"e", engineText}}).toString();
+    const QString shown =
+        demo.value("select kelta.pkg_erro.mensagem_erro(:e) from dual", {{"e", engineText}}).toString();
     QVERIFY2(shown.contains("Aguarde") && shown.contains("grave novamente"), qPrintable(shown));
 }
 

@@ -3,6 +3,7 @@
 // the function or operator it exercises.
 
 #include "platform/db/DatabaseError.h"
+
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -22,15 +23,9 @@ private:
     std::unique_ptr<TestDatabase> m_database;
 };
 
-void TestOracleSemantics::initTestCase()
-{
-    m_database = std::make_unique<TestDatabase>();
-}
+void TestOracleSemantics::initTestCase() { m_database = std::make_unique<TestDatabase>(); }
 
-void TestOracleSemantics::cleanupTestCase()
-{
-    m_database.reset();
-}
+void TestOracleSemantics::cleanupTestCase() { m_database.reset(); }
 
 // `result` is the value as the query layer prints it (dates through TO_CHAR, so the table
 // shows Oracle's own text); `error` is a part of the expected message when Oracle (or the
@@ -166,8 +161,10 @@ void TestOracleSemantics::expression_data()
 
     row("to_date: lower-case model reads mm as the month",
         "to_char(to_date('15/03/2026', 'dd/mm/yyyy'), 'DD/MM/YYYY HH24:MI:SS')", "15/03/2026 00:00:00");
-    row("to_date: lower-case time elements", "to_char(to_date('15/03/2026 13:45:10', 'dd/mm/yyyy hh24:mi:ss'), "
-                                             "'DD/MM/YYYY HH24:MI:SS')", "15/03/2026 13:45:10");
+    row("to_date: lower-case time elements",
+        "to_char(to_date('15/03/2026 13:45:10', 'dd/mm/yyyy hh24:mi:ss'), "
+        "'DD/MM/YYYY HH24:MI:SS')",
+        "15/03/2026 13:45:10");
     row("to_date: mixed-case model", "to_char(to_date('15/03/2026', 'Dd/Mm/yYyY'), 'DD/MM/YYYY')", "15/03/2026");
     row("to_date: short numbers", "to_char(to_date('5/1/2026', 'DD/MM/YYYY'), 'DD/MM/YYYY')", "05/01/2026");
     row("to_date: any punctuation", "to_char(to_date('15-03-2026', 'DD/MM/YYYY'), 'DD/MM/YYYY')", "15/03/2026");

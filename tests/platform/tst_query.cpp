@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteEngine.h"
+
 #include "TestDatabase.h"
 
 #include <QSqlQuery>
@@ -39,15 +40,9 @@ private:
     std::unique_ptr<TestDatabase> m_database;
 };
 
-void TestQuery::init()
-{
-    m_database = std::make_unique<TestDatabase>();
-}
+void TestQuery::init() { m_database = std::make_unique<TestDatabase>(); }
 
-void TestQuery::cleanup()
-{
-    m_database.reset();
-}
+void TestQuery::cleanup() { m_database.reset(); }
 
 int TestQuery::clausulaRows()
 {
@@ -139,7 +134,8 @@ void TestQuery::transactionSpansSchemas()
     Database &db = m_database->db();
     db.startTransaction();
     m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
-    m_database->exec("insert into kelta_fis.inconsistencia_contabilizacao (id_inconsistencia_contabilizacao) values (1)");
+    m_database->exec(
+        "insert into kelta_fis.inconsistencia_contabilizacao (id_inconsistencia_contabilizacao) values (1)");
     commit ? db.commit() : db.rollback();
     QVERIFY(!db.inTransaction());
     QCOMPARE(clausulaRows(), rowsAfter);

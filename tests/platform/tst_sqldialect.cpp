@@ -6,6 +6,7 @@
 #include "platform/db/OracleError.h"
 #include "platform/db/OracleNumber.h"
 #include "platform/db/SqliteDialect.h"
+
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -49,10 +50,7 @@ void TestSqlDialect::init()
         db.exec("insert into main.amostra (id, nome, data, valor) values (:id, :nome, :data, :valor)", row);
 }
 
-void TestSqlDialect::cleanup()
-{
-    m_database.reset();
-}
+void TestSqlDialect::cleanup() { m_database.reset(); }
 
 void TestSqlDialect::translation_data()
 {
@@ -64,12 +62,13 @@ void TestSqlDialect::translation_data()
     QTest::newRow("delete with from and marker kept")
         << "DELETE /*PRG#7634*/\nFROM kelta_ven.requisicao_produto\nWHERE id_requisicao_produto = :OLD_id"
         << QStringList{"DELETE /*PRG#7634*/\nFROM kelta_ven.requisicao_produto\nWHERE id_requisicao_produto = ?"};
-    QTest::newRow("user pseudo-column, quoted alias kept") << "select user \"USER\" from dual"
-                                                           << QStringList{"select ora_user() \"USER\" from dual"};
+    QTest::newRow("user pseudo-column, quoted alias kept")
+        << "select user \"USER\" from dual" << QStringList{"select ora_user() \"USER\" from dual"};
     QTest::newRow("sysdate") << "SELECT SYSDATE \"Data\" FROM DUAL"
                              << QStringList{"SELECT ora_sysdate() \"Data\" FROM DUAL"};
     QTest::newRow("sequence") << "SELECT kelta_ven.sq_requisicao_produto.NEXTVAL SEQUENCIAL FROM DUAL"
-                              << QStringList{"SELECT ora_nextval('kelta_ven.sq_requisicao_produto') SEQUENCIAL FROM DUAL"};
+                              << QStringList{
+                                     "SELECT ora_nextval('kelta_ven.sq_requisicao_produto') SEQUENCIAL FROM DUAL"};
     QTest::newRow("routine without arguments")
         << "select KELTA.PKG_KELTA.Get_Empresa EMPRESA from dual"
         << QStringList{"select kelta__pkg_kelta__get_empresa() EMPRESA from dual"};
@@ -82,7 +81,8 @@ void TestSqlDialect::translation_data()
     QTest::newRow("block call becomes a select") << "BEGIN KELTA.PKG_KELTA.SET_EMPRESA(:empresa); END;"
                                                  << QStringList{"SELECT kelta__pkg_kelta__set_empresa(?)"};
     QTest::newRow("block with call and delete")
-        << "BEGIN  KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KELTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
+        << "BEGIN  KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+           "KELTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
         << QStringList{"SELECT kelta_fis__pkg_inconsistencia_contabil__zera_inconsistencia()",
                        "DELETE FROM KELTA_FIS.INCONSISTENCIA_CONTABILIZACAO"};
     QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY SEGREDO"
@@ -94,21 +94,22 @@ void TestSqlDialect::translation_data()
         << "where a = :Cod or b = :COD or c = :outro" << QStringList{"where a = ? or b = ? or c = ?"};
     QTest::newRow("minus") << "select 1 from dual minus select 2 from dual"
                            << QStringList{"select 1 from dual EXCEPT select 2 from dual"};
-    QTest::newRow("division by a decimal divisor") << "select qtd / 2, a.b/ -(c + d) from t"
-                                                   << QStringList{"select qtd / ora_divisor(2), a.b/ ora_divisor(-(c + d)) from t"};
+    QTest::newRow("division by a decimal divisor")
+        << "select qtd / 2, a.b/ -(c + d) from t"
+        << QStringList{"select qtd / ora_divisor(2), a.b/ ora_divisor(-(c + d)) from t"};
     QTest::newRow("concatenation chain") << "select '(' || to_char(c, '09') || ') ' || nome from t"
                                          << QStringList{"select ora_concat('(', to_char(c, '09'), ') ', nome) from t"};
     QTest::newRow("concatenation operands are products and sums before it")
         << "where x = a + b || c * d" << QStringList{"where x = ora_concat(a + b, c * d)"};
-    QTest::newRow("nested concatenation") << "select nvl(a || b, c) || d from t"
-                                          << QStringList{"select ora_concat(nvl(ora_concat(a, b), c), d) from t"};
-    QTest::newRow("trim with a character") << "select trim(leading '0' from codigo) from t"
-                                           << QStringList{"select ora_trim('L', '0', codigo) from t"};
-    QTest::newRow("trim from without a character") << "select trim(from nome) from t"
-                                                   << QStringList{"select ora_trim('B', ' ', nome) from t"};
+    QTest::newRow("nested concatenation")
+        << "select nvl(a || b, c) || d from t" << QStringList{"select ora_concat(nvl(ora_concat(a, b), c), d) from t"};
+    QTest::newRow("trim with a character")
+        << "select trim(leading '0' from codigo) from t" << QStringList{"select ora_trim('L', '0', codigo) from t"};
+    QTest::newRow("trim from without a character")
+        << "select trim(from nome) from t" << QStringList{"select ora_trim('B', ' ', nome) from t"};
     QTest::newRow("plain trim stays") << "select trim(nome) from t" << QStringList{"select trim(nome) from t"};
-    QTest::newRow("text literals compare blank-padded") << "where 'a  ' = 'a' and nome = 'b '"
-                                                        << QStringList{"where 'a' = 'a' and nome = 'b '"};
+    QTest::newRow("text literals compare blank-padded")
+        << "where 'a  ' = 'a' and nome = 'b '" << QStringList{"where 'a' = 'a' and nome = 'b '"};
 }
 
 void TestSqlDialect::translation()
@@ -130,37 +131,34 @@ void TestSqlDialect::rows_data()
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
     QTest::newRow("nvl") << "select nvl(valor, -1) v from amostra order by id" << QVariantMap{}
                          << QStringList{"2.5", "-1", "10"};
-    QTest::newRow("empty string is null in nvl") << "select nvl('', 'x') v from dual" << QVariantMap{}
-                                                 << QStringList{"x"};
+    QTest::newRow("empty string is null in nvl")
+        << "select nvl('', 'x') v from dual" << QVariantMap{} << QStringList{"x"};
     QTest::newRow("empty string is null in comparisons")
         << "select count(*) n from dual where '' is null" << QVariantMap{} << QStringList{"1"};
-    QTest::newRow("empty bound text is null") << "select count(*) n from amostra where nome = :nome"
-                                              << QVariantMap{{"nome", ""}} << QStringList{"0"};
+    QTest::newRow("empty bound text is null")
+        << "select count(*) n from amostra where nome = :nome" << QVariantMap{{"nome", ""}} << QStringList{"0"};
     QTest::newRow("decode picks a pair") << "select decode(:x, 1, 'um', 2, 'dois', 'outro') v from dual"
                                          << QVariantMap{{"x", 2}} << QStringList{"dois"};
     QTest::newRow("decode default") << "select decode(:x, 1, 'um', 2, 'dois', 'outro') v from dual"
                                     << QVariantMap{{"x", 7}} << QStringList{"outro"};
     QTest::newRow("decode without default gives null")
         << "select nvl(decode(:x, 1, 'um'), 'nulo') v from dual" << QVariantMap{{"x", 7}} << QStringList{"nulo"};
-    QTest::newRow("decode matches null with null")
-        << "select decode(:x, null, 'nulo', 'valor') v from dual" << QVariantMap{{"x", QVariant()}}
-        << QStringList{"nulo"};
+    QTest::newRow("decode matches null with null") << "select decode(:x, null, 'nulo', 'valor') v from dual"
+                                                   << QVariantMap{{"x", QVariant()}} << QStringList{"nulo"};
     QTest::newRow("decode with '' keeps the column when empty")
         << "select count(*) n from amostra where nome = decode(:c, '', nome, :c)" << QVariantMap{{"c", ""}}
         << QStringList{"2"};
-    QTest::newRow("decode with '' filters when given")
-        << "select id from amostra where nome = decode(:c, '', nome, :c)" << QVariantMap{{"c", "Caixa"}}
-        << QStringList{"1"};
+    QTest::newRow("decode with '' filters when given") << "select id from amostra where nome = decode(:c, '', nome, :c)"
+                                                       << QVariantMap{{"c", "Caixa"}} << QStringList{"1"};
     QTest::newRow("decode 0 means every warehouse")
         << "select count(*) n from amostra where id = DECODE(:almoxarifado, 0, id, :almoxarifado)"
         << QVariantMap{{"almoxarifado", 0.0}} << QStringList{"3"};
-    QTest::newRow("like is case-sensitive") << "select id from amostra where nome like 'C%'" << QVariantMap{}
-                                            << QStringList{"1"};
+    QTest::newRow("like is case-sensitive")
+        << "select id from amostra where nome like 'C%'" << QVariantMap{} << QStringList{"1"};
     QTest::newRow("date column reads as a date") << "select data from amostra where id in (1, 2) order by id"
                                                  << QVariantMap{} << QStringList{"01/12/2026 10:30:00", "02/12/2026"};
-    QTest::newRow("trunc of a date drops the time")
-        << "select id from amostra where trunc(data) = :dia" << QVariantMap{{"dia", QDate(2026, 12, 1)}}
-        << QStringList{"1"};
+    QTest::newRow("trunc of a date drops the time") << "select id from amostra where trunc(data) = :dia"
+                                                    << QVariantMap{{"dia", QDate(2026, 12, 1)}} << QStringList{"1"};
     QTest::newRow("date plus days") << "select to_char(data + 1, 'DD/MM/YYYY HH24:MI') d from amostra where id = 1"
                                     << QVariantMap{} << QStringList{"02/12/2026 10:30"};
     QTest::newRow("date between bound dates, both ends included")
@@ -172,27 +170,28 @@ void TestSqlDialect::rows_data()
     QTest::newRow("sysdate is the current date")
         << "select to_char(trunc(sysdate), 'DD/MM/YYYY') d from dual" << QVariantMap{} << QStringList{today};
     QTest::newRow("future-days limit") << "select to_char(trunc((sysdate) + 5), 'DD/MM/YYYY') d from dual"
-                                       << QVariantMap{} << QStringList{QDate::currentDate().addDays(5).toString("dd/MM/yyyy")};
-    QTest::newRow("user is the session's user") << "select user \"USER\" from dual" << QVariantMap{}
-                                                << QStringList{"OPERADOR"};
+                                       << QVariantMap{}
+                                       << QStringList{QDate::currentDate().addDays(5).toString("dd/MM/yyyy")};
+    QTest::newRow("user is the session's user")
+        << "select user \"USER\" from dual" << QVariantMap{} << QStringList{"OPERADOR"};
     QTest::newRow("company caption") << "select '('||to_char(7,'09')||') '||'KELTA' razao_social from dual"
                                      << QVariantMap{} << QStringList{"( 07) KELTA"};
     QTest::newRow("rpad") << "select rpad(' ',2) || '|' v from dual" << QVariantMap{} << QStringList{"  |"};
-    QTest::newRow("rpad with filler cuts") << "select rpad('ab', 5, 'xy') v, rpad('abcdef', 3) w from dual"
-                                           << QVariantMap{} << QStringList{"abxyx\tabc"};
+    QTest::newRow("rpad with filler cuts")
+        << "select rpad('ab', 5, 'xy') v, rpad('abcdef', 3) w from dual" << QVariantMap{} << QStringList{"abxyx\tabc"};
     QTest::newRow("minus") << "select id from amostra minus select id from amostra where id = 2 order by 1"
                            << QVariantMap{} << QStringList{"1", "3"};
     QTest::newRow("parameter used twice, any case")
         << "select id from amostra where id = :ID or id = :id + 1 order by id" << QVariantMap{{"Id", 1}}
         << QStringList{"1", "2"};
-    QTest::newRow("upper and lower know accents") << "select upper('ação') u, lower('ÇÃO') l from dual"
-                                                  << QVariantMap{} << QStringList{"AÇÃO\tção"};
-    QTest::newRow("trim of blanks is null") << "select nvl(trim('   '), 'nulo') v from dual" << QVariantMap{}
-                                            << QStringList{"nulo"};
+    QTest::newRow("upper and lower know accents")
+        << "select upper('ação') u, lower('ÇÃO') l from dual" << QVariantMap{} << QStringList{"AÇÃO\tção"};
+    QTest::newRow("trim of blanks is null")
+        << "select nvl(trim('   '), 'nulo') v from dual" << QVariantMap{} << QStringList{"nulo"};
     QTest::newRow("substr") << "select substr('requisicao', 1, 4) a, substr('requisicao', -3) b from dual"
                             << QVariantMap{} << QStringList{"requ\tcao"};
-    QTest::newRow("least and greatest") << "select least(3, 1, 2) a, greatest(3, 1, 2) b from dual"
-                                        << QVariantMap{} << QStringList{"1\t3"};
+    QTest::newRow("least and greatest") << "select least(3, 1, 2) a, greatest(3, 1, 2) b from dual" << QVariantMap{}
+                                        << QStringList{"1\t3"};
     QTest::newRow("to_number") << "select to_number('12.5') * 2 v from dual" << QVariantMap{} << QStringList{"25"};
 }
 
@@ -210,15 +209,24 @@ void TestSqlDialect::numberFormat_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("leading zero with sign blank") << 1.0 << "09" << " 01";
-    QTest::newRow("two digits fill") << 12.0 << "09" << " 12";
-    QTest::newRow("negative") << -3.0 << "09" << "-03";
-    QTest::newRow("blank padding") << 5.0 << "999" << "   5";
-    QTest::newRow("overflow") << 123.0 << "99" << "###";
-    QTest::newRow("fill mode") << 42.0 << "FM9999" << "42";
-    QTest::newRow("brazilian separators") << 1234.5 << "9G999D99" << " 1.234,50";
-    QTest::newRow("point decimal") << 3.14159 << "990.00" << "   3.14";
-    QTest::newRow("zero") << 0.0 << "990" << "   0";
+    QTest::newRow("leading zero with sign blank") << 1.0 << "09"
+                                                  << " 01";
+    QTest::newRow("two digits fill") << 12.0 << "09"
+                                     << " 12";
+    QTest::newRow("negative") << -3.0 << "09"
+                              << "-03";
+    QTest::newRow("blank padding") << 5.0 << "999"
+                                   << "   5";
+    QTest::newRow("overflow") << 123.0 << "99"
+                              << "###";
+    QTest::newRow("fill mode") << 42.0 << "FM9999"
+                               << "42";
+    QTest::newRow("brazilian separators") << 1234.5 << "9G999D99"
+                                          << " 1.234,50";
+    QTest::newRow("point decimal") << 3.14159 << "990.00"
+                                   << "   3.14";
+    QTest::newRow("zero") << 0.0 << "990"
+                          << "   0";
 }
 
 void TestSqlDialect::numberFormat()
@@ -264,8 +272,9 @@ void TestSqlDialect::blockRunsEveryStatementInOrder()
 
 void TestSqlDialect::failingBlockLeavesNothingBehind()
 {
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             m_database->exec("BEGIN DELETE main.amostra WHERE id = 3; UPDATE main.nao_existe SET x = 1; END;"));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError,
+        m_database->exec("BEGIN DELETE main.amostra WHERE id = 3; UPDATE main.nao_existe SET x = 1; END;"));
     QCOMPARE(m_database->value("select count(*) from amostra").toInt(), 3);
 }
 

@@ -3,18 +3,19 @@
 // pseudo-terminal. Requisition 1005 is an open leftover requisition of order 1001 in
 // warehouse 2, dated yesterday at 00:00.
 
-#include "ErrorRecorder.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
 #include "platform/serial/ComPort.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageRecorder.h"
-#include "PseudoTerminal.h"
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "services/U_Datamodule_Library.h"
+
+#include "ErrorRecorder.h"
+#include "ModalWatcher.h"
+#include "ModuleFixture.h"
+#include "PseudoTerminal.h"
 #include "SharedLookups.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
@@ -30,10 +31,7 @@
 namespace {
 
 // A 30-position label: product, box number, factory, weight, production date, check digits.
-QString label(const QString &box)
-{
-    return "2004" + box + "01" + "012500" + "010125" + "00";
-}
+QString label(const QString &box) { return "2004" + box + "01" + "012500" + "010125" + "00"; }
 
 // A 44-position export label: GTIN, weight, date, box number, factory, validity.
 QString exportLabel(const QString &box)
@@ -78,8 +76,9 @@ private:
     void addReader(const QString &device, int withoutSerialPort = 0);
     int items(double requisition = 1005)
     {
-        return m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = :id",
-                                 {{"id", requisition}})
+        return m_database
+            ->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = :id",
+                    {{"id", requisition}})
             .toInt();
     }
 
@@ -150,11 +149,12 @@ void TestBarcodeReading::scan(TF_RequisicaoProdutoDetalhe *detail, const QString
 void TestBarcodeReading::addReader(const QString &device, int withoutSerialPort)
 {
     // The stop string configured here is replaced by CR LF when the port opens.
-    m_database->exec("INSERT INTO kelta_pcp.parametro_balanca (id_parametro_balanca, estacao, codigo_empresa, tipo_leitor,"
-                     " porta_leitor, string_fim_leitor, bits_segundos_leitor, bits_dados_leitor, bits_parada_leitor,"
-                     " paridade_leitor, controle_fluxo_leitor, terminal_sem_porta_serial)"
-                     " VALUES (90, :estacao, 1, 'S', :porta, ';', 9600, 8, 1, 'NENHUM', 'NENHUM', :sem_porta)",
-                     {{"estacao", readerWorkstation}, {"porta", device}, {"sem_porta", withoutSerialPort}});
+    m_database->exec(
+        "INSERT INTO kelta_pcp.parametro_balanca (id_parametro_balanca, estacao, codigo_empresa, tipo_leitor,"
+        " porta_leitor, string_fim_leitor, bits_segundos_leitor, bits_dados_leitor, bits_parada_leitor,"
+        " paridade_leitor, controle_fluxo_leitor, terminal_sem_porta_serial)"
+        " VALUES (90, :estacao, 1, 'S', :porta, ';', 9600, 8, 1, 'NENHUM', 'NENHUM', :sem_porta)",
+        {{"estacao", readerWorkstation}, {"porta", device}, {"sem_porta", withoutSerialPort}});
 }
 
 void TestBarcodeReading::boxNumberFromTheLayout_data()
@@ -202,12 +202,13 @@ void TestBarcodeReading::refusedScans_data()
                                     << "Operação não Permitida! Caixa " + q + "9999999999" + q
             + " não foi localizada na Produção!"
                                     << QMessageBox::Warning;
-    QTest::newRow("1 letters in the box number") << label("ABCDEFGHIJ")
-                                                 << "Operação não Permitida! Caixa " + q + "ABCDEFGHIJ" + q
-            + " não foi localizada na Produção!"
-                                                 << QMessageBox::Warning;
+    QTest::newRow("1 letters in the box number")
+        << label("ABCDEFGHIJ")
+        << "Operação não Permitida! Caixa " + q + "ABCDEFGHIJ" + q + " não foi localizada na Produção!"
+        << QMessageBox::Warning;
     QTest::newRow("2 cancelled") << label("1000000006")
-                                 << "Operação não Permitida! Caixa " + q + "1000000006" + q + " esta Cancelada no Sistema!"
+                                 << "Operação não Permitida! Caixa " + q + "1000000006" + q
+            + " esta Cancelada no Sistema!"
                                  << QMessageBox::Warning;
     QTest::newRow("3 shipped") << label("1000000005")
                                << "Operação não Permitida! Caixa " + q + "1000000005" + q + " esta Expedida no Sistema!"
@@ -221,16 +222,18 @@ void TestBarcodeReading::refusedScans_data()
         << label("1000000009")
         << "Operação não permitida! Esse produto foi bloqueado pelo processo de Bloqueio Produção! Verifique!"
         << QMessageBox::Warning;
-    QTest::newRow("5 not a leftover lot") << label("1000000022")
-                                          << "Operação não Permitida! Caixa 1000000022 não foi pesada em um lote de sobra!"
-                                          << QMessageBox::Warning;
+    QTest::newRow("5 not a leftover lot")
+        << label("1000000022") << "Operação não Permitida! Caixa 1000000022 não foi pesada em um lote de sobra!"
+        << QMessageBox::Warning;
     QTest::newRow("6 product not made by the order")
-        << label("1000000045") << "Operação não Permitida! O produto 2003 não pertence a OP informada. Por favor verifique!"
+        << label("1000000045")
+        << "Operação não Permitida! O produto 2003 não pertence a OP informada. Por favor verifique!"
         << QMessageBox::Warning;
     QTest::newRow("7 another warehouse") << label("1000000046")
-                                         << "Esta Etiqueta Encontra-se no Almoxarifado: " + q + "ALMOXARIFADO CENTRAL" + q
-            + " . Não é Possível Fazer a Requisição da Mesma para o Almoxarifado: " + q + "ESTOQUE DE PRODUTOS ACABADOS"
-            + q << QMessageBox::Warning;
+                                         << "Esta Etiqueta Encontra-se no Almoxarifado: " + q + "ALMOXARIFADO CENTRAL"
+            + q + " . Não é Possível Fazer a Requisição da Mesma para o Almoxarifado: " + q
+            + "ESTOQUE DE PRODUTOS ACABADOS" + q
+                                         << QMessageBox::Warning;
     QTest::newRow("8 produced after the movement date")
         << label("1000000047")
         << "Operação não permitida! A caixa 1000000047 está com Data Produção ("
@@ -279,8 +282,9 @@ void TestBarcodeReading::acceptedScanStoresTheItem()
         " codigo_unidade_digitada, valor_unitario, usuario, valor_total, codigo_empenho, origem, nome_terminal"
         " from kelta_ven.requisicao_produto_item where id_lote_entrada = 20");
     QCOMPARE(stored, QStringList{"1005\t14\t110\t12.5\t1\tKG\t10.75\tOPERADOR\t\t310201\tP\t" + readerWorkstation});
-    QCOMPARE(m_database->value("select id_requisicao_produto_item from kelta_ven.requisicao_produto_item"
-                               " where id_lote_entrada = 20")
+    QCOMPARE(m_database
+                 ->value("select id_requisicao_produto_item from kelta_ven.requisicao_produto_item"
+                         " where id_lote_entrada = 20")
                  .toInt(),
              5021);
 }
@@ -292,8 +296,9 @@ void TestBarcodeReading::sameBoxTwiceIsStoredOnce()
         scan(detail, exportLabel("1000000049"));
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
-    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_lote_entrada = 49").toInt(),
-             1);
+    QCOMPARE(
+        m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_lote_entrada = 49").toInt(),
+        1);
     // The second one reaches the error window, which shows the database's own text for it.
     QCOMPARE(m_errors->errors().size(), 1);
     QCOMPARE(m_database->value("select mensagem from kelta.mensagem_erro where instr(:erro, trecho) > 0",
@@ -408,8 +413,9 @@ void TestBarcodeReading::burstFromTheReaderLosesNothing()
     });
     QVERIFY(m_messages->texts().isEmpty());
     QVERIFY(m_errors->errors().isEmpty());
-    QCOMPARE(m_database->value("select count(distinct id_lote_entrada) from kelta_ven.requisicao_produto_item"
-                               " where id_requisicao_produto = 1005 and id_lote_entrada >= 1000")
+    QCOMPARE(m_database
+                 ->value("select count(distinct id_lote_entrada) from kelta_ven.requisicao_produto_item"
+                         " where id_requisicao_produto = 1005 and id_lote_entrada >= 1000")
                  .toInt(),
              boxes);
 }

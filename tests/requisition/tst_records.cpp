@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "requisition/RequisitionRecords.h"
+
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -41,10 +42,7 @@ void TestRecords::init()
                      "codigo_unidade_medida) values (1, 1001, 'PRODUTO', 1001, 'KG')");
 }
 
-void TestRecords::cleanup()
-{
-    m_database.reset();
-}
+void TestRecords::cleanup() { m_database.reset(); }
 
 void TestRecords::run(const QStringList &statement, const QVariantMap &params)
 {
@@ -57,23 +55,36 @@ void TestRecords::run(const QStringList &statement, const QVariantMap &params)
 
 QVariantMap TestRecords::header(double id) const
 {
-    return {{"id_requisicao_produto", id},     {"data_movimento", QDate(2026, 12, 15)},
-            {"codigo_almoxarifado", 2.0},      {"codigo_empresa", 1.0},
-            {"documento", "NF 10"},            {"observacao", "CONSUMO"},
-            {"codigo_tipo_movimentacao", 501.0}, {"especie", "REQ"},
-            {"data_aprovacao", QVariant()},    {"usuario_aprovacao", QVariant()},
-            {"id_tabela_pcp", QVariant()},     {"situacao", situacaoAberta}};
+    return {{"id_requisicao_produto", id},
+            {"data_movimento", QDate(2026, 12, 15)},
+            {"codigo_almoxarifado", 2.0},
+            {"codigo_empresa", 1.0},
+            {"documento", "NF 10"},
+            {"observacao", "CONSUMO"},
+            {"codigo_tipo_movimentacao", 501.0},
+            {"especie", "REQ"},
+            {"data_aprovacao", QVariant()},
+            {"usuario_aprovacao", QVariant()},
+            {"id_tabela_pcp", QVariant()},
+            {"situacao", situacaoAberta}};
 }
 
 QVariantMap TestRecords::item(double id, const QString &unit) const
 {
-    return {{"id_lote_entrada", QVariant()}, {"id_requisicao_produto_item", id},
-            {"id_requisicao_produto", 1.0},  {"sequencial_produto", 1.0},
-            {"codigo_objeto_custo", 100.0},  {"peso", 10.0},
-            {"quantidade", 3.0},             {"codigo_unidade_digitada", unit},
-            {"valor_unitario", 2.0},         {"usuario", "OPERADOR"},
-            {"valor_total", 20.0},           {"codigo_empenho", 310101.0},
-            {"origem", "P"},                 {"nome_terminal", "TERM01"}};
+    return {{"id_lote_entrada", QVariant()},
+            {"id_requisicao_produto_item", id},
+            {"id_requisicao_produto", 1.0},
+            {"sequencial_produto", 1.0},
+            {"codigo_objeto_custo", 100.0},
+            {"peso", 10.0},
+            {"quantidade", 3.0},
+            {"codigo_unidade_digitada", unit},
+            {"valor_unitario", 2.0},
+            {"usuario", "OPERADOR"},
+            {"valor_total", 20.0},
+            {"codigo_empenho", 310101.0},
+            {"origem", "P"},
+            {"nome_terminal", "TERM01"}};
 }
 
 void TestRecords::newHeaderIsOpen()
@@ -103,7 +114,8 @@ void TestRecords::closeAndReopen()
                            "data_fechamento is not null, data_reabertura is not null from kelta_ven.requisicao_produto";
     run(closeOrReopen(), {{"SITUACAO", situacaoFechada}, {"ID_REQUISICAO_PRODUTO", 1.0}});
     QCOMPARE(m_database->rows(stamps), QStringList{"F\tOPERADOR\t\t1\t0"});
-    const QDateTime closedAt = m_database->value("select data_fechamento from kelta_ven.requisicao_produto").toDateTime();
+    const QDateTime closedAt =
+        m_database->value("select data_fechamento from kelta_ven.requisicao_produto").toDateTime();
     QVERIFY(qAbs(closedAt.secsTo(QDateTime::currentDateTime())) < 5);
     run(closeOrReopen(), {{"SITUACAO", situacaoAberta}, {"ID_REQUISICAO_PRODUTO", 1.0}});
     QCOMPARE(m_database->rows(stamps), QStringList{"A\t\tOPERADOR\t0\t1"});
@@ -125,9 +137,12 @@ void TestRecords::itemWriters_data()
     QTest::addColumn<int>("writer");
     QTest::addColumn<QString>("typedUnit");
     QTest::addColumn<QString>("stored"); // unit, origin, terminal
-    QTest::newRow("detail window normalises the unit") << 0 << " kg " << "KG\tP\tTERM01";
-    QTest::newRow("pallet writer stores the unit as passed") << 1 << "kg" << "kg\t\t";
-    QTest::newRow("batch window normalises, no terminal") << 2 << "cx" << "CX\tP\t";
+    QTest::newRow("detail window normalises the unit") << 0 << " kg "
+                                                       << "KG\tP\tTERM01";
+    QTest::newRow("pallet writer stores the unit as passed") << 1 << "kg"
+                                                             << "kg\t\t";
+    QTest::newRow("batch window normalises, no terminal") << 2 << "cx"
+                                                          << "CX\tP\t";
 }
 
 void TestRecords::itemWriters()

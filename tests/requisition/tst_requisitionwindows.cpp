@@ -1,10 +1,7 @@
 // The requisition list and detail windows over the demo data, driven as a user would.
 
-#include "ErrorRecorder.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDatabase.h"
 #include "platform/db/StoredRowCheck.h"
@@ -17,6 +14,10 @@
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
 #include "services/U_Datamodule_Library.h"
+
+#include "ErrorRecorder.h"
+#include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "SharedLookups.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
@@ -33,9 +34,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <optional>
-
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace {
 
@@ -58,9 +59,9 @@ QColor rowBackground(DataGrid *grid, int row)
     QMap<QRgb, int> counts;
     for (int x = 0; x < image.width(); ++x)
         ++counts[image.pixel(x, y)];
-    return QColor(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-                                   [](const auto &a, const auto &b) { return a.second < b.second; })
-                      ->first);
+    return QColor(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](const auto &a, const auto &b) {
+                      return a.second < b.second;
+                  })->first);
 }
 
 // Stands in for a connection's busy timeout while it lives: `onBusy` runs each time a
@@ -158,7 +159,8 @@ private:
     double saveNewHeader();
     QVariant column(const QString &name, double requisition)
     {
-        return m_database->value("select " + name + " from kelta_ven.requisicao_produto where id_requisicao_produto = :id",
+        return m_database->value("select " + name
+                                     + " from kelta_ven.requisicao_produto where id_requisicao_produto = :id",
                                  {{"id", requisition}});
     }
 
@@ -345,10 +347,18 @@ void TestRequisitionWindows::warehouseBox_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("letters are refused") << "2a" << "2" << "Produtos Acabados" << QStringList{};
-    QTest::newRow("empty means every warehouse") << "" << "0" << "Todos" << QStringList{};
-    QTest::newRow("unknown warehouse") << "99" << "99" << "" << QStringList{"O Almoxarifado informado não existe!"};
-    QTest::newRow("another company's warehouse") << "10" << "10" << "" << QStringList{"O Almoxarifado informado não existe!"};
+    QTest::newRow("letters are refused") << "2a"
+                                         << "2"
+                                         << "Produtos Acabados" << QStringList{};
+    QTest::newRow("empty means every warehouse") << ""
+                                                 << "0"
+                                                 << "Todos" << QStringList{};
+    QTest::newRow("unknown warehouse") << "99"
+                                       << "99"
+                                       << "" << QStringList{"O Almoxarifado informado não existe!"};
+    QTest::newRow("another company's warehouse") << "10"
+                                                 << "10"
+                                                 << "" << QStringList{"O Almoxarifado informado não existe!"};
 }
 
 void TestRequisitionWindows::warehouseBox()
@@ -363,7 +373,8 @@ void TestRequisitionWindows::warehouseBox()
     QTest::keyClicks(m_list->edtAlmoxarifado, typed);
     QTest::keyClick(m_list->edtAlmoxarifado, Qt::Key_Return);
     QCOMPARE(m_list->edtAlmoxarifado->text(), text);
-    QVERIFY2(m_list->lblAlmoxarifado->text().toUpper().contains(label.toUpper()), qPrintable(m_list->lblAlmoxarifado->text()));
+    QVERIFY2(m_list->lblAlmoxarifado->text().toUpper().contains(label.toUpper()),
+             qPrintable(m_list->lblAlmoxarifado->text()));
     QCOMPARE(m_messages->texts(), messages);
 }
 
@@ -381,8 +392,9 @@ void TestRequisitionWindows::closedRowsAndTheCloseButton()
     select(1001);
     QCOMPARE(m_list->B_Fechar->text(), QString("&Reabrir"));
     const int row = m_list->MainTable.recNo();
-    QCOMPARE(m_list->cxGrid1->model()->data(m_list->cxGrid1->model()->index(row, 0), Qt::ForegroundRole).value<QColor>(),
-             QColor(Qt::darkGreen));
+    QCOMPARE(
+        m_list->cxGrid1->model()->data(m_list->cxGrid1->model()->index(row, 0), Qt::ForegroundRole).value<QColor>(),
+        QColor(Qt::darkGreen));
     select(1002);
     QCOMPARE(m_list->B_Fechar->text(), QString("&Fechar"));
 }
@@ -410,8 +422,9 @@ void TestRequisitionWindows::reopenNeedsTheRight()
     openList("APONTADOR");
     select(1001);
     QTest::mouseClick(m_list->B_Fechar, Qt::LeftButton);
-    QCOMPARE(m_messages->texts(), QStringList{"OPERAÇÃO NÃO PERMITIDA! O Usuário (APONTADOR) não possui permissão "
-                                              "para Reabrir a Requisição de Produtos. Por favor verifique"});
+    QCOMPARE(m_messages->texts(),
+             QStringList{"OPERAÇÃO NÃO PERMITIDA! O Usuário (APONTADOR) não possui permissão "
+                         "para Reabrir a Requisição de Produtos. Por favor verifique"});
     QCOMPARE(column("situacao", 1001).toString(), QString("F"));
 }
 
@@ -437,11 +450,12 @@ void TestRequisitionWindows::newHeaderWithTheKeyboard()
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Insert);
     QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->texts().join('|')));
     QVERIFY2(m_errors->errors().isEmpty(), qPrintable(m_errors->errors().join('|')));
-    QCOMPARE(m_database->rows("select situacao, codigo_empresa, codigo_almoxarifado, documento, codigo_tipo_movimentacao, "
-                              "especie, observacao, usuario_aprovacao from kelta_ven.requisicao_produto "
-                              "where id_requisicao_produto = :id",
-                              {{"id", created}}),
-             QStringList{"A\t1\t2\t4455\t501\tREQ\tCONSUMO DA LINHA\tOPERADOR"});
+    QCOMPARE(
+        m_database->rows("select situacao, codigo_empresa, codigo_almoxarifado, documento, codigo_tipo_movimentacao, "
+                         "especie, observacao, usuario_aprovacao from kelta_ven.requisicao_produto "
+                         "where id_requisicao_produto = :id",
+                         {{"id", created}}),
+        QStringList{"A\t1\t2\t4455\t501\tREQ\tCONSUMO DA LINHA\tOPERADOR"});
     QCOMPARE(column("data_movimento", created).toDateTime().date(), QDate::currentDate());
     QVERIFY(!column("data_aprovacao", created).isNull());
     QVERIFY(listed().contains(QString::number(created)));
@@ -457,7 +471,8 @@ void TestRequisitionWindows::headerChecks_data()
         << "505" << 0 << "A Espécie de Movimentação deve ser informada no Cadastro de Tipo de Movimentação!";
     QTest::newRow("leftover without production order") << "503" << 0 << "É Necessário Informar a Ordem de Produção!";
     QTest::newRow("one day past the limit")
-        << "501" << 6 << "A Data do Movimento não pode ultrapassar a quantidade de dias futuros! (parâmetros materiais)";
+        << "501" << 6
+        << "A Data do Movimento não pode ultrapassar a quantidade de dias futuros! (parâmetros materiais)";
     QTest::newRow("on the limit") << "501" << 5 << "";
 }
 
@@ -496,7 +511,8 @@ void TestRequisitionWindows::saveRestampsTheApproval()
     m_database->exec("update kelta_ven.requisicao_produto set usuario_aprovacao = 'ANTIGO', data_aprovacao = :d "
                      "where id_requisicao_produto = 1006",
                      {{"d", QDate(2026, 1, 1)}});
-    m_database->exec("update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 where id_requisicao_produto = 1006");
+    m_database->exec(
+        "update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 where id_requisicao_produto = 1006");
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     select(1006);
     whenModal([](QWidget *window) {
@@ -564,9 +580,10 @@ void TestRequisitionWindows::closedMeanwhileRefusesItemChanges()
     QCOMPARE(messages.size(), 2);
     QVERIFY(messages[0].startsWith("OPERAÇÃO NÃO PERMITIDA! Não é possivel alterar itens"));
     QVERIFY(messages[1].startsWith("OPERAÇÃO NÃO PERMITIDA! Não é possivel excluir itens"));
-    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
-                 .toInt(),
-             2);
+    QCOMPARE(
+        m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
+            .toInt(),
+        2);
 }
 
 void TestRequisitionWindows::twoMarkedItemsCannotBeChanged()
@@ -639,9 +656,10 @@ void TestRequisitionWindows::deleteMarkedItems()
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
     QCOMPARE(m_messages->texts(), QStringList{"Deseja Excluir o(s) Registro(s) Selecionado(s) ?"});
     QCOMPARE(left, 1);
-    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1003")
-                 .toInt(),
-             1);
+    QCOMPARE(
+        m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1003")
+            .toInt(),
+        1);
 }
 
 void TestRequisitionWindows::deleteHeader_data()
@@ -657,9 +675,10 @@ void TestRequisitionWindows::deleteHeader()
     QFETCH(double, requisition);
     QFETCH(bool, deleted);
     openList();
-    m_database->exec("insert into kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento, codigo_almoxarifado, "
-                     "codigo_empresa, codigo_tipo_movimentacao, especie, situacao) values (2000, trunc(sysdate), 2, 1, "
-                     "501, 'REQ', 'A')");
+    m_database->exec(
+        "insert into kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento, codigo_almoxarifado, "
+        "codigo_empresa, codigo_tipo_movimentacao, especie, situacao) values (2000, trunc(sysdate), 2, 1, "
+        "501, 'REQ', 'A')");
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     select(requisition);
     m_messages->answerNext(QMessageBox::Yes);
@@ -674,9 +693,12 @@ void TestRequisitionWindows::approvalStatusWithTheWorkflowOn_data()
     QTest::addColumn<double>("requisition");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("memoStart");
-    QTest::newRow("awaiting") << 1002.0 << "Aguardando Aprovação" << "";
-    QTest::newRow("approved") << 1003.0 << "Aprovada" << "Data Aprovação: ";
-    QTest::newRow("rejected") << 1004.0 << "Reprovada" << "";
+    QTest::newRow("awaiting") << 1002.0 << "Aguardando Aprovação"
+                              << "";
+    QTest::newRow("approved") << 1003.0 << "Aprovada"
+                              << "Data Aprovação: ";
+    QTest::newRow("rejected") << 1004.0 << "Reprovada"
+                              << "";
 }
 
 void TestRequisitionWindows::approvalStatusWithTheWorkflowOn()
@@ -797,7 +819,8 @@ void TestRequisitionWindows::passingThroughReadOnlyFieldsChangesNothing_data()
 {
     QTest::addColumn<QString>("setUp");
     // Requisition 1006: warehouse 2, movement type 504 (no approval).
-    QTest::newRow("warehouse made inactive") << "update kelta_mat.almoxarifado set ativo = 0 where codigo_almoxarifado = 2";
+    QTest::newRow("warehouse made inactive")
+        << "update kelta_mat.almoxarifado set ativo = 0 where codigo_almoxarifado = 2";
     QTest::newRow("type outside the approval workflow") << "update kelta.config_kelta set utiliza_wf_producao = 1";
 }
 
@@ -859,8 +882,9 @@ void TestRequisitionWindows::refusedDeleteKeepsTheRecordCurrent()
     // A second Ctrl+Del is refused again; the neighbour is untouched.
     m_messages->answerNext(QMessageBox::Yes);
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto where id_requisicao_produto "
-                               "in (1001, 1002, 1003)")
+    QCOMPARE(m_database
+                 ->value("select count(*) from kelta_ven.requisicao_produto where id_requisicao_produto "
+                         "in (1001, 1002, 1003)")
                  .toInt(),
              3);
 }
@@ -869,12 +893,14 @@ void TestRequisitionWindows::closedRequisitionIsNeverWritten()
 {
     openList();
     select(1001);
-    const QStringList before = m_database->rows("select * from kelta_ven.requisicao_produto where id_requisicao_produto = 1001");
+    const QStringList before =
+        m_database->rows("select * from kelta_ven.requisicao_produto where id_requisicao_produto = 1001");
     const QVariant headers = m_database->value("select count(*) from kelta_ven.requisicao_produto");
     bool novoEnabled = true;
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
-        novoEnabled = detail->B_Novo->isEnabled() || detail->Novo1->isEnabled() || detail->SelecionarTodos1->isEnabled();
+        novoEnabled =
+            detail->B_Novo->isEnabled() || detail->Novo1->isEnabled() || detail->SelecionarTodos1->isEnabled();
         QTest::keyClick(detail->cxDBDateEdit1, Qt::Key_Insert);
         detail->cxGrid1->view()->setFocus();
         QTest::keyClick(detail->cxGrid1->view(), Qt::Key_M, Qt::AltModifier);
@@ -926,9 +952,10 @@ void TestRequisitionWindows::insInTheItemGridAddsAnItem()
     });
     QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
     QCOMPARE(opened, QString("F_RequisicaoProdutoItem"));
-    QCOMPARE(m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
-                 .toInt(),
-             2);
+    QCOMPARE(
+        m_database->value("select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002")
+            .toInt(),
+        2);
 }
 
 void TestRequisitionWindows::readOnlyOpeningLeavesTheItemWindowAlone()
@@ -994,9 +1021,15 @@ void TestRequisitionWindows::batchButtonChecksAndSavesTheHeader_data()
     QTest::addColumn<QString>("warehouse");
     QTest::addColumn<QString>("movementType");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no warehouse") << "" << "501" << "Almoxarifado deve ser informado.";
-    QTest::newRow("no movement type") << "2" << "" << "Tipo Movimentação deve ser informado.";
-    QTest::newRow("header saved first") << "2" << "501" << "";
+    QTest::newRow("no warehouse") << ""
+                                  << "501"
+                                  << "Almoxarifado deve ser informado.";
+    QTest::newRow("no movement type") << "2"
+                                      << ""
+                                      << "Tipo Movimentação deve ser informado.";
+    QTest::newRow("header saved first") << "2"
+                                        << "501"
+                                        << "";
 }
 
 void TestRequisitionWindows::batchButtonChecksAndSavesTheHeader()
@@ -1132,7 +1165,8 @@ void TestRequisitionWindows::headerChangedByAnotherTerminalIsNotOverwritten()
     openList();
     // Without items the document may be changed.
     m_database->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
-    m_database->exec("update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 where id_requisicao_produto = 1006");
+    m_database->exec(
+        "update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 where id_requisicao_produto = 1006");
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     select(1006);
     const auto other = m_database->anotherTerminal();
@@ -1165,7 +1199,8 @@ void TestRequisitionWindows::failedNovoLeavesNoRow()
     // Another terminal writes to the sequence's file and keeps its lock past the wait.
     const auto other = m_database->anotherTerminal();
     other->db().startTransaction();
-    other->exec("update kelta_ven.sequence_state set last_value = last_value where sequence_name = 'sq_requisicao_produto'");
+    other->exec(
+        "update kelta_ven.sequence_state set last_value = last_value where sequence_name = 'sq_requisicao_produto'");
     std::optional<BusyHandler> waitRunsOut(std::in_place, m_database->connectionName(), [] { return false; });
     bool detailOpened = false;
     ModalWatcher unexpected([&](QWidget *window) {
@@ -1196,7 +1231,8 @@ void TestRequisitionWindows::novoWaitingForAnotherTerminalShowsTheWaitCursor()
     openList();
     const auto other = m_database->anotherTerminal();
     other->db().startTransaction();
-    other->exec("update kelta_ven.sequence_state set last_value = last_value where sequence_name = 'sq_requisicao_produto'");
+    other->exec(
+        "update kelta_ven.sequence_state set last_value = last_value where sequence_name = 'sq_requisicao_produto'");
     // While Novo waits for the lock, the other terminal ends its write.
     QList<std::optional<Qt::CursorShape>> cursorsWhileWaiting;
     BusyHandler waiting(m_database->connectionName(), [&] {

@@ -5,13 +5,14 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
-#include "ModuleFixture.h"
 #include "platform/ui/C_Form5.h"
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
 #include "services/U_Erro.h"
 #include "services/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include "ModuleFixture.h"
 #include "ShortcutAudit.h"
 
 #include <QtTest>
@@ -37,8 +38,16 @@ void TestShortcuts::noKeyReachesTwoCommands()
         TF_Erro errorWindow;
         TF_ProcessarContabilizacaoInconsistencia inconsistencies;
         TF_Single_Form5 singleForm;
-        const QList<QWidget *> windows{&list, list.detail(), list.detail()->F_RequisicaoProdutoItem, &filter, &lookup,
-                                       &wordLookup, &lookup5, &multiSelect, &errorWindow, &inconsistencies,
+        const QList<QWidget *> windows{&list,
+                                       list.detail(),
+                                       list.detail()->F_RequisicaoProdutoItem,
+                                       &filter,
+                                       &lookup,
+                                       &wordLookup,
+                                       &lookup5,
+                                       &multiSelect,
+                                       &errorWindow,
+                                       &inconsistencies,
                                        &singleForm};
         QStringList clashes;
         for (QWidget *window : windows)

@@ -1,7 +1,5 @@
 // The error window and the accounting-inconsistency list.
 
-#include "ModalWatcher.h"
-#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataGrid.h"
@@ -9,6 +7,9 @@
 #include "services/U_Datamodule_Library.h"
 #include "services/U_Erro.h"
 #include "services/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include "ModalWatcher.h"
+#include "ModuleFixture.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -99,9 +100,12 @@ void TestErrorWindow::showsTheDatabasesText_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("registered text") << "UNIQUE constraint failed: t.id" << "Registro já existe.";
-    QTest::newRow("application error") << "ORA-20001: Almoxarifado bloqueado." << "Almoxarifado bloqueado.";
-    QTest::newRow("the word in lower case is an ordinary error") << "ctb_online falhou" << "ctb_online falhou";
+    QTest::newRow("registered text") << "UNIQUE constraint failed: t.id"
+                                     << "Registro já existe.";
+    QTest::newRow("application error") << "ORA-20001: Almoxarifado bloqueado."
+                                       << "Almoxarifado bloqueado.";
+    QTest::newRow("the word in lower case is an ordinary error") << "ctb_online falhou"
+                                                                 << "ctb_online falhou";
 }
 
 void TestErrorWindow::showsTheDatabasesText()

@@ -1,9 +1,10 @@
 // The one-shot database questions and workstation facts every window relies on.
 
-#include "ModuleFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
+
+#include "ModuleFixture.h"
 #include "TestDatabase.h"
 
 #include <QBuffer>
@@ -92,10 +93,7 @@ void TestHelpers::init()
                      {{"logo", pngLogo()}});
 }
 
-void TestHelpers::cleanup()
-{
-    m_database.reset();
-}
+void TestHelpers::cleanup() { m_database.reset(); }
 
 void TestHelpers::nomeEmpresa_data()
 {
@@ -148,10 +146,7 @@ void TestHelpers::logotipoSwallowsFailures()
     QVERIFY(LogotipoEmpresa().isNull());
 }
 
-void TestHelpers::usuarioBanco()
-{
-    QCOMPARE(UsuarioBanco(), QString("OPERADOR"));
-}
+void TestHelpers::usuarioBanco() { QCOMPARE(UsuarioBanco(), QString("OPERADOR")); }
 
 void TestHelpers::buscaValor_data()
 {
@@ -161,8 +156,8 @@ void TestHelpers::buscaValor_data()
     QTest::newRow("number key bound as text") << QVariant(2.0) << "" << QVariant("Filial Sul");
     QTest::newRow("text key") << QVariant("1") << "" << QVariant("Frigorífico Kelta");
     QTest::newRow("not found is null") << QVariant(5.0) << "" << QVariant();
-    QTest::newRow("extra condition keeps the row") << QVariant(1.0) << "logotipo is not null"
-                                                   << QVariant("Frigorífico Kelta");
+    QTest::newRow("extra condition keeps the row")
+        << QVariant(1.0) << "logotipo is not null" << QVariant("Frigorífico Kelta");
     QTest::newRow("extra condition drops the row") << QVariant(2.0) << "logotipo is not null" << QVariant();
     QTest::newRow("extra condition with OR stays inside its parentheses")
         << QVariant(2.0) << "1 = 0 or 1 = 1" << QVariant("Filial Sul");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/U_Datamodule_Library.h"
+
 #include "TestDatabase.h"
 
 // A private test database with the module's data module on it, as DBSync leaves them: the
@@ -9,8 +10,8 @@
 class ModuleFixture : public TestDatabase
 {
 public:
-    explicit ModuleFixture(Content content = EmptySchema, const QString &user = QStringLiteral("OPERADOR")) :
-        TestDatabase(content, user)
+    explicit ModuleFixture(Content content = EmptySchema, const QString &user = QStringLiteral("OPERADOR"))
+        : TestDatabase(content, user)
     {
         DataModule_Library = new TDataModule_Library(QString());
         DataModule_Library->Database1.adopt(connectionName());

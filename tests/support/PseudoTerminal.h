@@ -4,12 +4,12 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 // A pseudo-terminal pair: a port opens the device end (`devicePath`) as it opens a serial

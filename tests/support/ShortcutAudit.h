@@ -58,8 +58,8 @@ inline QList<Binding> bindingsOf(QWidget *window)
         for (QAction *action : widget->actions()) {
             if (action->shortcut().isEmpty())
                 continue;
-            const bool windowWide = action->shortcutContext() == Qt::WindowShortcut
-                || action->shortcutContext() == Qt::ApplicationShortcut;
+            const bool windowWide =
+                action->shortcutContext() == Qt::WindowShortcut || action->shortcutContext() == Qt::ApplicationShortcut;
             bindings.append({action->shortcut(), action->objectName(), windowWide ? nullptr : widget,
                              !windowWide && takesKeyFirst(widget, action->shortcut())});
         }

@@ -14,8 +14,8 @@ namespace {
 QString templateFolder(TestDatabase::Content content)
 {
     static QTemporaryDir templates;
-    const QString folder = templates.filePath(content == TestDatabase::DemoData ? QStringLiteral("demo")
-                                                                                : QStringLiteral("empty"));
+    const QString folder =
+        templates.filePath(content == TestDatabase::DemoData ? QStringLiteral("demo") : QStringLiteral("empty"));
     if (!HostDatabase::exists(folder))
         HostDatabase::create(folder, {content == TestDatabase::DemoData, TestDatabase::rolePassword()});
     return folder;
@@ -29,10 +29,7 @@ void bind(Query &query, const QVariantMap &params)
 
 } // namespace
 
-QString TestDatabase::rolePassword()
-{
-    return QStringLiteral("TESTROLEPASSWORD0123456789ABC");
-}
+QString TestDatabase::rolePassword() { return QStringLiteral("TESTROLEPASSWORD0123456789ABC"); }
 
 TestDatabase::TestDatabase(Content content, const QString &user)
 {
@@ -45,10 +42,7 @@ TestDatabase::TestDatabase(Content content, const QString &user)
     connect(user);
 }
 
-TestDatabase::TestDatabase(const SameFolder &same) : m_folder(same.folder)
-{
-    connect(same.user);
-}
+TestDatabase::TestDatabase(const SameFolder &same) : m_folder(same.folder) { connect(same.user); }
 
 std::unique_ptr<TestDatabase> TestDatabase::anotherTerminal(const QString &user) const
 {

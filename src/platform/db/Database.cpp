@@ -1,7 +1,6 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/BusyCursor.h"
-
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/EmbeddedDatabase.h"
@@ -61,8 +60,8 @@ void Database::open()
 {
     if (m_connected)
         return;
-    const QString driver = param(QStringLiteral("SQL DRIVER")).isEmpty() ? QStringLiteral("QOCI")
-                                                                          : param(QStringLiteral("SQL DRIVER"));
+    const QString driver =
+        param(QStringLiteral("SQL DRIVER")).isEmpty() ? QStringLiteral("QOCI") : param(QStringLiteral("SQL DRIVER"));
     const QString name = QStringLiteral("%1-own").arg(m_alias);
     if (driver == QLatin1String("QSQLITE")) {
         EmbeddedDatabase::open(name, param(QStringLiteral("SERVER NAME")), param(QStringLiteral("USER NAME")));
@@ -191,10 +190,7 @@ void Database::attachQuery(Query *query)
         m_openQueries.append(query);
 }
 
-void Database::detachQuery(Query *query)
-{
-    m_openQueries.removeOne(query);
-}
+void Database::detachQuery(Query *query) { m_openQueries.removeOne(query); }
 
 void Database::attachDataset(Dataset *dataset)
 {
@@ -202,15 +198,9 @@ void Database::attachDataset(Dataset *dataset)
         m_openDatasets.append(dataset);
 }
 
-void Database::detachDataset(Dataset *dataset)
-{
-    m_openDatasets.removeOne(dataset);
-}
+void Database::detachDataset(Dataset *dataset) { m_openDatasets.removeOne(dataset); }
 
-Transaction::Transaction(Database &db) : m_db(db)
-{
-    m_db.startTransaction();
-}
+Transaction::Transaction(Database &db) : m_db(db) { m_db.startTransaction(); }
 
 Transaction::~Transaction()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <stdexcept>
 
 // A failure reported by the database engine. The message is the engine's own text,
@@ -8,8 +9,8 @@
 class DatabaseError : public std::runtime_error
 {
 public:
-    explicit DatabaseError(const QString &engineText)
-        : std::runtime_error(engineText.toStdString()), m_text(engineText) {}
+    explicit DatabaseError(const QString &engineText) : std::runtime_error(engineText.toStdString()), m_text(engineText)
+    {}
 
     const QString &text() const { return m_text; }
 

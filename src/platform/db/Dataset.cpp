@@ -14,7 +14,7 @@ const QString oldPrefix = QStringLiteral("OLD_");
 // Frees rows on a worker thread, so that a reload reads and shows its new rows without
 // waiting for the old ones to be freed. Their values are shared with nothing else that could
 // change them, and the application waits for the worker before it ends.
-template<typename Rows>
+template <typename Rows>
 void releaseElsewhere(Rows &rows)
 {
     if (rows.isEmpty())
@@ -205,10 +205,7 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
     return false;
 }
 
-Dataset::Bookmark Dataset::bookmark() const
-{
-    return m_current < 0 ? 0 : currentRow().id;
-}
+Dataset::Bookmark Dataset::bookmark() const { return m_current < 0 ? 0 : currentRow().id; }
 
 bool Dataset::gotoBookmark(Bookmark bookmark)
 {
@@ -265,10 +262,7 @@ void Dataset::setLargeObject(const QString &name, const QByteArray &value)
     m_fields[index].setModified(true);
 }
 
-QVariant Dataset::valueAt(int row, int column) const
-{
-    return value(m_rows[m_visible[row]].values, column);
-}
+QVariant Dataset::valueAt(int row, int column) const { return value(m_rows[m_visible[row]].values, column); }
 
 QVariant Dataset::value(const QVariantList &values, int column) const
 {
@@ -277,10 +271,7 @@ QVariant Dataset::value(const QVariantList &values, int column) const
     return m_db.dialect().fromEngine(values.value(column), m_fields[column].type());
 }
 
-Dataset::RowStatus Dataset::statusAt(int row) const
-{
-    return m_rows[m_visible[row]].status;
-}
+Dataset::RowStatus Dataset::statusAt(int row) const { return m_rows[m_visible[row]].status; }
 
 void Dataset::append()
 {
@@ -412,9 +403,9 @@ void Dataset::applyUpdates()
 
 void Dataset::applyRow(Row &row)
 {
-    const QStringList &statement = row.status == RowStatus::Inserted   ? m_updateObject.insertSql
-                                   : row.status == RowStatus::Modified ? m_updateObject.modifySql
-                                                                       : m_updateObject.deleteSql;
+    const QStringList &statement = row.status == RowStatus::Inserted ? m_updateObject.insertSql
+        : row.status == RowStatus::Modified                          ? m_updateObject.modifySql
+                                                                     : m_updateObject.deleteSql;
     if (row.status != RowStatus::Inserted)
         verifyStoredRow(row, statement);
     Query query(m_db);

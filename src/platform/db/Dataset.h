@@ -171,7 +171,11 @@ private:
     const QVariantList *storedValues(const Row &row) const;
     // Throws when the stored row no longer holds those values.
     void verifyStoredRow(const Row &row, const QStringList &statement);
-    void run(const Hook &hook) { if (hook) hook(*this); }
+    void run(const Hook &hook)
+    {
+        if (hook)
+            hook(*this);
+    }
     Row newRow();
 
     Database &m_db;

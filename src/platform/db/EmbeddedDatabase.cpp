@@ -47,15 +47,9 @@ QString existingFileUri(const QString &path)
         + QLatin1String("?mode=rw");
 }
 
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
-}
+QString quoted(const QString &text) { return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\''; }
 
-[[noreturn]] void refuse(const QString &message)
-{
-    throw DatabaseError(message);
-}
+[[noreturn]] void refuse(const QString &message) { throw DatabaseError(message); }
 
 // What an engine failure on `file` means to the person who has to mend it.
 QString causeOf(int code, const QString &engineText)
@@ -157,7 +151,8 @@ void checkFile(const QString &path)
         refuse(QStringLiteral("The database file %1 is empty: it holds none of the database's tables.").arg(path));
     if (!info.isReadable() || !info.isWritable())
         refuse(QStringLiteral("The database file %1 is read-only or not readable; you need permission to read "
-                              "and write it.").arg(path));
+                              "and write it.")
+                   .arg(path));
     sqlite3 *engine = nullptr;
     int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &engine, SQLITE_OPEN_READWRITE, nullptr);
     if (code == SQLITE_OK) {
@@ -224,7 +219,8 @@ void checkFolder(const QString &folder)
         refuse(QStringLiteral("There is no database folder %1.").arg(folder));
     if (!info.isWritable())
         refuse(QStringLiteral("The database folder %1 is read-only: the database writes its journal there "
-                              "while it saves.").arg(folder));
+                              "while it saves.")
+                   .arg(folder));
     const QDir dir(info.absoluteFilePath());
     checkJournals(dir);
     for (const QString &file : fileNames())

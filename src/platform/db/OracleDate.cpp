@@ -15,10 +15,10 @@ namespace {
 const QStringList &supportedElements()
 {
     static const QStringList elements = [] {
-        QStringList names{"SYYYY", "YYYY", "Y,YYY", "YYY", "YY", "Y", "RRRR", "RR", "IYYY", "IW", "MONTH", "MON",
-                          "MM", "RM", "DAY", "DDD", "DD", "DY", "D", "HH24", "HH12", "HH", "MI", "SSSSS", "SS",
-                          "AM", "PM", "A.M.", "P.M.", "AD", "BC", "A.D.", "B.C.", "Q", "WW", "W", "J", "CC", "SCC",
-                          "FM", "FX"};
+        QStringList names{"SYYYY", "YYYY",  "Y,YYY", "YYY", "YY",  "Y",    "RRRR", "RR", "IYYY", "IW",   "MONTH",
+                          "MON",   "MM",    "RM",    "DAY", "DDD", "DD",   "DY",   "D",  "HH24", "HH12", "HH",
+                          "MI",    "SSSSS", "SS",    "AM",  "PM",  "A.M.", "P.M.", "AD", "BC",   "A.D.", "B.C.",
+                          "Q",     "WW",    "W",     "J",   "CC",  "SCC",  "FM",   "FX"};
         return names;
     }();
     return elements;
@@ -27,8 +27,8 @@ const QStringList &supportedElements()
 // Valid in Oracle's models, not carried out here.
 const QStringList &unsupportedElements()
 {
-    static const QStringList elements{"YEAR", "SYEAR", "SPTH", "THSP", "SP", "TH", "FF", "TZH", "TZM", "TZR", "TZD",
-                                      "TS", "DS", "DL", "EE", "E", "X", "IYY", "IY", "I"};
+    static const QStringList elements{"YEAR", "SYEAR", "SPTH", "THSP", "SP", "TH", "FF", "TZH", "TZM", "TZR",
+                                      "TZD",  "TS",    "DS",   "DL",   "EE", "E",  "X",  "IYY", "IY",  "I"};
     return elements;
 }
 
@@ -109,8 +109,8 @@ double julianDay(const QDate &date) { return double(date.toJulianDay()); }
 
 bool isDateField(const QString &element)
 {
-    return !QStringList{"HH24", "HH12", "HH", "MI", "SS", "SSSSS", "AM", "PM", "A.M.", "P.M.", "FM", "FX"}
-                .contains(element);
+    return !QStringList{"HH24", "HH12", "HH", "MI", "SS", "SSSSS", "AM", "PM", "A.M.", "P.M.", "FM", "FX"}.contains(
+        element);
 }
 
 // Reads TO_DATE's input, one model element after the other.
@@ -230,7 +230,8 @@ QString format(double dayNumber, const QString &model)
         else if (e == QLatin1String("SYYYY"))
             text += (date.year() < 0 ? u'-' : u' ') + QString::number(std::abs(date.year())).rightJustified(4, u'0');
         else if (e == QLatin1String("Y,YYY"))
-            text += QString::number(date.year() / 1000) + u',' + QString::number(date.year() % 1000).rightJustified(3, u'0');
+            text += QString::number(date.year() / 1000) + u','
+                + QString::number(date.year() % 1000).rightJustified(3, u'0');
         else if (e == QLatin1String("YYY"))
             number(date.year() % 1000, 3);
         else if (e == QLatin1String("YY") || e == QLatin1String("RR"))
@@ -508,7 +509,7 @@ double monthsBetween(double later, double earlier)
     if (a.date().day() == b.date().day() || bothLast)
         return months;
     const double seconds = (a.date().day() - b.date().day()) * 86400.0
-                         + (a.time().msecsSinceStartOfDay() - b.time().msecsSinceStartOfDay()) / 1000.0;
+        + (a.time().msecsSinceStartOfDay() - b.time().msecsSinceStartOfDay()) / 1000.0;
     return months + seconds / (31 * 86400.0);
 }
 

@@ -11,10 +11,7 @@ QList<EngineStatement> OracleDialect::translate(const QString &oracleSql) const
     return {EngineStatement{oracleSql, sqlParameterNames(tokenizeSql(oracleSql)), false}};
 }
 
-QVariant OracleDialect::toEngine(const QVariant &value) const
-{
-    return value;
-}
+QVariant OracleDialect::toEngine(const QVariant &value) const { return value; }
 
 QList<EngineColumn> OracleDialect::columns(const QSqlQuery &query, const QString &) const
 {

@@ -28,10 +28,7 @@ bool isNull(sqlite3_value *value)
     return sqlite3_value_type(value) == SQLITE_TEXT && sqlite3_value_bytes(value) == 0;
 }
 
-bool anyNull(int argc, sqlite3_value **argv)
-{
-    return std::any_of(argv, argv + argc, isNull);
-}
+bool anyNull(int argc, sqlite3_value **argv) { return std::any_of(argv, argv + argc, isNull); }
 
 bool isNumeric(sqlite3_value *value)
 {
@@ -482,8 +479,8 @@ void isUtf8(sqlite3_context *context, int, sqlite3_value **argv)
     }
     // Stateless: a sequence cut off at the end is an error, not the start of more input.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = decoder(QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
-                                                   sqlite3_value_bytes(argv[0])));
+    const QString decoded = decoder(
+        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])));
     sqlite3_result_int(context, decoder.hasError() ? 0 : 1);
 }
 
@@ -555,7 +552,8 @@ void nextval(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3 *engine = sqlite3_context_db_handle(context);
     const QByteArray sql = QStringLiteral("UPDATE %1.sequence_state SET last_value = last_value + increment_by "
                                           "WHERE sequence_name = ?1 RETURNING last_value")
-                               .arg(schema).toUtf8();
+                               .arg(schema)
+                               .toUtf8();
     SqliteStatement statement(engine, sql.constData());
     if (!statement.ok())
         throw OracleError(QStringLiteral("ORA-02289: sequence does not exist"));

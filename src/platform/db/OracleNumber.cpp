@@ -85,17 +85,14 @@ struct NumberModel
     bool fillMode = false;
     bool blankZero = false;
     Sign sign = Sign::Leading;
-    QString currency;        // $, L or C: before the digits
-    QString integerPart;     // 9, 0 and group separators as printed
-    QString fractionPart;    // 9 and 0
+    QString currency;     // $, L or C: before the digits
+    QString integerPart;  // 9, 0 and group separators as printed
+    QString fractionPart; // 9 and 0
     bool hasDecimalMark = false;
     QChar decimalMark;
 };
 
-[[noreturn]] void invalidModel()
-{
-    throw OracleError(QStringLiteral("ORA-01481: invalid number format model"));
-}
+[[noreturn]] void invalidModel() { throw OracleError(QStringLiteral("ORA-01481: invalid number format model")); }
 
 NumberModel parseModel(const QString &model)
 {
@@ -110,7 +107,8 @@ NumberModel parseModel(const QString &model)
         const QChar c = upper[i];
         for (const char *element : {"EEEE", "RN", "TM", "V", "X", "U"}) {
             if (rest.startsWith(QLatin1String(element)))
-                throw OracleError::unsupported(QStringLiteral("the number format element %1").arg(QLatin1String(element)));
+                throw OracleError::unsupported(
+                    QStringLiteral("the number format element %1").arg(QLatin1String(element)));
         }
         if (rest.startsWith(QLatin1String("FM"))) {
             if (i != 0)
@@ -134,7 +132,7 @@ NumberModel parseModel(const QString &model)
                 invalidModel();
             // Ten characters are kept for the local currency symbol, blank-padded on its left.
             parsed.currency = c == u'$' ? QStringLiteral("$")
-                            : c == u'L' ? QString::fromUtf8(SessionNls::currency).rightJustified(10, u' ')
+                : c == u'L'             ? QString::fromUtf8(SessionNls::currency).rightJustified(10, u' ')
                                         : QString::fromLatin1(SessionNls::isoCurrency);
             ++i;
         } else if (c == u'B') {
@@ -165,10 +163,7 @@ NumberModel parseModel(const QString &model)
 
 bool isDigitPosition(QChar c) { return c == u'9' || c == u'0'; }
 
-qsizetype digitPositions(const QString &part)
-{
-    return std::count_if(part.begin(), part.end(), isDigitPosition);
-}
+qsizetype digitPositions(const QString &part) { return std::count_if(part.begin(), part.end(), isDigitPosition); }
 
 // The integer part laid over the model's positions: 0 forces the zeros from its place on,
 // a separator shows only between printed digits.
@@ -286,9 +281,9 @@ QString parse(const QString &text)
     if (trimmed.startsWith(u'+'))
         trimmed.remove(0, 1);
     if (!trimmed.contains(u'e', Qt::CaseInsensitive))
-        return join(split(trimmed.startsWith(u'.') ? u'0' + trimmed
-                                                   : trimmed.startsWith(QLatin1String("-.")) ? trimmed.insert(1, u'0')
-                                                                                             : trimmed));
+        return join(split(trimmed.startsWith(u'.')                      ? u'0' + trimmed
+                              : trimmed.startsWith(QLatin1String("-.")) ? trimmed.insert(1, u'0')
+                                                                        : trimmed));
     return decimalText(trimmed.toDouble());
 }
 

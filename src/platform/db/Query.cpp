@@ -1,7 +1,6 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/BusyCursor.h"
-
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 
@@ -29,7 +28,6 @@ void runOnConnection(Database &db, const QString &sql)
     if (!query.exec(sql))
         throw engineError(query);
 }
-
 
 // A savepoint around the statements of one block: released when they all succeed, rolled
 // back to when one fails (leaving any enclosing transaction as it was).
@@ -65,10 +63,7 @@ private:
 
 Query::Query(Database &db) : m_db(db) {}
 
-Query::~Query()
-{
-    close();
-}
+Query::~Query() { close(); }
 
 void Query::open()
 {
@@ -76,15 +71,9 @@ void Query::open()
     next();
 }
 
-void Query::openUnread()
-{
-    run(true);
-}
+void Query::openUnread() { run(true); }
 
-void Query::exec()
-{
-    run(false);
-}
+void Query::exec() { run(false); }
 
 void Query::run(bool returnsRows)
 {

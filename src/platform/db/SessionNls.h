@@ -7,19 +7,19 @@
 // in one place, for every built-in that prints or reads numbers and dates.
 namespace SessionNls {
 
-inline constexpr char16_t decimalMark = u',';           // NLS_NUMERIC_CHARACTERS = ',.'
+inline constexpr char16_t decimalMark = u','; // NLS_NUMERIC_CHARACTERS = ',.'
 inline constexpr char16_t groupMark = u'.';
-inline constexpr auto dateModel = "DD/MM/YYYY";          // NLS_DATE_FORMAT
-inline constexpr auto currency = "R$";                   // NLS_CURRENCY
-inline constexpr auto isoCurrency = "BRL";               // NLS_ISO_CURRENCY = BRAZIL
+inline constexpr auto dateModel = "DD/MM/YYYY"; // NLS_DATE_FORMAT
+inline constexpr auto currency = "R$";          // NLS_CURRENCY
+inline constexpr auto isoCurrency = "BRL";      // NLS_ISO_CURRENCY = BRAZIL
 // NLS_TERRITORY = BRAZIL: weeks start on Sunday, so the element D of a Sunday is 1.
-inline constexpr int firstDayOfWeek = 7;                 // Qt's day number of Sunday
+inline constexpr int firstDayOfWeek = 7; // Qt's day number of Sunday
 
 // NLS_DATE_LANGUAGE = BRAZILIAN PORTUGUESE.
 inline const QStringList &monthNames()
 {
-    static const QStringList names{"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
-                                   "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+    static const QStringList names{"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
+                                   "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
     return names;
 }
 inline const QStringList &monthAbbreviations()
@@ -30,8 +30,8 @@ inline const QStringList &monthAbbreviations()
 // From Sunday.
 inline const QStringList &dayNames()
 {
-    static const QStringList names{"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA",
-                                   "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"};
+    static const QStringList names{"DOMINGO",      "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA",
+                                   "QUINTA-FEIRA", "SEXTA-FEIRA",   "SÁBADO"};
     return names;
 }
 inline const QStringList &dayAbbreviations()

@@ -69,9 +69,8 @@ SqlToken::Kind classify(const QString &sql, qsizetype i, qsizetype &length)
         length = runLength(sql, i, [](QChar ch) { return ch.isDigit() || ch == u'.'; });
         return SqlToken::Number;
     }
-    static const QLatin1String pairs[] = {QLatin1String("||"), QLatin1String("<="),
-                                          QLatin1String(">="), QLatin1String("<>"),
-                                          QLatin1String("!="), QLatin1String(":=")};
+    static const QLatin1String pairs[] = {QLatin1String("||"), QLatin1String("<="), QLatin1String(">="),
+                                          QLatin1String("<>"), QLatin1String("!="), QLatin1String(":=")};
     for (const auto &pair : pairs) {
         if (QStringView(sql).mid(i, 2) == pair) {
             length = 2;

@@ -8,12 +8,11 @@ namespace {
 // Words that stand before an operand or a parenthesis without being a name or a function.
 bool isKeyword(const SqlToken &token)
 {
-    static const QSet<QString> keywords{"SELECT", "WHERE", "AND",  "OR",     "NOT",      "IN",     "EXISTS",
-                                        "THEN",   "ELSE",  "WHEN", "ON",     "BY",       "VALUES", "AS",
-                                        "FROM",   "SET",   "CASE", "HAVING", "LIKE",     "IS",     "BETWEEN",
-                                        "ALL",    "ANY",   "SOME", "UNION",  "DISTINCT", "RETURN", "INTO",
-                                        "USING",  "PRIOR", "EXCEPT", "MINUS", "INTERSECT", "ESCAPE", "JOIN",
-                                        "WITH",   "END"};
+    static const QSet<QString> keywords{
+        "SELECT",  "WHERE", "AND",       "OR",     "NOT",   "IN",       "EXISTS", "THEN",   "ELSE",  "WHEN",
+        "ON",      "BY",    "VALUES",    "AS",     "FROM",  "SET",      "CASE",   "HAVING", "LIKE",  "IS",
+        "BETWEEN", "ALL",   "ANY",       "SOME",   "UNION", "DISTINCT", "RETURN", "INTO",   "USING", "PRIOR",
+        "EXCEPT",  "MINUS", "INTERSECT", "ESCAPE", "JOIN",  "WITH",     "END"};
     return token.kind == SqlToken::Word && keywords.contains(token.text.toUpper());
 }
 
@@ -153,8 +152,8 @@ qsizetype operandStart(const SqlTokens &tokens, qsizetype last)
     if (start < 0)
         return -1;
     // Unary signs: a sign that follows no operand.
-    for (qsizetype sign = previousSolid(tokens, start); sign >= 0 && isSign(tokens[sign])
-                                                      && !endsOperand(tokens, previousSolid(tokens, sign));
+    for (qsizetype sign = previousSolid(tokens, start);
+         sign >= 0 && isSign(tokens[sign]) && !endsOperand(tokens, previousSolid(tokens, sign));
          sign = previousSolid(tokens, sign))
         start = sign;
     return start;

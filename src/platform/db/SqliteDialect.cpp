@@ -3,8 +3,8 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/OracleFunctions.h"
-#include "platform/db/SqliteEngine.h"
 #include "platform/db/SqlOperands.h"
+#include "platform/db/SqliteEngine.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -110,9 +110,9 @@ SqlTokens sequences(SqlTokens tokens)
         if (name.parts.size() < 2 || name.parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) != 0)
             continue;
         const QString sequence = name.parts.mid(0, name.parts.size() - 1).join(u'.');
-        tokens = replaceRange(tokens, i, name.end,
-                              {word(QStringLiteral("ora_nextval")), symbol("("),
-                               {SqlToken::String, quoted(sequence)}, symbol(")")});
+        tokens = replaceRange(
+            tokens, i, name.end,
+            {word(QStringLiteral("ora_nextval")), symbol("("), {SqlToken::String, quoted(sequence)}, symbol(")")});
     }
     return tokens;
 }
@@ -142,17 +142,17 @@ SqlTokens setRole(const SqlTokens &tokens)
     auto unquote = [](const SqlToken &t) {
         return t.kind == SqlToken::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text;
     };
-    const QString password = solid.size() == 6 ? unquote(tokens[solid[5]])
-                                               : joinSql(tokens.mid(solid[5], solid.last() - solid[5] + 1));
-    const QString call = QStringLiteral("SELECT set_role(%1, %2) AS set_role")
-                             .arg(quoted(unquote(tokens[solid[2]])), quoted(password));
+    const QString password =
+        solid.size() == 6 ? unquote(tokens[solid[5]]) : joinSql(tokens.mid(solid[5], solid.last() - solid[5] + 1));
+    const QString call =
+        QStringLiteral("SELECT set_role(%1, %2) AS set_role").arg(quoted(unquote(tokens[solid[2]])), quoted(password));
     return tokenizeSql(call);
 }
 
 bool isDmlKeyword(const SqlToken &token)
 {
-    return token.isWord("SELECT") || token.isWord("INSERT") || token.isWord("UPDATE")
-        || token.isWord("DELETE") || token.isWord("WITH");
+    return token.isWord("SELECT") || token.isWord("INSERT") || token.isWord("UPDATE") || token.isWord("DELETE")
+        || token.isWord("WITH");
 }
 
 // A bare call `pkg.routine(args)` inside a block runs as a SELECT of that function.
@@ -343,8 +343,9 @@ int declaredLength(const QString &declaredType)
 // Does the connection hold a temporary table `table` standing for `schema.table`?
 bool isSessionTable(sqlite3 *engine, const QString &schema, const QString &table)
 {
-    SqliteStatement statement(engine, "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = lower(?2)"
-                                      " AND EXISTS (SELECT 1 FROM pragma_database_list WHERE name = lower(?1))");
+    SqliteStatement statement(engine,
+                              "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = lower(?2)"
+                              " AND EXISTS (SELECT 1 FROM pragma_database_list WHERE name = lower(?1))");
     if (!statement.ok())
         return false;
     statement.bindText(1, schema);
@@ -355,9 +356,9 @@ bool isSessionTable(sqlite3 *engine, const QString &schema, const QString &table
 } // namespace
 
 SqliteDialect::SqliteDialect(RoutineCheck isRoutine, SessionTableCheck isSessionTable)
-    : m_isRoutine(std::move(isRoutine)), m_isSessionTable(std::move(isSessionTable))
-{
-}
+    : m_isRoutine(std::move(isRoutine)),
+      m_isSessionTable(std::move(isSessionTable))
+{}
 
 std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
 {

@@ -38,15 +38,9 @@ SqliteStatement::SqliteStatement(sqlite3 *engine, const char *sql) : m_engine(en
     }
 }
 
-SqliteStatement::~SqliteStatement()
-{
-    sqlite3_finalize(m_statement);
-}
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
 
-QString SqliteStatement::error() const
-{
-    return QString::fromUtf8(sqlite3_errmsg(m_engine));
-}
+QString SqliteStatement::error() const { return QString::fromUtf8(sqlite3_errmsg(m_engine)); }
 
 void SqliteStatement::bindText(int index, const QString &text)
 {
@@ -54,7 +48,4 @@ void SqliteStatement::bindText(int index, const QString &text)
     sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-int SqliteStatement::step()
-{
-    return sqlite3_step(m_statement);
-}
+int SqliteStatement::step() { return sqlite3_step(m_statement); }

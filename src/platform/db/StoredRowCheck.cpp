@@ -101,17 +101,14 @@ QString sameValue(const Field &field)
     const QString column = field.name();
     const QString stored = u':' + storedParameter(column);
     const QString equal = field.type() == FieldType::DateTime
-                              ? QStringLiteral("ABS(%1 - %2) * 86400000 < 1").arg(column, stored)
-                              : QStringLiteral("%1 = %2").arg(column, stored);
+        ? QStringLiteral("ABS(%1 - %2) * 86400000 < 1").arg(column, stored)
+        : QStringLiteral("%1 = %2").arg(column, stored);
     return QStringLiteral("(%1 OR (%2 IS NULL AND %3 IS NULL))").arg(equal, column, stored);
 }
 
 } // namespace
 
-QString storedParameter(const QString &column)
-{
-    return QStringLiteral("STORED_") + column;
-}
+QString storedParameter(const QString &column) { return QStringLiteral("STORED_") + column; }
 
 QStringList comparedColumns(const QString &modifyStatement, const QList<Field> &fields)
 {
@@ -139,7 +136,8 @@ QString sql(const QString &statement, const QString &modifyStatement, const QLis
     const Target target = targetOf(solidTokens(statement));
     if (target.table.isEmpty())
         return {};
-    if (!modifyStatement.isEmpty() && targetOf(solidTokens(modifyStatement)).table.compare(target.table, Qt::CaseInsensitive) != 0)
+    if (!modifyStatement.isEmpty()
+        && targetOf(solidTokens(modifyStatement)).table.compare(target.table, Qt::CaseInsensitive) != 0)
         return {};
     QStringList same;
     for (const QString &column : comparedColumns(modifyStatement, fields))

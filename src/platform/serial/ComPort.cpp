@@ -48,10 +48,7 @@ void ComPort::close()
         m_port.close();
 }
 
-bool ComPort::isOpen() const
-{
-    return m_port.isOpen();
-}
+bool ComPort::isOpen() const { return m_port.isOpen(); }
 
 void ComPort::clearBuffers()
 {

@@ -2,9 +2,7 @@
 
 #include "platform/serial/ComPort.h"
 
-DataPacket::DataPacket(QObject *parent) : QObject(parent)
-{
-}
+DataPacket::DataPacket(QObject *parent) : QObject(parent) {}
 
 void DataPacket::setComPort(ComPort *port)
 {

@@ -3,8 +3,9 @@
 #include <QFile>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
+
+#include <sys/file.h>
 
 namespace SerialDevice {
 

@@ -26,7 +26,4 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     QCoreApplication::processEvents();
 }
 
-void TF_Single_Form5::B_SairClick()
-{
-    close();
-}
+void TF_Single_Form5::B_SairClick() { close(); }

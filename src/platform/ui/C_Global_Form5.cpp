@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 TF_Global_Form5::TF_Global_Form5(QWidget *parent)
-    : QDialog(parent), m_toolbar(new ToolbarStrip(this)), m_clientArea(new QWidget(this))
+    : QDialog(parent),
+      m_toolbar(new ToolbarStrip(this)),
+      m_clientArea(new QWidget(this))
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     auto *layout = new QVBoxLayout(this);

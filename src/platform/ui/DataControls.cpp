@@ -44,20 +44,14 @@ QVariant valueOfText(const QString &text, FieldType type)
 
 } // namespace
 
-bool FieldBinding::isBound() const
-{
-    return m_dataset && m_dataset->isOpen() && m_dataset->findField(m_field);
-}
+bool FieldBinding::isBound() const { return m_dataset && m_dataset->isOpen() && m_dataset->findField(m_field); }
 
 QVariant FieldBinding::value() const
 {
     return isBound() && m_dataset->hasCurrentRecord() ? m_dataset->field(m_field).value() : QVariant();
 }
 
-int FieldBinding::maxLength() const
-{
-    return isBound() ? m_dataset->field(m_field).size() : 0;
-}
+int FieldBinding::maxLength() const { return isBound() ? m_dataset->field(m_field).size() : 0; }
 
 void FieldBinding::beginEdit()
 {
@@ -77,7 +71,9 @@ void FieldBinding::write(const QVariant &value)
 }
 
 FieldExitWatcher::FieldExitWatcher(QLineEdit *field, std::function<void()> handler)
-    : QObject(field), m_field(field), m_handler(std::move(handler))
+    : QObject(field),
+      m_field(field),
+      m_handler(std::move(handler))
 {
     field->installEventFilter(this);
 }
@@ -86,8 +82,7 @@ bool FieldExitWatcher::eventFilter(QObject *, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         m_rule.entered(m_field->text());
-    } else if (event->type() == QEvent::FocusOut
-               && leavesForAnotherControl(static_cast<QFocusEvent *>(event)->reason())
+    } else if (event->type() == QEvent::FocusOut && leavesForAnotherControl(static_cast<QFocusEvent *>(event)->reason())
                && m_rule.checkDue(m_field->text())) {
         const bool accepted = EventGuard::run(m_handler);
         m_rule.checked(accepted, m_field->text());
@@ -161,10 +156,7 @@ void DBEdit::refresh()
     setModified(false);
 }
 
-QString DBEdit::shownText() const
-{
-    return text();
-}
+QString DBEdit::shownText() const { return text(); }
 
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
@@ -210,10 +202,7 @@ void DBMemo::setField(Dataset &dataset, const QString &field)
     refresh();
 }
 
-void DBMemo::commitText()
-{
-    m_binding.write(toPlainText().isEmpty() ? QVariant() : QVariant(toPlainText()));
-}
+void DBMemo::commitText() { m_binding.write(toPlainText().isEmpty() ? QVariant() : QVariant(toPlainText())); }
 
 void DBMemo::refresh()
 {
@@ -222,10 +211,7 @@ void DBMemo::refresh()
     setPlainText(m_binding.value().toString());
 }
 
-QString DBMemo::shownText() const
-{
-    return toPlainText();
-}
+QString DBMemo::shownText() const { return toPlainText(); }
 
 void DBMemo::focusInEvent(QFocusEvent *event)
 {
@@ -268,10 +254,7 @@ void DBDateEdit::refresh()
     setModified(false);
 }
 
-QString DBDateEdit::shownText() const
-{
-    return text();
-}
+QString DBDateEdit::shownText() const { return text(); }
 
 void DBDateEdit::focusInEvent(QFocusEvent *event)
 {
@@ -326,12 +309,12 @@ void DBCheckBox::refresh()
 }
 
 DBRadioGroup::DBRadioGroup(const QString &title, QWidget *parent)
-    : QGroupBox(title, parent), m_buttons(new QButtonGroup(this))
+    : QGroupBox(title, parent),
+      m_buttons(new QButtonGroup(this))
 {
     new QVBoxLayout(this);
-    connect(m_buttons, &QButtonGroup::idClicked, this, [this](int id) {
-        EventGuard::run([&] { m_binding.write(m_values.value(id)); });
-    });
+    connect(m_buttons, &QButtonGroup::idClicked, this,
+            [this](int id) { EventGuard::run([&] { m_binding.write(m_values.value(id)); }); });
 }
 
 void DBRadioGroup::setField(Dataset &dataset, const QString &field, const QList<std::pair<QString, QVariant>> &items)
@@ -347,10 +330,7 @@ void DBRadioGroup::setField(Dataset &dataset, const QString &field, const QList<
     refresh();
 }
 
-int DBRadioGroup::itemIndex() const
-{
-    return m_buttons->checkedId();
-}
+int DBRadioGroup::itemIndex() const { return m_buttons->checkedId(); }
 
 void DBRadioGroup::refresh()
 {

@@ -54,7 +54,11 @@ private:
 class FieldBinding
 {
 public:
-    void bind(Dataset *dataset, const QString &field) { m_dataset = dataset; m_field = field; }
+    void bind(Dataset *dataset, const QString &field)
+    {
+        m_dataset = dataset;
+        m_field = field;
+    }
     Dataset *dataset() const { return m_dataset; }
     const QString &field() const { return m_field; }
     bool isBound() const;

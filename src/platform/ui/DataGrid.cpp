@@ -175,10 +175,7 @@ void DataGrid::updateFooter()
     m_footer->setIndent(left + 4);
 }
 
-QString DataGrid::footerText() const
-{
-    return m_footer->text();
-}
+QString DataGrid::footerText() const { return m_footer->text(); }
 
 void DataGrid::selectNextColumn()
 {
@@ -190,10 +187,7 @@ void DataGrid::selectNextColumn()
     m_view->setCurrentIndex(m_model->index(row, next));
 }
 
-int DataGrid::currentColumn() const
-{
-    return m_view->currentIndex().column();
-}
+int DataGrid::currentColumn() const { return m_view->currentIndex().column(); }
 
 void DataGrid::setReadOnly(bool readOnly)
 {
@@ -201,10 +195,7 @@ void DataGrid::setReadOnly(bool readOnly)
         m_model->setReadOnly(readOnly);
 }
 
-bool DataGrid::isReadOnly() const
-{
-    return m_model && m_model->isReadOnly();
-}
+bool DataGrid::isReadOnly() const { return m_model && m_model->isReadOnly(); }
 
 void DataGrid::addCommands(const QList<QAction *> &commands)
 {
@@ -223,10 +214,7 @@ QAction *DataGrid::commandFor(const QKeyEvent &key) const
     return nullptr;
 }
 
-bool DataGrid::claimsKey(const QKeyEvent &key) const
-{
-    return commandFor(key) != nullptr;
-}
+bool DataGrid::claimsKey(const QKeyEvent &key) const { return commandFor(key) != nullptr; }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {

@@ -5,7 +5,9 @@
 #include "platform/ui/EventGuard.h"
 
 DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject *parent)
-    : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
+    : QAbstractTableModel(parent),
+      m_dataset(dataset),
+      m_columns(std::move(columns))
 {
     connect(&m_dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();
@@ -22,10 +24,7 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
     m_fetched = std::min(datasetRows(), fetchBatch);
 }
 
-int DatasetModel::datasetRows() const
-{
-    return m_dataset.isOpen() ? m_dataset.recordCount() : 0;
-}
+int DatasetModel::datasetRows() const { return m_dataset.isOpen() ? m_dataset.recordCount() : 0; }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
@@ -55,15 +54,9 @@ void DatasetModel::fetchThrough(int row)
     endInsertRows();
 }
 
-int DatasetModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
+int DatasetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
-int DatasetModel::fieldIndex(int column) const
-{
-    return m_dataset.fieldIndex(m_columns[column].field);
-}
+int DatasetModel::fieldIndex(int column) const { return m_dataset.fieldIndex(m_columns[column].field); }
 
 QString DatasetModel::displayText(int row, int column) const
 {

@@ -16,10 +16,7 @@ Handler &handler()
 
 } // namespace
 
-void setExceptionHandler(Handler newHandler)
-{
-    handler() = std::move(newHandler);
-}
+void setExceptionHandler(Handler newHandler) { handler() = std::move(newHandler); }
 
 void handle(const std::exception &error)
 {
@@ -27,8 +24,8 @@ void handle(const std::exception &error)
         handler()(error);
         return;
     }
-    MessageService::show({QStringLiteral("Erro"), QString::fromUtf8(error.what()), QMessageBox::Critical,
-                          QMessageBox::Ok});
+    MessageService::show(
+        {QStringLiteral("Erro"), QString::fromUtf8(error.what()), QMessageBox::Critical, QMessageBox::Ok});
 }
 
 bool run(const std::function<void()> &action)

@@ -2,23 +2,15 @@
 
 const GridStyle &GridStyle::Default()
 {
-    static const GridStyle style{QStringLiteral("Verdana"),
-                                 8,
-                                 QColor(Qt::white),
-                                 QColor(0xF1, 0xF0, 0xED),
-                                 QColor(Qt::black),
-                                 QColor(0x0A, 0x24, 0x6A),
-                                 QColor(Qt::white),
-                                 QColor(0xDE, 0xDE, 0xBC),
-                                 QColor(0xD4, 0xD0, 0xC8),
-                                 QColor(Qt::black)};
+    static const GridStyle style{QStringLiteral("Verdana"), 8,
+                                 QColor(Qt::white),         QColor(0xF1, 0xF0, 0xED),
+                                 QColor(Qt::black),         QColor(0x0A, 0x24, 0x6A),
+                                 QColor(Qt::white),         QColor(0xDE, 0xDE, 0xBC),
+                                 QColor(0xD4, 0xD0, 0xC8),  QColor(Qt::black)};
     return style;
 }
 
-QFont GridStyle::font() const
-{
-    return QFont(fontFamily, fontPointSize);
-}
+QFont GridStyle::font() const { return QFont(fontFamily, fontPointSize); }
 
 QString GridStyle::styleSheet() const
 {

@@ -13,10 +13,7 @@ MessageRecorder::MessageRecorder()
     });
 }
 
-MessageRecorder::~MessageRecorder()
-{
-    MessageService::setPresenter({});
-}
+MessageRecorder::~MessageRecorder() { MessageService::setPresenter({}); }
 
 QStringList MessageRecorder::texts() const
 {

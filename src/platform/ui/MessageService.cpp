@@ -54,23 +54,22 @@ void MessageService::warning(const QString &caption, const QString &text)
     show({caption, text, QMessageBox::Warning, QMessageBox::Ok});
 }
 
-void MessageService::followLanguage(LanguageDispatcher *dispatcher)
-{
-    languageSource() = dispatcher;
-}
+void MessageService::followLanguage(LanguageDispatcher *dispatcher) { languageSource() = dispatcher; }
 
 QString MessageService::standardCaption(QMessageBox::Icon icon)
 {
     switch (icon) {
     case QMessageBox::Question:
-        return inSessionLanguage({QStringLiteral("Confirmação"), QStringLiteral("Confirmación"), QStringLiteral("Confirm")});
+        return inSessionLanguage(
+            {QStringLiteral("Confirmação"), QStringLiteral("Confirmación"), QStringLiteral("Confirm")});
     case QMessageBox::Warning:
         return inSessionLanguage({QStringLiteral("Aviso"), QStringLiteral("Advertencia"), QStringLiteral("Warning")});
     case QMessageBox::Critical:
         return inSessionLanguage({QStringLiteral("Erro"), QStringLiteral("Error"), QStringLiteral("Error")});
     case QMessageBox::Information:
     case QMessageBox::NoIcon:
-        return inSessionLanguage({QStringLiteral("Informação"), QStringLiteral("Información"), QStringLiteral("Information")});
+        return inSessionLanguage(
+            {QStringLiteral("Informação"), QStringLiteral("Información"), QStringLiteral("Information")});
     }
     return {};
 }
@@ -91,7 +90,4 @@ QString MessageService::buttonText(QMessageBox::StandardButton button)
     }
 }
 
-void MessageService::setPresenter(Presenter presenter)
-{
-    MessageService::presenter() = std::move(presenter);
-}
+void MessageService::setPresenter(Presenter presenter) { MessageService::presenter() = std::move(presenter); }

@@ -58,8 +58,7 @@ void ToolbarStrip::addSeparator()
     m_buttons->insertWidget(m_buttons->count() - 1, divider);
 }
 
-QAction *addWindowCommand(QWidget *window, const QString &objectName, const QKeySequence &shortcut,
-                          QToolButton *button)
+QAction *addWindowCommand(QWidget *window, const QString &objectName, const QKeySequence &shortcut, QToolButton *button)
 {
     auto *action = new QAction(window);
     action->setObjectName(objectName);

@@ -13,7 +13,4 @@ inline bool leavesForAnotherControl(Qt::FocusReason reason)
 
 // Is the window being opened? Restoring it from the task bar also shows it, but as a
 // spontaneous event: the record on screen and the filters typed must survive that.
-inline bool opensWindow(const QShowEvent *event)
-{
-    return !event->spontaneous();
-}
+inline bool opensWindow(const QShowEvent *event) { return !event->spontaneous(); }

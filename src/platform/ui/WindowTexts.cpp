@@ -9,8 +9,8 @@
 QString Translated::in(int language) const
 {
     const QString &chosen = language == LanguageDispatcher::Spanish ? spanish
-                            : language == LanguageDispatcher::English ? english
-                                                                      : portuguese;
+        : language == LanguageDispatcher::English                   ? english
+                                                                    : portuguese;
     return chosen.isEmpty() ? portuguese : chosen;
 }
 
@@ -19,10 +19,7 @@ WindowTexts::WindowTexts(LanguageDispatcher &dispatcher, QObject *parent) : QObj
     connect(&dispatcher, &LanguageDispatcher::languageChanged, this, &WindowTexts::apply);
 }
 
-int WindowTexts::language() const
-{
-    return m_dispatcher.activeLanguage();
-}
+int WindowTexts::language() const { return m_dispatcher.activeLanguage(); }
 
 void WindowTexts::caption(QObject *target, const Translated &text)
 {
@@ -50,15 +47,9 @@ void WindowTexts::hint(QObject *target, const Translated &text)
     m_bindings.append(binding);
 }
 
-void WindowTexts::text(const QString &key, const Translated &text)
-{
-    m_texts.insert(key, text);
-}
+void WindowTexts::text(const QString &key, const Translated &text) { m_texts.insert(key, text); }
 
-QString WindowTexts::text(const QString &key) const
-{
-    return m_texts.value(key).in(language());
-}
+QString WindowTexts::text(const QString &key) const { return m_texts.value(key).in(language()); }
 
 void WindowTexts::apply()
 {
