@@ -91,8 +91,11 @@ QString valueCheck(const QString &qualifiedColumn, const QString &column, const 
     const auto match = number.match(type);
     if (!match.hasMatch())
         return {};
-    QString checks = abortWhen(QStringLiteral("typeof(%1) NOT IN ('integer', 'real', 'null')").arg(value),
-                               QStringLiteral("ORA-01722: invalid number for column %1").arg(qualifiedColumn))
+    // Not as "NOT IN (...)": the engine builds a temporary table for that list on each row.
+    QString checks =
+        abortWhen(
+            QStringLiteral("typeof(%1) <> 'integer' AND typeof(%1) <> 'real' AND typeof(%1) <> 'null'").arg(value),
+            QStringLiteral("ORA-01722: invalid number for column %1").arg(qualifiedColumn))
         + abortWhen(QStringLiteral("abs(%1) >= 1e126").arg(value),
                     QStringLiteral("ORA-01426: numeric overflow for column %1").arg(qualifiedColumn));
     if (!match.captured(3).isEmpty()) {

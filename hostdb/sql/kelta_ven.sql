@@ -78,7 +78,7 @@ CREATE TABLE kelta_ven.requisicao_produto (
 );
 CREATE INDEX kelta_ven.ix_requisicao_produto_empresa ON requisicao_produto (codigo_empresa, data_movimento);
 CREATE INDEX kelta_ven.ix_requisicao_produto_data ON requisicao_produto (data_movimento);
-CREATE INDEX kelta_ven.ix_requisicao_produto_almox ON requisicao_produto (codigo_almoxarifado);
+CREATE INDEX kelta_ven.ix_requisicao_produto_almox ON requisicao_produto (codigo_almoxarifado, data_movimento);
 CREATE INDEX kelta_ven.ix_requisicao_produto_tipo ON requisicao_produto (codigo_tipo_movimentacao);
 CREATE INDEX kelta_ven.ix_requisicao_produto_op ON requisicao_produto (id_tabela_pcp);
 

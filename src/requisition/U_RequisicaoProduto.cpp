@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,6 +56,14 @@ const QStringList mainStatement = sqlLines(R"(
        AND ((:periodo = 0) or ((:periodo = 1) and (r.data_movimento between :data_inicial and :data_final)))
 )");
 
+// The warehouse and period conditions of mainStatement (its last two lines) as an engine that
+// plans before it sees the values needs them to seek its indexes: written only when they
+// filter. A header without a warehouse stays out of the list, as DECODE leaves it out.
+constexpr int filterLines = 2;
+const QString anyWarehouseCondition = QStringLiteral("   AND r.codigo_almoxarifado IS NOT NULL");
+const QString warehouseCondition = QStringLiteral("   AND r.codigo_almoxarifado = :almoxarifado");
+const QString periodCondition = QStringLiteral("   AND r.data_movimento between :data_inicial and :data_final");
+
 const QStringList companyStatement = sqlLines(R"(
     select /*PRG#7634*/ * from(
     select codigo_empresa,
@@ -79,14 +88,22 @@ TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent) : TF_EntryGrid5(pare
     B_Filtro->hide();
     Filtro1->setEnabled(false);
     Filtro1->setVisible(false);
-    m_detail = new TF_RequisicaoProdutoDetalhe(this);
-    m_detail->bindHeader(MainTable);
-    F_RequisicaoProdutoDetalhe = m_detail;
+}
+
+TF_RequisicaoProdutoDetalhe *TF_RequisicaoProduto::detail()
+{
+    // Built after the list's first rows are painted (see FormShow), or when needed before.
+    if (!m_detail) {
+        m_detail = new TF_RequisicaoProdutoDetalhe(this);
+        m_detail->bindHeader(MainTable);
+        F_RequisicaoProdutoDetalhe = m_detail;
+    }
+    return m_detail;
 }
 
 TF_RequisicaoProduto::~TF_RequisicaoProduto()
 {
-    if (F_RequisicaoProdutoDetalhe == m_detail)
+    if (m_detail && F_RequisicaoProdutoDetalhe == m_detail)
         F_RequisicaoProdutoDetalhe = nullptr;
 }
 
@@ -199,6 +216,8 @@ void TF_RequisicaoProduto::FormShow()
     cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
     cxDateFinal->setDate(serverDate());
     B_Localiza->click();
+    // Once the rows are painted, the requisition window is built while the user reads them.
+    QTimer::singleShot(0, this, [this] { EventGuard::run([this] { detail(); }); });
 }
 
 void TF_RequisicaoProduto::B_LocalizaClick()
@@ -209,6 +228,8 @@ void TF_RequisicaoProduto::B_LocalizaClick()
     if (!cxDateFinal->date().isValid())
         cxDateFinal->setDate(serverDate());
     MainTable.close();
+    MainTable.setSql(listStatement(moduleDatabase().dialect().plansWithBoundValues(),
+                                   edtAlmoxarifado->text().toDouble(), chbxPeriodo->isChecked()));
     MainTable.setParam(QStringLiteral("codigo_empresa"), chosenCompany());
     MainTable.setParam(QStringLiteral("almoxarifado"), edtAlmoxarifado->text().toDouble());
     MainTable.setParam(QStringLiteral("fechadas"), ckbFechadas->isChecked() ? 1.0 : 0.0);
@@ -217,6 +238,17 @@ void TF_RequisicaoProduto::B_LocalizaClick()
     MainTable.setParam(QStringLiteral("data_inicial"), cxDateInicial->date());
     MainTable.setParam(QStringLiteral("data_final"), cxDateFinal->date());
     MainTable.open();
+}
+
+QStringList TF_RequisicaoProduto::listStatement(bool plansWithBoundValues, double warehouse, bool period)
+{
+    if (plansWithBoundValues)
+        return mainStatement;
+    QStringList lines = mainStatement.mid(0, mainStatement.size() - filterLines);
+    lines.append(warehouse == 0 ? anyWarehouseCondition : warehouseCondition);
+    if (period)
+        lines.append(periodCondition);
+    return lines;
 }
 
 void TF_RequisicaoProduto::edtAlmoxarifadoExit()
@@ -257,11 +289,11 @@ void TF_RequisicaoProduto::btnAlmoxarifadoClick()
     edtAlmoxarifadoExit();
 }
 
-void TF_RequisicaoProduto::B_NovoClick() { m_detail->NovoRegistro(MainTable); }
+void TF_RequisicaoProduto::B_NovoClick() { detail()->NovoRegistro(MainTable); }
 
-void TF_RequisicaoProduto::B_AlteraClick() { m_detail->AlteraRegistro(MainTable); }
+void TF_RequisicaoProduto::B_AlteraClick() { detail()->AlteraRegistro(MainTable); }
 
-void TF_RequisicaoProduto::B_ExcluiClick() { m_detail->ExcluiRegistro(MainTable, true, 0); }
+void TF_RequisicaoProduto::B_ExcluiClick() { detail()->ExcluiRegistro(MainTable, true, 0); }
 
 void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
 {
@@ -273,7 +305,7 @@ void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
 
 void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
 {
-    QLineEdit *typeField = m_detail->DBEdit3;
+    QLineEdit *typeField = detail()->DBEdit3;
     if (typeField->text().trimmed().isEmpty()) {
         if (typeField->isEnabled() && typeField->isVisible())
             typeField->setFocus();
@@ -281,7 +313,7 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
     }
     // A header without a warehouse would vanish from every list for good.
     if (header.field(Column::codigoAlmoxarifado).isNull()) {
-        QLineEdit *warehouseField = m_detail->DBEdit1;
+        QLineEdit *warehouseField = detail()->DBEdit1;
         if (warehouseField->isEnabled() && warehouseField->isVisible())
             warehouseField->setFocus();
         refuse(QStringLiteral("O Almoxarifado deve ser Informado!"));
@@ -319,7 +351,7 @@ void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
         ? QDateTime(QDate(1899, 12, 30), QTime(0, 0))
         : limit.field(QStringLiteral("DATA_LIMITE")).asDateTime();
     if (header.field(Column::dataMovimento).asDateTime() > limitDate) {
-        QWidget *dateField = m_detail->cxDBDateEdit1;
+        QWidget *dateField = detail()->cxDBDateEdit1;
         if (dateField->isEnabled() && dateField->isVisible())
             dateField->setFocus();
         refuse(QStringLiteral("A Data do Movimento não pode ultrapassar a quantidade de dias futuros! (parâmetros "
@@ -385,7 +417,7 @@ void TF_RequisicaoProduto::B_PrintClick()
     TF_EntryGrid5::B_PrintClick();
     LimpaClausulaIn(3);
     const Dataset::Bookmark current = MainTable.bookmark();
-    for (int row = 0; row < cxGrid1->model()->rowCount(); ++row) {
+    for (int row = 0; row < MainTable.recordCount(); ++row) {
         MainTable.moveTo(row);
         GravaClausulaIn(3, MainTable.field(Column::idRequisicaoProduto).asFloat());
     }

@@ -30,7 +30,10 @@ public:
     QCheckBox *ckbFechadas;
     QToolButton *B_Fechar;
     DataGrid *cxGrid1;
-    TF_RequisicaoProdutoDetalhe *detail() const { return m_detail; }
+    TF_RequisicaoProdutoDetalhe *detail();
+    // The list's statement: as written for an engine that plans knowing the bound values,
+    // else with only the conditions that filter (`warehouse` 0: any warehouse).
+    static QStringList listStatement(bool plansWithBoundValues, double warehouse, bool period);
 
     // The company chosen in the combo (0 when none).
     double chosenCompany() const;
@@ -59,5 +62,5 @@ private:
     void MainTableAfterScroll();
 
     Dataset Q_Empresa;
-    TF_RequisicaoProdutoDetalhe *m_detail;
+    TF_RequisicaoProdutoDetalhe *m_detail = nullptr;
 };

@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QSqlDriver>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -39,6 +41,10 @@ private slots:
     void rowColours();
     void footerCountsRows();
     void gridAndDatasetFollowEachOther();
+    void largeDatasetReachesTheGridInBatches();
+    void gridFetchesUpToTheCurrentRecord_data();
+    void gridFetchesUpToTheCurrentRecord();
+    void reopeningStartsWithOneBatchAgain();
     void nextColumnWraps();
     void readOnlyGridRefusesChecks();
     void columnsFitTitlesAndValues_data();
@@ -59,6 +65,8 @@ private slots:
 private:
     QLineEdit *focusTrap();
     void showWindow();
+    // Reopens the dataset on `count` rows (ids 1..count).
+    void openManyRows(int count);
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<Dataset> m_dataset;
     std::unique_ptr<QWidget> m_window;
@@ -166,6 +174,86 @@ void TestDataGrid::gridAndDatasetFollowEachOther()
     QCOMPARE(grid.view()->currentIndex().row(), 2);
     grid.view()->setCurrentIndex(grid.model()->index(1, 0));
     QCOMPARE(m_dataset->field("NOME").asString(), QString("CAIXA B"));
+}
+
+void TestDataGrid::openManyRows(int count)
+{
+    m_database->exec("insert into main.caixa (id, nome, peso, sel, situacao) "
+                     "with recursive n(i) as (select 4 union all select i + 1 from n where i < :count) "
+                     "select i, 'CAIXA ' || i, i, '0', 'A' from n",
+                     {{"count", count}});
+    m_dataset->open();
+}
+
+void TestDataGrid::largeDatasetReachesTheGridInBatches()
+{
+    openManyRows(1000);
+    DataGrid grid(m_window.get());
+    m_window->layout()->addWidget(&grid);
+    grid.setDataset(*m_dataset, {{"ID", "Id"}, {"NOME", "Nome"}});
+    grid.setFooterCount("ID", "Total:,0");
+    showWindow();
+    DatasetModel *model = grid.model();
+    QCOMPARE(model->rowCount(), DatasetModel::fetchBatch);
+    QCOMPARE(grid.footerText(), QString("Total:1.000"));
+    // Dragging the scroll bar to the end brings the next batch.
+    QScrollBar *scrollBar = grid.view()->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    QCOMPARE(model->rowCount(), 2 * DatasetModel::fetchBatch);
+    QCOMPARE(model->data(model->index(2 * DatasetModel::fetchBatch - 1, 1)).toString(),
+             QString("CAIXA %1").arg(2 * DatasetModel::fetchBatch));
+    QCOMPARE(m_dataset->recordCount(), 1000);
+    QCOMPARE(grid.footerText(), QString("Total:1.000"));
+}
+
+void TestDataGrid::gridFetchesUpToTheCurrentRecord_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("row");
+    QTest::newRow("last") << "last" << 999;
+    QTest::newRow("locate") << "locate" << 699;
+    QTest::newRow("bookmark") << "bookmark" << 899;
+    QTest::newRow("append") << "append" << 1000;
+}
+
+void TestDataGrid::gridFetchesUpToTheCurrentRecord()
+{
+    QFETCH(QString, move);
+    QFETCH(int, row);
+    openManyRows(1000);
+    m_dataset->moveTo(899);
+    const Dataset::Bookmark bookmark = m_dataset->bookmark();
+    m_dataset->first();
+    DataGrid grid(m_window.get());
+    grid.setDataset(*m_dataset, {{"ID", "Id"}, {"NOME", "Nome"}});
+    QCOMPARE(grid.model()->rowCount(), DatasetModel::fetchBatch);
+    if (move == "last")
+        m_dataset->last();
+    else if (move == "locate")
+        QVERIFY(m_dataset->locate("ID", 700));
+    else if (move == "bookmark")
+        QVERIFY(m_dataset->gotoBookmark(bookmark));
+    else
+        m_dataset->append();
+    QCOMPARE(m_dataset->recNo(), row);
+    QVERIFY(grid.model()->rowCount() > row);
+    QCOMPARE(grid.view()->currentIndex().row(), row);
+}
+
+void TestDataGrid::reopeningStartsWithOneBatchAgain()
+{
+    openManyRows(1000);
+    DataGrid grid(m_window.get());
+    grid.setDataset(*m_dataset, {{"ID", "Id"}, {"NOME", "Nome"}});
+    m_dataset->moveTo(600);
+    // A change of the rows shown keeps the rows the grid had and its place.
+    m_dataset->remove();
+    QCOMPARE(m_dataset->recNo(), 600);
+    QVERIFY(grid.model()->rowCount() > 600);
+    QCOMPARE(grid.view()->currentIndex().row(), 600);
+    m_dataset->open();
+    QCOMPARE(grid.model()->rowCount(), DatasetModel::fetchBatch);
+    QCOMPARE(grid.view()->currentIndex().row(), 0);
 }
 
 void TestDataGrid::nextColumnWraps()

@@ -95,6 +95,9 @@ private slots:
     void filters_data();
     void filters();
     void clearedDatesAreRefilled();
+    void bothListFormsReturnTheSameRows_data();
+    void bothListFormsReturnTheSameRows();
+    void printStoresEveryNumberOfALargeList();
     void warehouseBox_data();
     void warehouseBox();
     void companiesTheUserMayUse();
@@ -246,6 +249,67 @@ void TestRequisitionWindows::filters()
     QTest::keyClick(m_list->edtAlmoxarifado, Qt::Key_L, Qt::AltModifier);
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     QCOMPARE(listed(), expected);
+}
+
+void TestRequisitionWindows::bothListFormsReturnTheSameRows_data()
+{
+    QTest::addColumn<double>("warehouse");
+    QTest::addColumn<bool>("period");
+    for (const double warehouse : {0.0, 1.0, 2.0})
+        for (const bool period : {true, false})
+            QTest::addRow("warehouse %g, period %s", warehouse, period ? "on" : "off") << warehouse << period;
+}
+
+// The statement as written for Oracle and the form the embedded engine seeks its indexes with
+// list the same headers, on the same engine.
+void TestRequisitionWindows::bothListFormsReturnTheSameRows()
+{
+    QFETCH(double, warehouse);
+    QFETCH(bool, period);
+    m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData);
+    // One header without a warehouse (dated today) and one beyond the period, of warehouse 2.
+    m_fixture->exec("insert into kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento, codigo_empresa, "
+                    "codigo_tipo_movimentacao, especie, situacao, codigo_almoxarifado) values "
+                    "(2001, :today, 1, 504, 'PER', 'A', null), (2002, :old, 1, 504, 'PER', 'F', 2)",
+                    {{"today", QDate::currentDate()}, {"old", QDate::currentDate().addDays(-400)}});
+    auto listed = [&](bool plansWithBoundValues) {
+        Dataset list(DataModule_Library->Database1);
+        list.setSql(TF_RequisicaoProduto::listStatement(plansWithBoundValues, warehouse, period));
+        list.setParam("codigo_empresa", 1.0);
+        list.setParam("almoxarifado", warehouse);
+        list.setParam("fechadas", 1.0);
+        list.setParam("abertas", 1.0);
+        list.setParam("periodo", period ? 1 : 0);
+        list.setParam("data_inicial", QDate::currentDate().addDays(-60));
+        list.setParam("data_final", QDate::currentDate());
+        list.open();
+        QStringList numbers;
+        for (int row = 0; row < list.recordCount(); ++row)
+            numbers.append(list.valueAt(row, list.fieldIndex("ID_REQUISICAO_PRODUTO")).toString());
+        numbers.sort();
+        return numbers;
+    };
+    const QStringList asWritten = listed(true);
+    QVERIFY(!asWritten.isEmpty());
+    QVERIFY(!asWritten.contains("2001"));
+    QCOMPARE(asWritten.contains("2002"), !period && warehouse != 1);
+    QCOMPARE(listed(false), asWritten);
+}
+
+void TestRequisitionWindows::printStoresEveryNumberOfALargeList()
+{
+    openList();
+    m_fixture->exec("insert into kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento, codigo_empresa, "
+                    "codigo_tipo_movimentacao, especie, situacao, codigo_almoxarifado) "
+                    "with recursive n(i) as (select 3001 union all select i + 1 from n where i < 3600) "
+                    "select i, :today, 1, 504, 'PER', 'F', 1 from n",
+                    {{"today", QDate::currentDate()}});
+    m_list->ckbAbertas->setChecked(false);
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    // The grid has not been handed every row yet; the print walks them all.
+    QVERIFY(m_list->cxGrid1->model()->rowCount() < 601);
+    QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_fixture->value("select count(*) from kelta.clausula_in where chave = 3").toInt(), 601);
 }
 
 void TestRequisitionWindows::clearedDatesAreRefilled()

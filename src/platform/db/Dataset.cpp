@@ -5,9 +5,24 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredRowCheck.h"
 
+#include <QThreadPool>
+
 namespace {
 
 const QString oldPrefix = QStringLiteral("OLD_");
+
+// Frees rows on a worker thread, so that a reload reads and shows its new rows without
+// waiting for the old ones to be freed. Their values are shared with nothing else that could
+// change them, and the application waits for the worker before it ends.
+template <typename Rows>
+void releaseElsewhere(Rows &rows)
+{
+    if (rows.isEmpty())
+        return;
+    auto *released = new Rows(std::move(rows));
+    rows = Rows();
+    QThreadPool::globalInstance()->start([released] { delete released; });
+}
 
 } // namespace
 
@@ -27,15 +42,18 @@ void Dataset::open()
     query.setSql(m_sql);
     for (const auto &[name, value] : m_params.entries())
         query.setParam(name, value);
-    query.open();
+    query.openUnread();
     m_fields = query.fields();
-    for (; !query.eof(); query.next()) {
-        Row row = newRow();
-        for (const Field &field : query.fields())
-            row.values.append(field.value());
-        row.oldValues = row.values;
+    // Values stay as the engine gave them until they are used (see value()): a date read
+    // for every row would cost a time-zone lookup for each cell.
+    QVariantList values;
+    while (query.nextEngineRow(values)) {
+        Row row;
+        row.id = m_nextId++;
+        row.oldValues = values;
+        row.values = std::move(values);
         row.readFromDatabase = true;
-        m_rows.append(row);
+        m_rows.append(std::move(row));
     }
     m_state = State::Browse;
     m_db.attachDataset(this);
@@ -57,7 +75,7 @@ void Dataset::close()
 {
     if (m_state == State::Inactive)
         return;
-    m_rows.clear();
+    releaseElsewhere(m_rows);
     m_visible.clear();
     m_fields.clear();
     m_current = -1;
@@ -90,6 +108,7 @@ void Dataset::requireCurrent() const
 void Dataset::rebuildVisible()
 {
     m_visible.clear();
+    m_visible.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].status != RowStatus::Deleted)
             m_visible.append(i);
@@ -106,8 +125,8 @@ void Dataset::loadCurrent()
             continue;
         }
         const Row &row = currentRow();
-        field.setValue(row.values[i]);
-        field.setOldValue(row.oldValues.value(i));
+        field.setValue(value(row.values, i));
+        field.setOldValue(value(row.oldValues, i));
         field.setModified(row.largeObjectWritten.value(i));
     }
 }
@@ -177,7 +196,7 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
     if (column < 0)
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
     for (int row = 0; row < m_visible.size(); ++row) {
-        const QVariant &candidate = m_rows[m_visible[row]].values[column];
+        const QVariant candidate = valueAt(row, column);
         if (candidate == value || (!candidate.isNull() && candidate.toString() == value.toString())) {
             moveTo(row);
             return true;
@@ -237,11 +256,20 @@ void Dataset::setLargeObject(const QString &name, const QByteArray &value)
 {
     setValue(name, value);
     const int index = fieldIndex(name);
-    currentRow().largeObjectWritten[index] = true;
+    QList<bool> &written = currentRow().largeObjectWritten;
+    written.resize(std::max(written.size(), qsizetype(m_fields.size())), false);
+    written[index] = true;
     m_fields[index].setModified(true);
 }
 
-QVariant Dataset::valueAt(int row, int column) const { return m_rows[m_visible[row]].values.value(column); }
+QVariant Dataset::valueAt(int row, int column) const { return value(m_rows[m_visible[row]].values, column); }
+
+QVariant Dataset::value(const QVariantList &values, int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        return {};
+    return m_db.dialect().fromEngine(values.value(column), m_fields[column].type());
+}
 
 Dataset::RowStatus Dataset::statusAt(int row) const { return m_rows[m_visible[row]].status; }
 

@@ -133,8 +133,10 @@ private:
     struct Row
     {
         Bookmark id;
+        // Values as read from the engine until changed (see value()).
         QVariantList values;
         QVariantList oldValues;
+        // Empty when none was written.
         QList<bool> largeObjectWritten;
         RowStatus status = RowStatus::Unmodified;
         // The transaction in which the row's change was applied; see isApplied().
@@ -155,6 +157,8 @@ private:
     void requireEditing() const;
     void requireCurrent() const;
     void loadCurrent();
+    // One of a row's values as the module sees it.
+    QVariant value(const QVariantList &values, int column) const;
     void setCurrent(int row);
     void rebuildVisible();
     // After rows were dropped or restored: back on `bookmark`'s row when it is still there.

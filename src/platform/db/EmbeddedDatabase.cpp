@@ -119,7 +119,26 @@ void checkJournals(const QDir &folder)
                    .arg(folder.path(), stranded.join(QLatin1String(", ")), elsewhere));
 }
 
-// Opens one file alone and has the engine read all of it.
+// Does the file end before the last page its header counts? A copy cut short keeps the
+// header of the whole file; the count is valid while the header says it was written with it.
+bool isTruncated(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100)
+        return false;
+    const char *bytes = header.constData();
+    const quint16 pageSizeField = qFromBigEndian<quint16>(bytes + 16);
+    const quint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    const bool countValid = qFromBigEndian<quint32>(bytes + 92) == qFromBigEndian<quint32>(bytes + 24);
+    return countValid && qFromBigEndian<quint32>(bytes + 28) * pageSize > quint64(file.size());
+}
+
+// Opens one file alone and has the engine read its header, and checks that no page it
+// counts is missing. It does not read every page: a start would take as long as
+// reading the whole database.
 void checkFile(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -136,21 +155,17 @@ void checkFile(const QString &path)
                    .arg(path));
     sqlite3 *engine = nullptr;
     int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &engine, SQLITE_OPEN_READWRITE, nullptr);
-    QString engineText;
     if (code == SQLITE_OK) {
         sqlite3_extended_result_codes(engine, 1);
         sqlite3_busy_timeout(engine, busyTimeoutMs);
-        SqliteStatement check(engine, "PRAGMA quick_check");
-        code = check.ok() ? check.step() : sqlite3_errcode(engine);
-        if (check.ok()) {
-            const char *verdict =
-                code == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(check.handle(), 0)) : nullptr;
-            code = code != SQLITE_ROW         ? sqlite3_errcode(engine)
-                : qstrcmp(verdict, "ok") == 0 ? SQLITE_OK
-                                              : SQLITE_CORRUPT;
-        }
+        // Reads the header and the first page without parsing the schema, which the connection
+        // that attaches the file parses anyway.
+        SqliteStatement check(engine, "PRAGMA schema_version");
+        code = !check.ok() ? sqlite3_errcode(engine) : check.step() == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(engine);
     }
-    engineText = QString::fromUtf8(sqlite3_errmsg(engine));
+    if (code == SQLITE_OK && isTruncated(path))
+        code = SQLITE_CORRUPT;
+    const QString engineText = QString::fromUtf8(sqlite3_errmsg(engine));
     sqlite3_close(engine);
     if (code != SQLITE_OK)
         refuse(QStringLiteral("The database file %1 %2.").arg(path, causeOf(code, engineText)));

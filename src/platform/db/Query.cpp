@@ -65,7 +65,13 @@ Query::Query(Database &db) : m_db(db) {}
 
 Query::~Query() { close(); }
 
-void Query::open() { run(true); }
+void Query::open()
+{
+    run(true);
+    next();
+}
+
+void Query::openUnread() { run(true); }
 
 void Query::exec() { run(false); }
 
@@ -106,7 +112,6 @@ void Query::run(bool returnsRows)
         m_fields.append(Field(column.name, column.type, column.size));
     m_open = true;
     m_db.attachQuery(this);
-    next();
 }
 
 void Query::next()
@@ -122,6 +127,24 @@ void Query::next()
         return;
     }
     readRow();
+}
+
+bool Query::nextEngineRow(QVariantList &values)
+{
+    if (!m_open || !m_cursor)
+        return false;
+    if (!m_cursor->next()) {
+        m_eof = true;
+        if (m_cursor->lastError().isValid())
+            throw engineError(*m_cursor);
+        return false;
+    }
+    m_eof = false;
+    values.clear();
+    values.reserve(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i)
+        values.append(m_cursor->value(i));
+    return true;
 }
 
 void Query::readRow()

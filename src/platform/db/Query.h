@@ -46,6 +46,12 @@ public:
 
     // Runs a statement that returns rows and stands on the first one.
     void open();
+    // Runs a statement that returns rows, reading none yet: nextEngineRow reads them.
+    void openUnread();
+    // Reads the next row into `values` as the engine hands them over, unconverted (see
+    // SqlDialect::fromEngine), for a reader that converts only the values it uses; false
+    // at the end (the query then stands at its end).
+    bool nextEngineRow(QVariantList &values);
     // Runs a statement (or a BEGIN ... END; block) that returns no rows.
     void exec();
     void close();

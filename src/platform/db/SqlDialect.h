@@ -46,6 +46,10 @@ public:
     // The statement that opens a transaction where the driver's own would not do; empty for
     // the driver's.
     virtual QString beginTransaction() const { return {}; }
+    // Does the engine choose a statement's plan knowing the values bound to it? The embedded
+    // engine plans before it sees them, so a condition that filters for some values only,
+    // such as `(:periodo = 0) or (...)`, keeps it from seeking an index on that column.
+    virtual bool plansWithBoundValues() const { return true; }
 
     // The dialect for a connection's driver; prepares the connection when it needs to.
     static std::unique_ptr<SqlDialect> forConnection(const QSqlDatabase &db);

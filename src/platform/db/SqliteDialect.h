@@ -49,6 +49,7 @@ public:
     // another terminal's write lock (the engine refuses the upgrade at once to avoid a
     // deadlock); begun as a writer, it waits up to the busy timeout like any statement.
     QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool plansWithBoundValues() const override { return false; }
 
 private:
     EngineStatement translateStatement(SqlTokens tokens) const;

@@ -167,7 +167,8 @@ void DataGrid::updateFooter()
 {
     if (m_footerField.isEmpty() || !m_model)
         return;
-    m_footer->setText(DisplayFormat::formatNumber(m_model->rowCount(), m_footerFormat));
+    const Dataset &dataset = m_model->dataset();
+    m_footer->setText(DisplayFormat::formatNumber(dataset.isOpen() ? dataset.recordCount() : 0, m_footerFormat));
     int left = 0;
     for (int i = 0; i < m_model->columns().size() && m_model->columns()[i].field != m_footerField; ++i)
         left += m_view->columnWidth(i);

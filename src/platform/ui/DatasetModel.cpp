@@ -11,17 +11,47 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
 {
     connect(&m_dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();
+        // A new statement starts with one batch again; a change of the same rows keeps
+        // what the view had, so that it stays where it was.
+        m_fetched = std::min(datasetRows(), std::max({m_fetched, fetchBatch, m_dataset.recNo() + 1}));
         endResetModel();
     });
+    connect(&m_dataset, &Dataset::currentChanged, this, [this] { fetchThrough(m_dataset.recNo()); });
     connect(&m_dataset, &Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
+    m_fetched = std::min(datasetRows(), fetchBatch);
 }
+
+int DatasetModel::datasetRows() const { return m_dataset.isOpen() ? m_dataset.recordCount() : 0; }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_dataset.isOpen() ? 0 : m_dataset.recordCount();
+    return parent.isValid() ? 0 : std::min(m_fetched, datasetRows());
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_fetched < datasetRows();
+}
+
+void DatasetModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        fetchThrough(m_fetched);
+}
+
+void DatasetModel::fetchThrough(int row)
+{
+    if (row < m_fetched)
+        return;
+    const int last = std::min(datasetRows(), (row / fetchBatch + 1) * fetchBatch) - 1;
+    if (last < m_fetched)
+        return;
+    beginInsertRows(QModelIndex(), m_fetched, last);
+    m_fetched = last + 1;
+    endInsertRows();
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }

@@ -26,10 +26,17 @@ struct GridColumn
 
 // A table model over a dataset's visible rows, one model column per GridColumn. Follows the
 // dataset: its resets, row changes and current record.
+//
+// A large dataset reaches the view a batch of rows at a time (canFetchMore / fetchMore, as
+// the view scrolls down, and always up to the current record), so the grid paints its first
+// rows without laying out all of them. rowCount() counts the rows handed to the view so far;
+// whatever means "every row" (counts, footers, walks over the rows) asks the dataset.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    static constexpr int fetchBatch = 256;
+
     DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject *parent = nullptr);
 
     Dataset &dataset() const { return m_dataset; }
@@ -45,6 +52,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
@@ -54,8 +63,12 @@ public:
 
 private:
     int fieldIndex(int column) const;
+    int datasetRows() const;
+    // Hands the view the rows up to `row` (at least), in whole batches.
+    void fetchThrough(int row);
 
     Dataset &m_dataset;
     QList<GridColumn> m_columns;
     bool m_readOnly = false;
+    int m_fetched = 0;
 };

@@ -1,0 +1,215 @@
+// kelta-bench: times the module's actions on a large database beside the same statements
+// run bare on the same files, in one run.
+//
+//   kelta-bench FOLDER [--small] [--runs N] [--out FILE.json]
+//
+// Generates the database in FOLDER first when it is not there (seeded: the same rows each
+// time, dates counted back from today). Prints a table of medians and ratios and writes
+// every sample to FILE.json (default: FOLDER.json).
+
+#include "platform/db/DayNumber.h"
+
+#include "BareStatements.h"
+#include "DataGenerator.h"
+#include "Timings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <iostream>
+
+namespace {
+
+struct Options
+{
+    QString folder;
+    bool small = false;
+    int runs = 5;
+    QString out;
+};
+
+Options parse(QStringList arguments)
+{
+    Options options;
+    while (!arguments.isEmpty()) {
+        const QString argument = arguments.takeFirst();
+        if (argument == QLatin1String("--small"))
+            options.small = true;
+        else if (argument == QLatin1String("--runs") && !arguments.isEmpty())
+            options.runs = std::max(1, arguments.takeFirst().toInt());
+        else if (argument == QLatin1String("--out") && !arguments.isEmpty())
+            options.out = arguments.takeFirst();
+        else if (!argument.startsWith(u'-') && options.folder.isEmpty())
+            options.folder = QFileInfo(argument).absoluteFilePath();
+        else
+            throw std::invalid_argument("usage: kelta-bench FOLDER [--small] [--runs N] [--out FILE.json]");
+    }
+    if (options.folder.isEmpty())
+        throw std::invalid_argument("usage: kelta-bench FOLDER [--small] [--runs N] [--out FILE.json]");
+    if (options.out.isEmpty())
+        options.out = options.folder + QStringLiteral(".json");
+    return options;
+}
+
+class Bench
+{
+public:
+    Bench(const Options &options, const DatasetSize &size)
+        : m_options(options),
+          m_size(size),
+          m_today(DayNumber::fromDate(QDate::currentDate())),
+          m_binaries(QCoreApplication::applicationDirPath())
+    {
+        m_hostEnvironment = QProcessEnvironment::systemEnvironment();
+        m_hostEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_hostEnvironment.insert(QStringLiteral("LD_PRELOAD"),
+                                 m_binaries.filePath(QStringLiteral("libkelta_bench_probe.so")));
+    }
+
+    QList<ActionResult> runAll()
+    {
+        QList<ActionResult> results;
+        results.append(startToList(QStringLiteral("host start → list painted, 60 days"), QStringLiteral("list"), 60));
+        results.append(
+            startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0));
+        results.append(reload());
+        results.append(detail());
+        results.append(pointQuery());
+        return results;
+    }
+
+    QList<QPair<QString, double>> figures() const { return m_figures; }
+
+private:
+    ActionResult startToList(const QString &name, const QString &action, int days)
+    {
+        ActionResult result{name, QStringLiteral("sqlite3 process"), {}, {}};
+        QList<double> resident;
+        result.module = sampleRuns(m_options.runs, [&] {
+            const ProcessTiming timing = runHost(action);
+            resident.append(timing.values(QStringLiteral("rss_kb")).value(0));
+            return timing.ms;
+        });
+        result.bare = sampleRuns(m_options.runs, [&] { return runSqlite3(BareStatements::list(1, m_today, days)); });
+        const BareEngine::Result rows = BareEngine(m_options.folder).run(BareStatements::list(1, m_today, days));
+        m_figures.append({action + QStringLiteral(" rows"), double(rows.rows)});
+        m_figures.append({action + QStringLiteral(" data bytes"), double(rows.bytes)});
+        m_figures.append({action + QStringLiteral(" resident kB"), median(resident)});
+        return result;
+    }
+
+    ActionResult reload()
+    {
+        ActionResult result{
+            QStringLiteral("list reload, 2 years (Localiza)"), QStringLiteral("bare engine API"), {}, {}};
+        QProcessEnvironment environment = probeEnvironment(QStringLiteral("reload"));
+        environment.insert(QStringLiteral("KELTA_BENCH_REPEAT"), QString::number(m_options.runs + 1));
+        result.module = timeProcess(host(), hostArguments(), environment, QStringLiteral("reload"))
+                            .values(QStringLiteral("reload"));
+        result.module.removeFirst();
+        BareEngine engine(m_options.folder);
+        result.bare = timeRuns(m_options.runs, [&] { engine.run(BareStatements::list(1, m_today, 0)); });
+        return result;
+    }
+
+    ActionResult detail()
+    {
+        const int requisition = DataGenerator::largeRequisition(m_size);
+        ActionResult result{QStringLiteral("detail open, %1 items").arg(m_size.largeRequisitionItems),
+                            QStringLiteral("bare engine API"),
+                            {},
+                            {}};
+        QProcessEnvironment environment = probeEnvironment(QStringLiteral("detail"));
+        environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"), QString::number(requisition));
+        result.module = sampleRuns(m_options.runs, [&] {
+            return timeProcess(host(), hostArguments(), environment, QStringLiteral("detail"))
+                .values(QStringLiteral("detail"))
+                .value(0);
+        });
+        BareEngine engine(m_options.folder);
+        result.bare = timeRuns(m_options.runs, [&] {
+            for (const QString &statement : BareStatements::detail(requisition))
+                engine.run(statement);
+        });
+        return result;
+    }
+
+    ActionResult pointQuery()
+    {
+        const int requisition = DataGenerator::largeRequisition(m_size);
+        ActionResult result{QStringLiteral("`kelta-host sql` point query"), QStringLiteral("sqlite3 process"), {}, {}};
+        result.module = sampleRuns(m_options.runs, [&] {
+            return timeProcess(host(),
+                               {QStringLiteral("sql"), m_options.folder, BareStatements::pointQueryOracle(),
+                                QStringLiteral("id=%1").arg(requisition)},
+                               QProcessEnvironment::systemEnvironment())
+                .ms;
+        });
+        result.bare = sampleRuns(m_options.runs, [&] { return runSqlite3(BareStatements::pointQuery(requisition)); });
+        return result;
+    }
+
+    QString host() const { return m_binaries.filePath(QStringLiteral("kelta-host")); }
+    QStringList hostArguments() const { return {QStringLiteral("--database"), m_options.folder}; }
+
+    QProcessEnvironment probeEnvironment(const QString &action) const
+    {
+        QProcessEnvironment environment = m_hostEnvironment;
+        environment.insert(QStringLiteral("KELTA_BENCH_ACTION"), action);
+        return environment;
+    }
+
+    ProcessTiming runHost(const QString &action)
+    {
+        return timeProcess(host(), hostArguments(), probeEnvironment(action), QStringLiteral("painted"));
+    }
+
+    double runSqlite3(const QString &statement)
+    {
+        return timeProcess(QStringLiteral("sqlite3"),
+                           {QStringLiteral("-readonly"), QDir(m_options.folder).filePath(QStringLiteral("main.db")),
+                            BareStatements::attachSchemas(m_options.folder) + statement + u';'},
+                           QProcessEnvironment::systemEnvironment())
+            .ms;
+    }
+
+    Options m_options;
+    DatasetSize m_size;
+    double m_today;
+    QDir m_binaries;
+    QProcessEnvironment m_hostEnvironment;
+    QList<QPair<QString, double>> m_figures;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    try {
+        const Options options = parse(application.arguments().mid(1));
+        const DatasetSize size = options.small ? DatasetSize::small() : DatasetSize{};
+        if (!QFileInfo::exists(options.folder)) {
+            std::cerr << "Generating " << size.describe().toStdString() << " in " << options.folder.toStdString()
+                      << '\n';
+            DataGenerator::generate(options.folder, size, QDate::currentDate());
+        }
+        std::cerr << "Timing " << options.runs << " runs of each action (after one warm-up)...\n";
+        Bench bench(options, size);
+        const QList<ActionResult> results = bench.runAll();
+        std::cout << "Dataset: " << size.describe().toStdString() << "\n\n"
+                  << resultTable(results).toStdString() << '\n';
+        for (const auto &[name, value] : bench.figures())
+            std::cout << name.toStdString() << ": " << qlonglong(value) << '\n';
+        QFile out(options.out);
+        if (!out.open(QIODevice::WriteOnly) || out.write(resultJson(results, size.describe(), bench.figures())) < 0)
+            throw std::runtime_error("cannot write " + options.out.toStdString());
+        std::cout << "\nSamples: " << options.out.toStdString() << '\n';
+        return 0;
+    } catch (const std::exception &error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+}
