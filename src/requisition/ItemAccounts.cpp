@@ -140,7 +140,7 @@ QStringList ItemAccounts::costObjectStatement(const QString &codeColumn, bool on
            AND F.Username = user
            AND O.Ativo = 1
     )");
-    lines[2] = lines[2].arg(codeColumn);
+    lines.replaceInStrings(QStringLiteral("%1"), codeColumn);
     if (oneCostObject)
         lines.append(QStringLiteral("   AND o.codigo_objeto_custo = :codigo_objeto_custo"));
     lines.append(QStringLiteral(" )T "));

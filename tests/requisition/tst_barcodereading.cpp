@@ -12,6 +12,7 @@
 #include "services/U_Datamodule_Library.h"
 
 #include "PseudoTerminal.h"
+#include "RequisitionScreens.h"
 #include "TestDatabase.h"
 #include "UserActions.h"
 #include "WindowFixture.h"
@@ -65,9 +66,6 @@ private slots:
     void leitorSetsUpThePortAgain();
 
 private:
-    void openList();
-    // Opens requisition `requisition` in the detail window and runs `steps` in it.
-    void inDetail(double requisition, const std::function<void(TF_RequisicaoProdutoDetalhe *)> &steps);
     void scan(TF_RequisicaoProdutoDetalhe *detail, const QString &code);
     void addReader(const QString &device, int withoutSerialPort = 0);
     int items(double requisition = 1005)
@@ -80,7 +78,7 @@ private:
 
     QTemporaryDir m_temp;
     std::unique_ptr<WindowFixture> m_fixture;
-    std::unique_ptr<TF_RequisicaoProduto> m_list;
+    RequisitionScreens m_screens;
 };
 
 void TestBarcodeReading::initTestCase()
@@ -95,32 +93,8 @@ void TestBarcodeReading::init() { m_fixture = std::make_unique<WindowFixture>(Te
 
 void TestBarcodeReading::cleanup()
 {
-    m_list.reset();
+    m_screens.closeList();
     m_fixture.reset();
-}
-
-void TestBarcodeReading::openList()
-{
-    DataModule_Library->SetEmpresa(1);
-    m_list = std::make_unique<TF_RequisicaoProduto>();
-    m_list->show();
-    QApplication::setActiveWindow(m_list.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
-}
-
-void TestBarcodeReading::inDetail(double requisition, const std::function<void(TF_RequisicaoProdutoDetalhe *)> &steps)
-{
-    openList();
-    QVERIFY(m_list->MainTable.locate("ID_REQUISICAO_PRODUTO", requisition));
-    bool ran = false;
-    whenModal([&](QWidget *window) {
-        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
-        steps(detail);
-        ran = true;
-        detail->close();
-    });
-    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
-    QVERIFY(ran);
 }
 
 void TestBarcodeReading::scan(TF_RequisicaoProdutoDetalhe *detail, const QString &code)
@@ -164,7 +138,7 @@ void TestBarcodeReading::boxNumberFromTheLayout()
     QFETCH(int, imprimeEmpresa);
     QFETCH(QString, box);
     QFETCH(QStringList, messages);
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         detail->ImprimeEmpresa = imprimeEmpresa;
         detail->CodBarra = code.trimmed();
         QCOMPARE(detail->PegaNumeroCaixa(code), box);
@@ -237,7 +211,7 @@ void TestBarcodeReading::refusedScans()
     QFETCH(QString, message);
     QFETCH(QMessageBox::Icon, icon);
     const int before = items();
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         scan(detail, code);
         QCOMPARE(detail->edtCodigoBarras->text(), QString());
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), before);
@@ -252,7 +226,7 @@ void TestBarcodeReading::refusedScans()
 void TestBarcodeReading::acceptedScanStoresTheItem()
 {
     int shown = 0;
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         scan(detail, label("1000000020"));
         shown = detail->qryRequisicaoProdutoItem.recordCount();
         QCOMPARE(detail->qryRequisicaoProdutoItem.field("NUMERO_CAIXA").asString(), QString("1000000020"));
@@ -275,7 +249,7 @@ void TestBarcodeReading::acceptedScanStoresTheItem()
 
 void TestBarcodeReading::sameBoxTwiceIsStoredOnce()
 {
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         scan(detail, label("1000000049"));
         const int listed = detail->qryRequisicaoProdutoItem.recordCount();
         scan(detail, exportLabel("1000000049"));
@@ -295,7 +269,7 @@ void TestBarcodeReading::sameBoxTwiceIsStoredOnce()
 void TestBarcodeReading::closedRequisitionTakesNoScans()
 {
     m_fixture->exec("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1005");
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QVERIFY(detail->edtCodigoBarras->isReadOnly());
         detail->DataPacketLeitorPacket(label("1000000020"));
     });
@@ -307,7 +281,7 @@ void TestBarcodeReading::readerScansOverThePseudoTerminal()
 {
     PseudoTerminal reader;
     addReader(reader.devicePath());
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QVERIFY(detail->B_Leitor->isEnabled());
         QVERIFY(detail->ComPortLeitor.isOpen());
         // Split across writes, then two codes in one write, then a refused one.
@@ -346,7 +320,7 @@ void TestBarcodeReading::readerPacketsOfBadInput()
     QFETCH(QStringList, messages);
     PseudoTerminal reader;
     addReader(reader.devicePath());
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         reader.send(bytes);
         // A good code after it is read as usual: the bad one left nothing behind.
         reader.send(label("1000000020").toLatin1() + "\r\n");
@@ -362,7 +336,7 @@ void TestBarcodeReading::unpluggedReaderIsReportedOnce()
     auto reader = std::make_unique<PseudoTerminal>();
     const QString device = reader->devicePath();
     addReader(device);
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QVERIFY(detail->ComPortLeitor.isOpen());
         reader.reset();
         QTRY_VERIFY(!detail->ComPortLeitor.isOpen());
@@ -390,7 +364,7 @@ void TestBarcodeReading::burstFromTheReaderLosesNothing()
     m_fixture->db().commit();
     PseudoTerminal reader;
     addReader(reader.devicePath());
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QByteArray burst;
         for (int i = 0; i < boxes; ++i)
             burst += label(QString::number(1100000000 + i)).toLatin1() + "\r\n";
@@ -410,7 +384,7 @@ void TestBarcodeReading::readerIsOnlyForWorkstationsWithASerialPort()
 {
     PseudoTerminal reader;
     addReader(reader.devicePath(), 1);
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QVERIFY(detail->B_Leitor->isVisible());
         QVERIFY(!detail->B_Leitor->isEnabled());
         QVERIFY(!detail->ComPortLeitor.isOpen());
@@ -422,8 +396,8 @@ void TestBarcodeReading::closingTheWindowReleasesTheReader()
 {
     PseudoTerminal reader;
     addReader(reader.devicePath());
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) { QVERIFY(detail->ComPortLeitor.isOpen()); });
-    QVERIFY(!m_list->findChild<TF_RequisicaoProdutoDetalhe *>()->ComPortLeitor.isOpen());
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) { QVERIFY(detail->ComPortLeitor.isOpen()); });
+    QVERIFY(!m_screens.list().findChild<TF_RequisicaoProdutoDetalhe *>()->ComPortLeitor.isOpen());
     // The port's settings were stored as it closed.
     ComPort stored;
     stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
@@ -434,7 +408,7 @@ void TestBarcodeReading::leitorSetsUpThePortAgain()
 {
     PseudoTerminal reader;
     addReader(reader.devicePath());
-    inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QString shown;
         ModalWatcher settings([&](QWidget *dialog) {
             shown = dialog->objectName();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "requisition/U_RequisicaoProduto.h"
+#include "requisition/U_RequisicaoProdutoDetalhe.h"
+#include "services/U_Datamodule_Library.h"
+
+#include "ModalWatcher.h"
+
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// The requisition list of company 1 as a clerk opens it, and a requisition of it opened in
+// the detail window. The list goes with the object, before the suite's fixture.
+class RequisitionScreens
+{
+public:
+    TF_RequisicaoProduto &list() { return *m_list; }
+
+    void openList()
+    {
+        DataModule_Library->SetEmpresa(1);
+        m_list = std::make_unique<TF_RequisicaoProduto>();
+        m_list->show();
+        QApplication::setActiveWindow(m_list.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
+    }
+
+    // Opens requisition `requisition` with "Altera", runs `steps` in the detail window and closes it.
+    void inDetail(double requisition, const std::function<void(TF_RequisicaoProdutoDetalhe *)> &steps)
+    {
+        openList();
+        QVERIFY(m_list->MainTable.locate("ID_REQUISICAO_PRODUTO", requisition));
+        bool ran = false;
+        whenModal([&](QWidget *window) {
+            auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+            steps(detail);
+            ran = true;
+            detail->close();
+        });
+        QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+        QVERIFY(ran);
+    }
+
+    void closeList() { m_list.reset(); }
+
+private:
+    std::unique_ptr<TF_RequisicaoProduto> m_list;
+};
