@@ -449,9 +449,15 @@ void TestRequisitionWindows::printStoresTheListedNumbers()
     m_list->ckbAbertas->setChecked(false);
     m_list->chbxPeriodo->setChecked(false);
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    QString reportWindow;
+    whenModal([&reportWindow](QWidget *window) {
+        reportWindow = window->objectName();
+        window->close();
+    });
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(m_fixture->rows("select numero from kelta.clausula_in where chave = 3 order by numero"),
              QStringList({"1001", "1008"}));
+    QCOMPARE(reportWindow, QString("F_RRequisicaoProduto"));
 }
 
 void TestRequisitionWindows::closedRequisitionIsReadOnly()

@@ -66,8 +66,9 @@ public:
 
     ReportDocument run()
     {
-        startPage(0);
         const int rows = m_source.rowCount();
+        // The page header's fields read the row that the page begins with.
+        startPage(0, rows > 0 ? 0 : -1);
         for (int row = 0; row < rows; ++row) {
             const int level = row == 0 ? 0 : firstBrokenGroup(row);
             if (row > 0)

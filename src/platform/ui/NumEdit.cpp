@@ -9,12 +9,12 @@
 
 NumEdit::NumEdit(QWidget *parent) : QLineEdit(parent) { showValue(false); }
 
-double NumEdit::value() const
+double NumEdit::value() const { return hasFocus() ? typedValue() : m_value; }
+
+double NumEdit::typedValue() const
 {
-    if (!hasFocus())
-        return m_value;
     QString typed = text();
-    return typed.replace(u',', u'.').toDouble();
+    return typed.remove(u'.').replace(u',', u'.').toDouble();
 }
 
 void NumEdit::setValue(double value)
@@ -70,7 +70,7 @@ void NumEdit::focusInEvent(QFocusEvent *event)
 
 void NumEdit::focusOutEvent(QFocusEvent *event)
 {
-    m_value = value();
+    m_value = typedValue();
     QLineEdit::focusOutEvent(event);
     showValue(false);
     if (onExit)

@@ -29,6 +29,7 @@ protected:
 
 private:
     void showValue(bool editing);
+    double typedValue() const;
 
     double m_value = 0;
     int m_decimals = 0;
