@@ -75,9 +75,13 @@ Band requisitionHeader()
                   << ReportElement::field(144.5, 19.6, 17.2, QStringLiteral("ESPECIE_RELACIONADA"), value)
                   << line(24.3, QStringLiteral("Observação:"), QStringLiteral("OBSERVACAO"), 139.7)
                   << ReportElement::line(29.9) << ReportElement::line(34.7);
-    for (const Column &column : itemColumns)
-        band.elements << ReportElement::label(column.left, 31.0, column.width, QString::fromUtf8(column.title),
-                                              arial(8), column.alignment);
+    // A right-aligned title longer than its column extends to the left, into the space before it.
+    constexpr qreal titleOverhang = 8;
+    for (const Column &column : itemColumns) {
+        const qreal left = column.alignment == Qt::AlignRight ? qMax(0.0, column.left - titleOverhang) : column.left;
+        band.elements << ReportElement::label(left, 31.0, column.left + column.width - left,
+                                              QString::fromUtf8(column.title), arial(8), column.alignment);
+    }
     return band;
 }
 
