@@ -2,6 +2,7 @@
 
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/SortClause.h"
+#include "framework/U_Listagem5.h"
 #include "platform/ui/EnterKeyNavigator.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolbarStrip.h"
@@ -168,4 +169,12 @@ void TF_EntryGrid5::copyCriteria(Dataset &from, Dataset &to)
             to.setValue(to.fields()[i].name(), from.fields()[i].value());
         to.post();
     }
+}
+
+void TF_EntryGrid5::B_PrintClick()
+{
+    if (!Grid)
+        return;
+    TF_Listagem5 listing(*Grid, m_texts->text(QStringLiteral("IDS_0")) + windowTitle());
+    listing.preview(this);
 }

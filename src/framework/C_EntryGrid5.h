@@ -48,6 +48,8 @@ public:
     QAction *Filtro1;
     QAction *Imprime1;
     QAction *Sair1;
+    // The grid that "&Imprime" lists in the default listing; none prints nothing.
+    DataGrid *Grid = nullptr;
 
     const UserRights &rights() const { return m_rights; }
     QWidget *clientArea() const { return m_clientArea; }
@@ -72,7 +74,8 @@ protected:
     virtual void B_LocalizaClick();
     // Opens the filter dialog over MainTable with the saved criteria; keeps them if confirmed.
     virtual void B_FiltroClick();
-    virtual void B_PrintClick() {}
+    // The default listing of `Grid`, previewed.
+    virtual void B_PrintClick();
     virtual void B_SairClick();
 
     // Enter moves between fields (off in the base, as the list has only its grid).

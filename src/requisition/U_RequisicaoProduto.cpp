@@ -16,6 +16,7 @@
 #include "platform/ui/WindowTexts.h"
 #include "requisition/RequisitionMessages.h"
 #include "requisition/RequisitionRecords.h"
+#include "requisition/U_RRequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
@@ -96,6 +97,9 @@ TF_RequisicaoProdutoDetalhe *TF_RequisicaoProduto::detail()
     if (!m_detail) {
         m_detail = new TF_RequisicaoProdutoDetalhe(this);
         m_detail->bindHeader(MainTable);
+        // The report filters by this window's company and warehouse, also from the detail window.
+        EventGuard::connect(m_detail->SpeedButton1, &QToolButton::clicked, this,
+                            &TF_RequisicaoProduto::SpeedButton1Click);
         F_RequisicaoProdutoDetalhe = m_detail;
     }
     return m_detail;
@@ -422,4 +426,11 @@ void TF_RequisicaoProduto::B_PrintClick()
         GravaClausulaIn(3, MainTable.field(Column::idRequisicaoProduto).asFloat());
     }
     MainTable.gotoBookmark(current);
+    showRequisitionReport(this, 0, chosenCompany(), edtAlmoxarifado->text().toDouble());
+}
+
+void TF_RequisicaoProduto::SpeedButton1Click()
+{
+    showRequisitionReport(m_detail, MainTable.field(Column::idRequisicaoProduto).asFloat(), chosenCompany(),
+                          edtAlmoxarifado->text().toDouble());
 }

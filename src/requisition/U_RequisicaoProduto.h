@@ -60,6 +60,8 @@ private:
     void MainTableAfterInsert(Dataset &header);
     void MainTableBeforePost(Dataset &header);
     void MainTableAfterScroll();
+    // "&Imprimir" of the detail window: the report of the requisition being edited.
+    void SpeedButton1Click();
 
     Dataset Q_Empresa;
     TF_RequisicaoProdutoDetalhe *m_detail = nullptr;

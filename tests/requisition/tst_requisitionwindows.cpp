@@ -308,6 +308,7 @@ void TestRequisitionWindows::printStoresEveryNumberOfALargeList()
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     // The grid has not been handed every row yet; the print walks them all.
     QVERIFY(m_list->cxGrid1->model()->rowCount() < 601);
+    whenModal([](QWidget *report) { report->close(); });
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(m_fixture->value("select count(*) from kelta.clausula_in where chave = 3").toInt(), 601);
 }
@@ -513,9 +514,15 @@ void TestRequisitionWindows::printStoresTheListedNumbers()
     m_list->ckbAbertas->setChecked(false);
     m_list->chbxPeriodo->setChecked(false);
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    QString reportWindow;
+    whenModal([&reportWindow](QWidget *window) {
+        reportWindow = window->objectName();
+        window->close();
+    });
     QTest::keyClick(m_list->cxGrid1->view(), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(m_fixture->rows("select numero from kelta.clausula_in where chave = 3 order by numero"),
              QStringList({"1001", "1008"}));
+    QCOMPARE(reportWindow, QString("F_RRequisicaoProduto"));
 }
 
 void TestRequisitionWindows::closedRequisitionIsReadOnly()

@@ -1,0 +1,331 @@
+#include "platform/report/ReportEngine.h"
+
+#include "platform/report/ReportSource.h"
+#include "platform/ui/DisplayFormat.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+
+namespace {
+
+// Text is measured at a printer's resolution, so that the lines break alike everywhere.
+constexpr qreal measuringDotsPerMm = 1200 / 25.4;
+
+const QFontMetricsF &metricsOf(const ReportFont &font)
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(measuringDotsPerMm * 1000));
+        image.setDotsPerMeterY(qRound(measuringDotsPerMm * 1000));
+        return image;
+    }();
+    static QHash<QString, QFontMetricsF> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(font.pointSize).arg(font.bold).arg(font.italic);
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.insert(key, QFontMetricsF(font.font(), &device));
+    return *found;
+}
+
+qreal widthOf(const QString &text, const ReportFont &font)
+{
+    return metricsOf(font).horizontalAdvance(text) / measuringDotsPerMm;
+}
+
+// Breaks a word too long for a line into pieces that fit.
+QStringList splitWord(const QString &word, const ReportFont &font, qreal width)
+{
+    QStringList pieces;
+    QString piece;
+    for (QChar c : word) {
+        if (!piece.isEmpty() && widthOf(piece + c, font) > width) {
+            pieces << piece;
+            piece.clear();
+        }
+        piece += c;
+    }
+    pieces << piece;
+    return pieces;
+}
+
+class Paginator
+{
+public:
+    Paginator(const ReportLayout &layout, const ReportSource &source, const QDate &printDate)
+        : m_layout(layout),
+          m_source(source),
+          m_printDate(printDate),
+          m_sums(layout.groups.size() + 1)
+    {
+        m_document.name = layout.documentName;
+        m_document.orientation = layout.orientation;
+        m_document.paperSize = layout.paperSize();
+    }
+
+    ReportDocument run()
+    {
+        const int rows = m_source.rowCount();
+        // The page header's fields read the row that the page begins with.
+        startPage(0, rows > 0 ? 0 : -1);
+        for (int row = 0; row < rows; ++row) {
+            const int level = row == 0 ? 0 : firstBrokenGroup(row);
+            if (row > 0)
+                closeGroups(level, row - 1);
+            openGroups(level, row);
+            addToSums(row);
+            place(m_layout.detail, row, overallScope());
+        }
+        if (rows > 0)
+            closeGroups(0, rows - 1);
+        place(m_layout.summary, rows - 1, overallScope());
+        endPage();
+        fillPageCounts();
+        return m_document;
+    }
+
+private:
+    int overallScope() const { return int(m_layout.groups.size()); }
+
+    int firstBrokenGroup(int row) const
+    {
+        for (int level = 0; level < m_layout.groups.size(); ++level) {
+            const QString &field = m_layout.groups[level].breakField;
+            if (m_source.value(row, field) != m_source.value(row - 1, field))
+                return level;
+        }
+        return overallScope();
+    }
+
+    void closeGroups(int fromLevel, int lastRow)
+    {
+        for (int level = overallScope() - 1; level >= fromLevel; --level)
+            place(m_layout.groups[level].footer, lastRow, level);
+        m_openGroups = fromLevel;
+    }
+
+    void openGroups(int fromLevel, int row)
+    {
+        for (int level = fromLevel; level < m_layout.groups.size(); ++level) {
+            const ReportGroup &group = m_layout.groups[level];
+            m_sums[level].clear();
+            if (group.startsNewPage && !pageBodyIsEmpty()) {
+                endPage();
+                startPage(level, row);
+            }
+            // A header that moves to the next page is not reprinted there before itself.
+            m_openGroups = level;
+            place(group.header, row, level);
+            m_openGroups = level + 1;
+        }
+    }
+
+    void addToSums(int row)
+    {
+        for (QHash<QString, double> &scope : m_sums)
+            for (const QString &field : summedFields())
+                scope[field] += m_source.value(row, field).toDouble();
+    }
+
+    const QStringList &summedFields()
+    {
+        if (!m_summedFieldsKnown) {
+            auto collect = [this](const Band &band) {
+                for (const ReportElement &element : band.elements)
+                    if (element.kind == ReportElement::Kind::Sum && !m_summedFields.contains(element.text))
+                        m_summedFields << element.text;
+            };
+            for (const ReportGroup &group : m_layout.groups)
+                collect(group.footer);
+            collect(m_layout.summary);
+            collect(m_layout.pageFooter);
+            m_summedFieldsKnown = true;
+        }
+        return m_summedFields;
+    }
+
+    bool pageBodyIsEmpty() const { return m_y <= m_bodyTop; }
+
+    // Starts a page; the headers of the groups above `reprintBelow` that reprint theirs
+    // come again, for the row about to be printed.
+    void startPage(int reprintBelow, int row = -1)
+    {
+        m_document.pages.append(ReportPage());
+        m_y = m_layout.margins.top();
+        emitBand(m_layout.pageHeader, row, overallScope());
+        m_bodyBottom = m_document.paperSize.height() - m_layout.margins.bottom() - m_layout.pageFooter.height;
+        m_bodyTop = m_y;
+        for (int level = 0; level < reprintBelow && level < m_openGroups; ++level)
+            if (m_layout.groups[level].reprintsHeader)
+                emitBand(m_layout.groups[level].header, row, level);
+        m_bodyTop = m_y;
+    }
+
+    void endPage()
+    {
+        m_y = m_bodyBottom;
+        emitBand(m_layout.pageFooter, m_lastRow, overallScope());
+    }
+
+    void place(const Band &band, int row, int scope)
+    {
+        if (band.isEmpty())
+            return;
+        if (m_y + heightOf(band, row) > m_bodyBottom + 1e-6 && !pageBodyIsEmpty()) {
+            endPage();
+            startPage(m_openGroups, row);
+        }
+        emitBand(band, row, scope);
+    }
+
+    qreal heightOf(const Band &band, int row) const
+    {
+        qreal height = band.height;
+        for (const ReportElement &element : band.elements)
+            if (element.wraps) {
+                const int lines =
+                    qMax(1, int(wrapText(textOf(element, row, 0), element.font, widthOf(element)).size()));
+                height = qMax(height, element.rect.top() + lines * lineHeight(element.font));
+            }
+        return height;
+    }
+
+    qreal widthOf(const ReportElement &element) const
+    {
+        return element.rect.width() > 0 ? element.rect.width() : m_layout.bandWidth() - element.rect.left();
+    }
+
+    QString textOf(const ReportElement &element, int row, int scope) const
+    {
+        switch (element.kind) {
+        case ReportElement::Kind::Label:
+            return element.text;
+        case ReportElement::Kind::Field:
+            return row < 0 ? QString() : reportText(m_source.value(row, element.text), element.format);
+        case ReportElement::Kind::Sum:
+            return reportText(m_sums[scope].value(element.text, 0.0), element.format);
+        case ReportElement::Kind::PageNumber:
+            return QString::number(m_document.pages.size());
+        case ReportElement::Kind::PrintDate:
+            return m_printDate.toString(QStringLiteral("dd/MM/yyyy"));
+        default:
+            return QString();
+        }
+    }
+
+    void emitBand(const Band &band, int row, int scope)
+    {
+        const qreal height = heightOf(band, row);
+        const QPointF origin(m_layout.margins.left(), m_y);
+        ReportPage &page = m_document.pages.last();
+        for (const ReportElement &element : band.elements) {
+            const QPointF topLeft = origin + element.rect.topLeft();
+            switch (element.kind) {
+            case ReportElement::Kind::Line:
+                page.items.append({ReportItem::Kind::Line, QRectF(topLeft, QSizeF(widthOf(element), 0)), QString(),
+                                   ReportFont(), Qt::AlignLeft, element.lineWeight, QImage()});
+                break;
+            case ReportElement::Kind::Image:
+                if (!element.image.isNull())
+                    page.items.append({ReportItem::Kind::Image, QRectF(topLeft, element.rect.size()), QString(),
+                                       ReportFont(), Qt::AlignLeft, 0, element.image});
+                break;
+            case ReportElement::Kind::PageCount:
+                m_pageCountItems.append({int(m_document.pages.size()) - 1, int(page.items.size())});
+                emitText(page, element, topLeft, QString());
+                break;
+            default:
+                emitText(page, element, topLeft, textOf(element, row, scope));
+            }
+        }
+        m_y += height;
+        if (row >= 0)
+            m_lastRow = row;
+    }
+
+    void emitText(ReportPage &page, const ReportElement &element, QPointF topLeft, const QString &text)
+    {
+        const qreal width = widthOf(element);
+        const qreal height = lineHeight(element.font);
+        const QStringList lines = element.wraps ? wrapText(text, element.font, width) : QStringList{text};
+        for (const QString &line : lines) {
+            page.items.append({ReportItem::Kind::Text, QRectF(topLeft, QSizeF(width, height)), line, element.font,
+                               element.alignment, 0, QImage()});
+            topLeft.ry() += height;
+        }
+    }
+
+    void fillPageCounts()
+    {
+        const QString count = QString::number(m_document.pageCount());
+        for (const auto &[page, item] : m_pageCountItems)
+            m_document.pages[page].items[item].text = count;
+    }
+
+    const ReportLayout &m_layout;
+    const ReportSource &m_source;
+    QDate m_printDate;
+    ReportDocument m_document;
+    // Running sums per group level, the last one over the whole report.
+    QList<QHash<QString, double>> m_sums;
+    QStringList m_summedFields;
+    bool m_summedFieldsKnown = false;
+    QList<std::pair<int, int>> m_pageCountItems;
+    int m_openGroups = 0;
+    int m_lastRow = -1;
+    qreal m_y = 0;
+    qreal m_bodyTop = 0;
+    qreal m_bodyBottom = 0;
+};
+
+} // namespace
+
+ReportDocument layOutReport(const ReportLayout &layout, const ReportSource &source, const QDate &printDate)
+{
+    return Paginator(layout, source, printDate).run();
+}
+
+QString reportText(const QVariant &value, const QString &format)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        if (!format.isEmpty())
+            return DisplayFormat::formatNumber(value.toDouble(), format);
+        return QString::number(value.toDouble(), 'g', 15).replace(u'.', u',');
+    case QMetaType::QDateTime:
+        return value.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default:
+        return value.toString();
+    }
+}
+
+QStringList wrapText(const QString &text, const ReportFont &font, qreal width)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QString line;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const QString candidate = line.isEmpty() ? word : line + u' ' + word;
+            if (widthOf(candidate, font) <= width) {
+                line = candidate;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            QStringList pieces = splitWord(word, font, width);
+            line = pieces.takeLast();
+            lines << pieces;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+qreal lineHeight(const ReportFont &font) { return metricsOf(font).height() / measuringDotsPerMm; }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/report/ReportDocument.h"
+
+class QPainter;
+class QPrinter;
+
+// Draws laid-out pages on any paint device: the preview, a printer or a PDF file.
+namespace ReportPrinter {
+
+// Draws page `index` with the paper's top left corner at the painter's origin, at
+// `dotsPerMm` device pixels per millimetre.
+void paintPage(QPainter &painter, const ReportDocument &document, int index, qreal dotsPerMm);
+
+// Prints pages `from` to `to` (1-based; 0 for all) on `printer`, set to the document's paper.
+void print(const ReportDocument &document, QPrinter &printer, int from = 0, int to = 0);
+
+// Writes the document to a PDF file; throws std::runtime_error when the file cannot be written.
+void exportPdf(const ReportDocument &document, const QString &fileName);
+
+// Is a default printer set up? Without one, says so (and the caller prints nothing).
+bool requirePrinter();
+
+// Prints straight to the default printer; without one, says so and prints nothing (false).
+bool printOnDefaultPrinter(const ReportDocument &document);
+
+} // namespace ReportPrinter
