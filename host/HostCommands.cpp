@@ -6,9 +6,10 @@
 #include "platform/db/SqlLexer.h"
 
 #include "HostSession.h"
+#include "HostWindows.h"
 #include "ModuleHost.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -124,7 +125,7 @@ int runModule(const QStringList &givenArguments)
         module.synchronise(hostConnection);
         module.openRequisitions(!nonModal);
         if (nonModal)
-            QApplication::exec();
+            HostWindows::exec();
         module.exit();
     }
     QSqlDatabase::database(hostConnection, false).close();

@@ -7,10 +7,9 @@
 //   kelta-host sql PATH STATEMENT [name=value ...] [--user NAME]
 
 #include "HostCommands.h"
+#include "HostWindows.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -22,14 +21,11 @@
 namespace {
 
 // A failure that ends the host: one line on standard error and, when the host runs the
-// module for someone at a screen, a dialog. The offscreen platform has no screen, so
-// nobody could close the dialog there (scripts and tests run the host that way).
+// module for someone at a screen, a dialog.
 void reportFailure(const char *message)
 {
     std::cerr << message << std::endl;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())
-        && QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QMessageBox::critical(nullptr, QStringLiteral("kelta-host"), QString::fromUtf8(message));
+    HostWindows::showFailure(message);
 }
 
 // The arguments as text. Qt would decode bytes that are no UTF-8 as U+FFFD and the host
@@ -53,10 +49,15 @@ int main(int argc, char *argv[])
 {
     const bool runsModule = argc < 2 || (std::strcmp(argv[1], "init-db") != 0 && std::strcmp(argv[1], "sql") != 0);
     std::unique_ptr<QCoreApplication> application;
-    if (runsModule)
-        application = std::make_unique<QApplication>(argc, argv);
-    else
-        application = std::make_unique<QCoreApplication>(argc, argv);
+    try {
+        if (runsModule)
+            application.reset(HostWindows::createApplication(argc, argv));
+        else
+            application = std::make_unique<QCoreApplication>(argc, argv);
+    } catch (const std::exception &error) {
+        reportFailure(error.what());
+        return 1;
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("kelta"));
     QCoreApplication::setApplicationName(QStringLiteral("kelta-host"));
 

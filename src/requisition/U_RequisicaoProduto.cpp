@@ -12,6 +12,7 @@
 #include "platform/ui/GridStyle.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ModalRun.h"
 #include "platform/ui/ToolbarStrip.h"
 #include "platform/ui/WindowTexts.h"
 #include "requisition/RequisitionMessages.h"
@@ -220,8 +221,9 @@ void TF_RequisicaoProduto::FormShow()
     cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
     cxDateFinal->setDate(serverDate());
     B_Localiza->click();
-    // Once the rows are painted, the requisition window is built while the user reads them.
-    QTimer::singleShot(0, this, [this] { EventGuard::run([this] { detail(); }); });
+    // Once the rows are painted, the requisition window is built and made ready to show while
+    // the user reads them.
+    QTimer::singleShot(0, this, [this] { EventGuard::run([this] { prepareFirstShow(*detail()); }); });
 }
 
 void TF_RequisicaoProduto::B_LocalizaClick()

@@ -111,6 +111,8 @@ private slots:
     void initDbLeavesLeftoverFilesAlone();
     void initDbCreatesAFolderForItsOwnerOnly();
     void sqlRunsOneStatement();
+    void commandsLoadNoWindowLibrary_data();
+    void commandsLoadNoWindowLibrary();
     void sqlParameters_data();
     void sqlParameters();
     void textThatIsNoUtf8IsRefused_data();
@@ -369,6 +371,28 @@ void TestHost::sqlRunsOneStatement()
     QVERIFY2(run.errors.contains("one statement is expected"), qPrintable(run.errors));
     QCOMPARE(host({"sql", m_demo, "select count(*) n from kelta.clausula_in where chave = 77"}).lines,
              QStringList({"N", "0"}));
+}
+
+void TestHost::commandsLoadNoWindowLibrary_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("sql") << QStringList{"sql", m_demo, "select 1 n from dual"};
+    QTest::newRow("init-db") << QStringList{"init-db", m_dir.filePath("without-windows"), "--empty"};
+}
+
+// The command-line commands start without Qt's window libraries, which would cost more
+// than the statement they run.
+void TestHost::commandsLoadNoWindowLibrary()
+{
+    QFETCH(QStringList, arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The loader names each library it loads on standard error.
+    environment.insert("LD_DEBUG", "files");
+    const Run run = host(arguments, environment);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.errors.contains("libQt6Core"), "the loader reported no library");
+    QVERIFY2(!run.errors.contains("libQt6Gui"), "the command loaded Qt's GUI library");
+    QVERIFY2(!run.errors.contains("libQt6Widgets"), "the command loaded Qt's widget library");
 }
 
 void TestHost::sqlParameters_data()

@@ -1,27 +1,30 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
-
 // While the engine works, and above all while it waits for another terminal's lock, the
-// user sees that the window is busy rather than frozen.
+// user sees that the window is busy rather than frozen. The data layer knows no windows: the
+// window layer installs how the busy state is shown (see DataGrid.cpp), and a command-line
+// program, which installs nothing, loads no window library for it.
 class BusyCursor
 {
 public:
-    BusyCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    // Called with true when the engine starts working and false when it is done.
+    using Indicator = void (*)(bool busy);
+    static void install(Indicator indicator) { s_indicator = indicator; }
+
+    BusyCursor() : m_indicator(s_indicator)
     {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        if (m_indicator)
+            m_indicator(true);
     }
     ~BusyCursor()
     {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
+        if (m_indicator)
+            m_indicator(false);
     }
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
 
 private:
-    bool m_shown;
+    inline static Indicator s_indicator = nullptr;
+    Indicator m_indicator;
 };

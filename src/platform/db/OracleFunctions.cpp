@@ -635,4 +635,15 @@ bool exists(sqlite3 *engine, const QString &functionName)
     return statement.step() == SQLITE_ROW;
 }
 
+QSet<QString> names(sqlite3 *engine)
+{
+    QSet<QString> found;
+    SqliteStatement statement(engine, "SELECT DISTINCT name FROM pragma_function_list");
+    if (!statement.ok())
+        return found;
+    while (statement.step() == SQLITE_ROW)
+        found.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.handle(), 0))));
+    return found;
+}
+
 } // namespace OracleFunctions

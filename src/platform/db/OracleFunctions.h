@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 struct sqlite3;
@@ -15,5 +16,7 @@ namespace OracleFunctions {
 void registerOn(sqlite3 *engine, const QString &sessionUser);
 
 bool exists(sqlite3 *engine, const QString &functionName);
+// The names of every function the engine has.
+QSet<QString> names(sqlite3 *engine);
 
 } // namespace OracleFunctions

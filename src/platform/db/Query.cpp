@@ -4,8 +4,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>

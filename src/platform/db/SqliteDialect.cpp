@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace {
 
 constexpr qsizetype maxCachedStatements = 2000;
@@ -340,24 +342,48 @@ int declaredLength(const QString &declaredType)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-// Does the connection hold a temporary table `table` standing for `schema.table`?
-bool isSessionTable(sqlite3 *engine, const QString &schema, const QString &table)
+// Every name in the statement, as its dotted parts (`kelta.pkg.f`: kelta, pkg, f).
+QList<QStringList> namesIn(const SqlTokens &tokens)
 {
-    SqliteStatement statement(engine,
-                              "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = lower(?2)"
-                              " AND EXISTS (SELECT 1 FROM pragma_database_list WHERE name = lower(?1))");
-    if (!statement.ok())
-        return false;
-    statement.bindText(1, schema);
-    statement.bindText(2, table);
-    return statement.step() == SQLITE_ROW;
+    QList<QStringList> names;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != SqlToken::Word || followsDot(tokens, i))
+            continue;
+        const DottedName name = dottedNameAt(tokens, i);
+        names.append(name.parts);
+        i = name.end - 1;
+    }
+    return names;
+}
+
+// The text values of a statement's first column.
+QSet<QString> textColumn(sqlite3 *engine, const char *sql)
+{
+    QSet<QString> values;
+    SqliteStatement statement(engine, sql);
+    while (statement.ok() && statement.step() == SQLITE_ROW)
+        values.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.handle(), 0))));
+    return values;
+}
+
+// Which of the names written as schema.table the connection holds as a temporary table of
+// the same name (while that schema is attached), in one look for all of them.
+QSet<QString> sessionTablesAmong(sqlite3 *engine, const QSet<QString> &dottedNames)
+{
+    const QSet<QString> tables = textColumn(engine, "SELECT name FROM temp.sqlite_master WHERE type = 'table'");
+    const QSet<QString> schemas = textColumn(engine, "SELECT name FROM pragma_database_list");
+    QSet<QString> found;
+    for (const QString &name : dottedNames)
+        if (schemas.contains(name.section(u'.', 0, 0).toLower()) && tables.contains(name.section(u'.', 1).toLower()))
+            found.insert(name);
+    return found;
 }
 
 } // namespace
 
-SqliteDialect::SqliteDialect(RoutineCheck isRoutine, SessionTableCheck isSessionTable)
-    : m_isRoutine(std::move(isRoutine)),
-      m_isSessionTable(std::move(isSessionTable))
+SqliteDialect::SqliteDialect(RoutineCheck routinesAmong, SessionTableCheck sessionTablesAmong)
+    : m_routinesAmong(std::move(routinesAmong)),
+      m_sessionTablesAmong(std::move(sessionTablesAmong))
 {}
 
 std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
@@ -373,8 +399,14 @@ std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
     sqlite3_db_config(engine, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(engine, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return std::make_unique<SqliteDialect>(
-        [engine](const QString &functionName) { return OracleFunctions::exists(engine, functionName); },
-        [engine](const QString &schema, const QString &table) { return isSessionTable(engine, schema, table); });
+        [engine, functions = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
+            // Read once: the host defines its routines when the connection opens, before any
+            // statement is translated, and reading the engine's list costs a statement's time.
+            if (!functions)
+                functions = OracleFunctions::names(engine);
+            return QSet<QString>(names).intersect(*functions);
+        },
+        [engine](const QSet<QString> &dottedNames) { return sessionTablesAmong(engine, dottedNames); });
 }
 
 QString SqliteDialect::routineFunctionName(const QStringList &dottedParts)
@@ -428,6 +460,13 @@ EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
 
 SqlTokens SqliteDialect::rewriteRoutines(SqlTokens tokens) const
 {
+    // One look at the engine's functions for all the names: a statement names dozens of
+    // columns as alias.column, and each look reads the engine's whole list of functions.
+    QSet<QString> candidates;
+    for (const QStringList &parts : namesIn(tokens))
+        if (parts.size() >= 2)
+            candidates.insert(routineFunctionName(parts));
+    const QSet<QString> routines = candidates.isEmpty() ? QSet<QString>() : m_routinesAmong(candidates);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (tokens[i].kind != SqlToken::Word || followsDot(tokens, i))
             continue;
@@ -435,7 +474,7 @@ SqlTokens SqliteDialect::rewriteRoutines(SqlTokens tokens) const
         if (name.parts.size() < 2)
             continue;
         const QString function = routineFunctionName(name.parts);
-        if (!m_isRoutine(function)) {
+        if (!routines.contains(function)) {
             i = name.end - 1;
             continue;
         }
@@ -449,13 +488,18 @@ SqlTokens SqliteDialect::rewriteRoutines(SqlTokens tokens) const
 
 SqlTokens SqliteDialect::sessionTables(SqlTokens tokens) const
 {
-    if (!m_isSessionTable)
+    if (!m_sessionTablesAmong)
         return tokens;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
+    QSet<QString> tableNames;
+    for (const QStringList &parts : namesIn(tokens))
+        if (parts.size() == 2)
+            tableNames.insert(parts.join(u'.'));
+    const QSet<QString> sessionTables = tableNames.isEmpty() ? QSet<QString>() : m_sessionTablesAmong(tableNames);
+    for (qsizetype i = 0; i < tokens.size() && !sessionTables.isEmpty(); ++i) {
         if (tokens[i].kind != SqlToken::Word || followsDot(tokens, i))
             continue;
         const DottedName name = dottedNameAt(tokens, i);
-        if (name.parts.size() == 2 && m_isSessionTable(name.parts[0], name.parts[1]))
+        if (name.parts.size() == 2 && sessionTables.contains(name.parts.join(u'.')))
             tokens = replaceRange(tokens, i, i + 1, {word(QStringLiteral("temp"))});
         i = name.end - 1;
     }

@@ -28,10 +28,12 @@
 class SqliteDialect : public SqlDialect
 {
 public:
-    using RoutineCheck = std::function<bool(const QString &functionName)>;
-    using SessionTableCheck = std::function<bool(const QString &schema, const QString &table)>;
+    // Which of the given names are functions of the engine (a routine stands as one).
+    using RoutineCheck = std::function<QSet<QString>(const QSet<QString> &functionNames)>;
+    // Which of the given names written as schema.table stand for a session's temporary table.
+    using SessionTableCheck = std::function<QSet<QString>(const QSet<QString> &dottedNames)>;
 
-    explicit SqliteDialect(RoutineCheck isRoutine, SessionTableCheck isSessionTable = {});
+    explicit SqliteDialect(RoutineCheck routinesAmong, SessionTableCheck sessionTablesAmong = {});
 
     // Opens the dialect on a connection: registers Oracle's built-ins and sets the engine up
     // (case-sensitive LIKE, foreign keys, double quotes only for names) so that Oracle's
@@ -56,7 +58,7 @@ private:
     SqlTokens rewriteRoutines(SqlTokens tokens) const;
     SqlTokens sessionTables(SqlTokens tokens) const;
 
-    RoutineCheck m_isRoutine;
-    SessionTableCheck m_isSessionTable;
+    RoutineCheck m_routinesAmong;
+    SessionTableCheck m_sessionTablesAmong;
     mutable QHash<QString, QList<EngineStatement>> m_cache;
 };

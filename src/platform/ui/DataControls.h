@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Dataset.h"
 #include "platform/ui/WindowEvents.h"
 
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 
 #include <functional>
 
-class Dataset;
 class QButtonGroup;
 
 // Whether leaving a field calls for its exit check: only when the user changed what the

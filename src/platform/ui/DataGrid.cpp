@@ -1,17 +1,39 @@
 #include "platform/ui/DataGrid.h"
 
+#include "platform/db/BusyCursor.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridStyle.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace {
+
+void showWaitCursor(bool busy)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (busy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// Every program that shows data in grids shows the wait cursor while the engine works.
+void installWaitCursor() { BusyCursor::install(showWaitCursor); }
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installWaitCursor)
 
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_view(new QTableView(this)), m_footer(new QLabel(this))
 {

@@ -6,3 +6,9 @@ class QDialog;
 // when it opened, so that the keyboard works there again at once (a window that closes
 // while a question is answered would otherwise leave no window with the focus).
 int execReturningFocus(QDialog &dialog);
+
+// Does ahead, while the user still reads another window, the part of `dialog`'s first show
+// that needs none of its data: polishing and laying out its widgets, creating its window and
+// the memory its window is painted into (the system hands that memory over page by page on
+// the first paint). Its first show then costs what a later one does.
+void prepareFirstShow(QDialog &dialog);
