@@ -319,7 +319,7 @@ bool TF_RequisicaoProdutoItem::BuscaCaixaPropria(const QString &caixa, bool seta
         forgetProduct();
         return false;
     }
-    takeBox(*box, setaDados);
+    takeBox(*box);
     item().setValue(Column::codigoAlmoxarifado, box->codigoAlmoxarifado);
     item().setValue(Column::almoxarifado, box->almoxarifado);
     if (setaDados) {
@@ -339,13 +339,13 @@ bool TF_RequisicaoProdutoItem::BuscaCaixaTerceiro(const QString &codigoProduto, 
         forgetProduct();
         return false;
     }
-    takeBox(*box, setaDados);
+    takeBox(*box);
     if (setaDados)
         item().setValue(Column::numeroCaixa, box->numeroCaixa);
     return true;
 }
 
-void TF_RequisicaoProdutoItem::takeBox(const BoxLookup::Box &box, bool)
+void TF_RequisicaoProdutoItem::takeBox(const BoxLookup::Box &box)
 {
     vSequencialProduto = box.sequencialProduto;
     vCodigoProduto = box.codigoProduto;

@@ -73,7 +73,7 @@ private:
     void LimpaProduto();
     QString UnidadeMaterial(double codigoMaterial);
     void applyGroupAccount();
-    void takeBox(const BoxLookup::Box &box, bool setaDados);
+    void takeBox(const BoxLookup::Box &box);
     void forgetProduct();
 
     void edNumeroCaixaExit();
