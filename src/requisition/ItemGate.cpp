@@ -143,6 +143,14 @@ const QString &ItemGate::costObjectDemandOfType()
     return message;
 }
 
+const QString &ItemGate::accountNotForProduct()
+{
+    static const QString message = QStringLiteral(
+        "Conta contábil não cadastrada na aba consumo do grupo de família do material deste produto OU conta não "
+        "visível no módulo financeiro OU conta não é do último nível OU conta não está ativa, por favor, verifique !");
+    return message;
+}
+
 void ItemGate::check(Dataset &item, const Context &context, ItemWindow &window)
 {
     const QString origem = text(item, Column::origem);
@@ -278,10 +286,7 @@ void ItemGate::refuseAccountNotForProduct(const Dataset &item, const Context &co
     if (!window.accounts().allowedForProduct(context.header.field(Column::codigoEmpresa).asFloat(),
                                              item.field(Column::sequencialProduto).value(),
                                              item.field(Column::codigoEmpenho).value()))
-        refuseWithDialog(QStringLiteral("Conta contábil não cadastrada na aba consumo do grupo de família do material "
-                                        "deste produto OU conta não visível no módulo financeiro OU conta não é do "
-                                        "último nível OU conta não está ativa, por favor, verifique !"),
-                         QMessageBox::Warning);
+        refuseWithDialog(accountNotForProduct(), QMessageBox::Warning);
 }
 
 void ItemGate::refuseCostObjectNotAllowed(const Dataset &item, const Context &context, ItemWindow &window)

@@ -47,6 +47,8 @@ public:
 
     // The refusal of an account without cost centre for a movement type that requires a cost object.
     static const QString &costObjectDemandOfType();
+    // The refusal of an account the product's material group may not be charged to.
+    static const QString &accountNotForProduct();
 
     void check(Dataset &item, const Context &context, ItemWindow &window);
     // The "já foi requisitada" message when the item's box is on any requisition item.

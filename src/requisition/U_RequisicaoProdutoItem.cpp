@@ -421,12 +421,7 @@ void TF_RequisicaoProdutoItem::DBEdit1Exit()
     if (!m_accounts.allowedForProduct(requisition().field(Column::codigoEmpresa).asFloat(),
                                       item().field(Column::sequencialProduto).value(),
                                       item().field(Column::codigoEmpenho).value())) {
-        MessageService::show({QStringLiteral("Aviso"),
-                              QStringLiteral("Conta contábil não cadastrada na aba consumo do grupo de família do "
-                                             "material deste produto OU conta não visível no módulo financeiro OU "
-                                             "conta não é do último nível OU conta não está ativa, por favor, "
-                                             "verifique !"),
-                              QMessageBox::Warning, QMessageBox::Ok});
+        showDialog(ItemGate::accountNotForProduct(), QMessageBox::Warning);
         DBEdit1->setFocus();
         abortSilently();
     }
