@@ -7,9 +7,14 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-NumEdit::NumEdit(QWidget *parent) : QLineEdit(parent) { showValue(false); }
+NumEdit::NumEdit(QWidget *parent) : QLineEdit(parent)
+{
+    showValue(false);
+    // The value follows the typing, so that a field's exit check reads what was typed.
+    connect(this, &QLineEdit::textEdited, this, [this] { m_value = typedValue(); });
+}
 
-double NumEdit::value() const { return hasFocus() ? typedValue() : m_value; }
+double NumEdit::value() const { return m_value; }
 
 double NumEdit::typedValue() const
 {
@@ -70,7 +75,6 @@ void NumEdit::focusInEvent(QFocusEvent *event)
 
 void NumEdit::focusOutEvent(QFocusEvent *event)
 {
-    m_value = typedValue();
     QLineEdit::focusOutEvent(event);
     showValue(false);
     if (onExit)
