@@ -76,6 +76,8 @@ protected:
     virtual void B_NovoClick();
     virtual void B_GravaClick();
     virtual void B_SairClick();
+    // Asks whether to store a changed record before closing; false keeps the window open.
+    virtual bool confirmClose();
 
     void showEvent(QShowEvent *event) override;
     void reject() override;
@@ -96,7 +98,6 @@ private:
     bool isOwnControl(QObject *object) const;
     void saveObject(QObject *object, bool enabled, bool readOnly);
     void runModal();
-    bool confirmClose();
     void translate();
 
     ToolbarStrip *m_toolbar;

@@ -36,6 +36,7 @@ public:
     Dataset &header() const { return *m_header; }
     // May this user requisition boxes in batch (the employee's right)?
     bool batchAllowed() const { return m_batchAllowed; }
+    ItemGate &itemGate() { return m_gate; }
 
     DBDateEdit *cxDBDateEdit1;
     DBEdit *DBEdit1;

@@ -8,6 +8,8 @@
 #include "platform/ui/FieldLook.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
+#include "requisition/ItemLookups.h"
+#include "requisition/PalletPanel.h"
 #include "requisition/RequisitionMessages.h"
 #include "requisition/RequisitionRecords.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
@@ -81,6 +83,13 @@ void TF_RequisicaoProdutoItem::buildFields()
     layout->addWidget(rgOrigemProduto);
     layout->addWidget(cbPallet);
 
+    pnlDadosCaixa = new QWidget(area);
+    pnlDadosCaixa->setObjectName(QStringLiteral("pnlDadosCaixa"));
+    layout->addWidget(pnlDadosCaixa);
+    pnlDadosPallet = new PalletPanel(*this, *m_detail);
+    layout->addWidget(pnlDadosPallet);
+    pnlDadosPallet->hide();
+    area = pnlDadosCaixa;
     edNumeroCaixa = codeField(area, "edNumeroCaixa");
     edCodigoProduto = codeField(area, "edCodigoProduto");
     edCodigoProduto->setDigitsOnly(true);
@@ -100,8 +109,8 @@ void TF_RequisicaoProdutoItem::buildFields()
     for (QToolButton *button : {b_Produto, b_conta, b_objeto, b_unidade})
         button->setMinimumWidth(24);
 
-    auto *fields = new QGridLayout;
-    layout->addLayout(fields);
+    auto *fields = new QGridLayout(pnlDadosCaixa);
+    fields->setContentsMargins(0, 0, 0, 0);
     int row = 0;
     const auto addRow = [&](QLabel *label, QWidget *field, QWidget *button = nullptr, QWidget *shown = nullptr) {
         fields->addWidget(label, row, 0);
@@ -129,7 +138,7 @@ void TF_RequisicaoProdutoItem::buildFields()
     addRow(label(QStringLiteral("Valor Total")), valorTotal);
     addRow(label(QStringLiteral("Usuário")), usuario);
     fields->setColumnStretch(3, 1);
-    layout->addStretch();
+    fields->setRowStretch(row, 1);
 
     Dataset &items = m_detail->qryRequisicaoProdutoItem;
     rgOrigemProduto->setField(items, Column::origem,
@@ -156,6 +165,7 @@ void TF_RequisicaoProdutoItem::buildFields()
 void TF_RequisicaoProdutoItem::connectHandlers()
 {
     rgOrigemProduto->onClick = [this] { applyOrigin(true); };
+    connect(cbPallet, &QCheckBox::toggled, this, [this] { EventGuard::run([this] { cbPalletClick(); }); });
     edNumeroCaixa->onEnter = [this] { OldCodigoProduto = itemText(Column::produto); };
     edNumeroCaixa->onExit = [this] { edNumeroCaixaExit(); };
     edCodigoProduto->onExit = [this] { CarregaProduto(); };
@@ -163,7 +173,7 @@ void TF_RequisicaoProdutoItem::connectHandlers()
     edObjCusto->onExit = [this] { edObjCustoExit(); };
     edPeso->onExit = [this] { edPesoExit(); };
     edQuantidade->onExit = [this] { CalculaValor(); };
-    edUnidade->onExit = [this] { vCodigoUnidade = itemText(Column::codigoUnidadeDigitada); };
+    edUnidade->onExit = [this] { m_memory.vCodigoUnidade = itemText(Column::codigoUnidadeDigitada); };
     const std::pair<QToolButton *, void (TF_RequisicaoProdutoItem::*)()> lookups[] = {
         {b_Produto, &TF_RequisicaoProdutoItem::b_ProdutoClick},
         {b_conta, &TF_RequisicaoProdutoItem::b_contaClick},
@@ -192,8 +202,10 @@ void TF_RequisicaoProdutoItem::FormShow()
 {
     MainTable = &m_detail->qryRequisicaoProdutoItem;
     TF_DetailGrid5::FormShow();
-    cbPallet->setChecked(false);
-    cbPallet->setEnabled(inserting());
+    EventGuard::run([this] {
+        cbPallet->setChecked(false);
+        cbPallet->setEnabled(inserting());
+    });
     OldCodigoProduto = itemText(Column::produto);
     OldOrigemProduto = itemText(Column::origem);
     m_detail->old_NumeroCaixa = itemText(Column::numeroCaixa);
@@ -209,6 +221,49 @@ void TF_RequisicaoProdutoItem::FormShow()
 }
 
 void TF_RequisicaoProdutoItem::HabilitaOrigem() { rgOrigemProduto->setEnabled(inserting()); }
+
+bool TF_RequisicaoProdutoItem::palletReading() const { return cbPallet->isChecked(); }
+
+void TF_RequisicaoProdutoItem::cbPalletClick()
+{
+    const bool pallet = palletReading();
+    rgOrigemProduto->setEnabled(!pallet);
+    if (pallet) {
+        item().setValue(Column::origem, RequisitionRecords::origemPropria);
+        rgOrigemProduto->refresh();
+        pnlDadosCaixa->hide();
+        pnlDadosPallet->start();
+        pnlDadosPallet->show();
+        pnlDadosPallet->edPallet->setFocus();
+        return;
+    }
+    pnlDadosPallet->hide();
+    edNumeroCaixa->clear();
+    pnlDadosCaixa->show();
+    if (edNumeroCaixa->isEnabled())
+        edNumeroCaixa->setFocus();
+    else if (edCodigoProduto->isEnabled())
+        edCodigoProduto->setFocus();
+    applyRememberedValues();
+}
+
+// The cost object and unit (and, for another producer's label, the product) the next item
+// starts with.
+void TF_RequisicaoProdutoItem::applyRememberedValues()
+{
+    if (!itemEditing())
+        return;
+    const double costObject = m_memory.vCodigoObjCusto;
+    item().setValue(Column::codigoObjetoCusto, costObject);
+    item().setValue(Column::descricaoObjeto, costObjectName(costObject));
+    item().setValue(Column::codigoUnidadeDigitada, m_memory.vCodigoUnidade);
+    if (rgOrigemProduto->itemIndex() == thirdPartyLabel) {
+        item().setValue(Column::produto, m_memory.vCodigoProduto);
+        item().setValue(Column::descricao,
+                        BuscaValor(QStringLiteral("KELTA_VEN.PRODUTO"), QStringLiteral("DESCRICAO"),
+                                   QStringLiteral("CODIGO_PRODUTO"), m_memory.vCodigoProduto));
+    }
+}
 
 void TF_RequisicaoProdutoItem::applyOrigin(bool clickedByUser)
 {
@@ -256,13 +311,13 @@ void TF_RequisicaoProdutoItem::CarregaProduto()
         if (m_product.eof()) {
             LimpaProduto();
         } else {
-            vSequencialProduto = m_product.field(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat();
-            vCodigoProduto = m_product.field(QStringLiteral("CODIGO_PRODUTO")).asString();
-            vCodigoMaterial = m_product.field(QStringLiteral("CODIGO_MATERIAL")).asFloat();
-            vCodigoUnidade = UnidadeMaterial(vCodigoMaterial);
-            item().setValue(Column::sequencialProduto, vSequencialProduto);
+            m_memory.vSequencialProduto = m_product.field(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat();
+            m_memory.vCodigoProduto = m_product.field(QStringLiteral("CODIGO_PRODUTO")).asString();
+            m_memory.vCodigoMaterial = m_product.field(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+            m_memory.vCodigoUnidade = UnidadeMaterial(m_memory.vCodigoMaterial);
+            item().setValue(Column::sequencialProduto, m_memory.vSequencialProduto);
             item().setValue(Column::descricao, m_product.field(QStringLiteral("DESCRICAO")).value());
-            item().setValue(Column::codigoUnidadeDigitada, vCodigoUnidade);
+            item().setValue(Column::codigoUnidadeDigitada, m_memory.vCodigoUnidade);
             item().setValue(Column::valorUnitario, m_product.field(QStringLiteral("CUSTO")).value());
             applyGroupAccount();
         }
@@ -277,7 +332,7 @@ void TF_RequisicaoProdutoItem::CarregaProduto()
 // A material whose group fixes one account gets it, and the account cannot be changed.
 void TF_RequisicaoProdutoItem::applyGroupAccount()
 {
-    const auto account = m_accounts.groupAccount(vCodigoMaterial);
+    const auto account = m_accounts.groupAccount(m_memory.vCodigoMaterial);
     if (account) {
         item().setValue(Column::codigoEmpenho, account->codigoEmpenho);
         item().setValue(Column::descricaoEmpenho, account->descricao);
@@ -289,18 +344,11 @@ void TF_RequisicaoProdutoItem::applyGroupAccount()
 
 void TF_RequisicaoProdutoItem::LimpaProduto()
 {
-    forgetProduct();
-    vCodigoUnidade.clear();
+    m_memory.forgetProduct();
+    m_memory.vCodigoUnidade.clear();
     for (const QString &column : {Column::sequencialProduto, Column::descricao, Column::codigoUnidadeDigitada})
         item().setValue(column, QVariant());
     item().setValue(Column::valorUnitario, 0.0);
-}
-
-void TF_RequisicaoProdutoItem::forgetProduct()
-{
-    vSequencialProduto = 0;
-    vCodigoProduto.clear();
-    vCodigoMaterial = 0;
 }
 
 QString TF_RequisicaoProdutoItem::UnidadeMaterial(double codigoMaterial)
@@ -316,7 +364,7 @@ bool TF_RequisicaoProdutoItem::BuscaCaixaPropria(const QString &caixa, bool seta
 {
     const auto box = m_detail->boxLookup.ownBox(caixa, requisition().field(Column::dataMovimento).asDateTime());
     if (!box) {
-        forgetProduct();
+        m_memory.forgetProduct();
         return false;
     }
     takeBox(*box);
@@ -336,7 +384,7 @@ bool TF_RequisicaoProdutoItem::BuscaCaixaTerceiro(const QString &codigoProduto, 
     const auto box =
         m_detail->boxLookup.thirdPartyBox(codigoProduto, peso, requisition().field(Column::dataMovimento).asDateTime());
     if (!box) {
-        forgetProduct();
+        m_memory.forgetProduct();
         return false;
     }
     takeBox(*box);
@@ -347,9 +395,9 @@ bool TF_RequisicaoProdutoItem::BuscaCaixaTerceiro(const QString &codigoProduto, 
 
 void TF_RequisicaoProdutoItem::takeBox(const BoxLookup::Box &box)
 {
-    vSequencialProduto = box.sequencialProduto;
-    vCodigoProduto = box.codigoProduto;
-    vCodigoMaterial = box.codigoMaterial;
+    m_memory.vSequencialProduto = box.sequencialProduto;
+    m_memory.vCodigoProduto = box.codigoProduto;
+    m_memory.vCodigoMaterial = box.codigoMaterial;
 }
 
 void TF_RequisicaoProdutoItem::focusWhenPossible(Field field)
@@ -431,52 +479,96 @@ void TF_RequisicaoProdutoItem::edObjCustoExit()
 {
     if (!itemEditing() || itemText(Column::codigoObjetoCusto).isEmpty())
         return;
-    m_costObject.setParam(QStringLiteral("codigo_objeto_custo"), item().field(Column::codigoObjetoCusto).value());
-    m_costObject.open();
-    const bool found = !m_costObject.eof();
-    const bool active = found && m_costObject.field(QStringLiteral("ATIVO")).asInteger() != 0;
-    const QVariant descricao = found ? m_costObject.field(QStringLiteral("DESCRICAO")).value() : QVariant();
-    m_costObject.close();
-    item().setValue(Column::descricaoObjeto, descricao);
-    if (!active) {
-        vCodigoObjCusto = 0;
+    const auto found = costObject(item().field(Column::codigoObjetoCusto).value());
+    item().setValue(Column::descricaoObjeto, found ? QVariant(found->descricao) : QVariant());
+    if (!found || !found->ativo) {
+        m_memory.vCodigoObjCusto = 0;
         refuseWithDialog(found ? QStringLiteral("Objeto de Custo não esta Ativo!!")
                                : QStringLiteral("Objeto de Custo não encontrado!!"),
                          QMessageBox::Warning);
     }
-    vCodigoObjCusto = item().field(Column::codigoObjetoCusto).asFloat();
+    m_memory.vCodigoObjCusto = item().field(Column::codigoObjetoCusto).asFloat();
+}
+
+std::optional<TF_RequisicaoProdutoItem::CostObject>
+TF_RequisicaoProdutoItem::costObject(const QVariant &codigoObjetoCusto)
+{
+    m_costObject.setParam(QStringLiteral("codigo_objeto_custo"), codigoObjetoCusto);
+    m_costObject.open();
+    std::optional<CostObject> found;
+    if (!m_costObject.eof())
+        found = CostObject{m_costObject.field(QStringLiteral("DESCRICAO")).asString(),
+                           m_costObject.field(QStringLiteral("ATIVO")).asInteger() != 0};
+    m_costObject.close();
+    return found;
+}
+
+QVariant TF_RequisicaoProdutoItem::costObjectName(double codigoObjetoCusto)
+{
+    const auto found = codigoObjetoCusto > 0 ? costObject(codigoObjetoCusto) : std::nullopt;
+    return found ? QVariant(found->descricao) : QVariant();
 }
 
 void TF_RequisicaoProdutoItem::B_NovoClick()
 {
-    const double costObject = vCodigoObjCusto;
-    const QVariant costObjectName = costObject > 0
-        ? BuscaValor(QStringLiteral("KELTA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
-                     QStringLiteral("CODIGO_OBJETO_CUSTO"), number(costObject))
-        : QVariant();
-    const QString unit = vCodigoUnidade;
-    TF_DetailGrid5::B_NovoClick();
-    if (costObject > 0) {
-        item().setValue(Column::codigoObjetoCusto, costObject);
-        item().setValue(Column::descricaoObjeto, costObjectName);
-    }
-    item().setValue(Column::codigoUnidadeDigitada, unit);
-    if (rgOrigemProduto->itemIndex() == thirdPartyLabel) {
-        item().setValue(Column::produto, vCodigoProduto);
-        CarregaProduto();
-        edPeso->setFocus();
+    if (palletReading()) {
+        if (pnlDadosPallet->GravaCaixasPallet())
+            pnlDadosPallet->LimpaPallet();
+    } else {
+        storeAndStartNext();
     }
     if (!itemEditing())
         Novo();
     HabilitaOrigem();
 }
 
+void TF_RequisicaoProdutoItem::storeAndStartNext()
+{
+    const double costObject = m_memory.vCodigoObjCusto;
+    const QVariant costObjectDescription = costObjectName(costObject);
+    const QString unit = m_memory.vCodigoUnidade;
+    TF_DetailGrid5::B_NovoClick();
+    if (costObject > 0) {
+        item().setValue(Column::codigoObjetoCusto, costObject);
+        item().setValue(Column::descricaoObjeto, costObjectDescription);
+    }
+    item().setValue(Column::codigoUnidadeDigitada, unit);
+    if (rgOrigemProduto->itemIndex() == thirdPartyLabel) {
+        item().setValue(Column::produto, m_memory.vCodigoProduto);
+        CarregaProduto();
+        edPeso->setFocus();
+    }
+}
+
+void TF_RequisicaoProdutoItem::B_GravaClick()
+{
+    if (!palletReading()) {
+        TF_DetailGrid5::B_GravaClick();
+        return;
+    }
+    if (pnlDadosPallet->GravaCaixasPallet())
+        close();
+}
+
+bool TF_RequisicaoProdutoItem::confirmClose()
+{
+    // The record of a pallet reading stays empty: the boxes were stored by themselves.
+    if (palletReading()) {
+        Cancela();
+        return true;
+    }
+    return TF_DetailGrid5::confirmClose();
+}
+
+bool TF_RequisicaoProdutoItem::BuscaPallet(const QString &pallet, bool setaDados)
+{
+    return pnlDadosPallet->BuscaPallet(pallet, setaDados);
+}
+
 void TF_RequisicaoProdutoItem::b_ProdutoClick()
 {
     edCodigoProduto->setFocus();
-    const QVariant code = F_PesquisaGlobal5->Open(
-        QStringLiteral("SELECT /*PRG#7636*/ CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM KELTA_VEN.PRODUTO"),
-        1, 2, 1, pgStyle::pgWordSearch, QString());
+    const QVariant code = F_PesquisaGlobal5->Open(ItemLookups::products(), 1, 2, 1, pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
     item().setValue(Column::produto, code.toDouble());
@@ -486,34 +578,27 @@ void TF_RequisicaoProdutoItem::b_ProdutoClick()
 void TF_RequisicaoProdutoItem::b_unidadeClick()
 {
     edUnidade->setFocus();
-    const QString material = number(vCodigoMaterial);
-    const QVariant code = F_PesquisaGlobal5->Open(
-        QStringLiteral("SELECT /*PRG#7636*/ DISTINCT u.descricao \"Descrição\", v.codigo_unidade_medida \"Código\" "
-                       "FROM (SELECT codigo_unidade_medida FROM kelta_mat.material WHERE codigo_material = %1 "
-                       "UNION ALL SELECT codigo_unidade_medida FROM kelta_ven.produto WHERE codigo_material = %1 "
-                       "UNION ALL SELECT codigo_unidade_medida FROM kelta_mat.unidade_equivalente "
-                       "WHERE codigo_material = %1) v "
-                       "JOIN kelta_mat.unidade_medida u ON u.codigo_unidade_medida = v.codigo_unidade_medida")
-            .arg(material),
-        2, 1, 1, pgStyle::pgWordSearch, QString());
+    const QVariant code = F_PesquisaGlobal5->Open(ItemLookups::units(number(m_memory.vCodigoMaterial)), 2, 1, 1,
+                                                  pgStyle::pgWordSearch, QString());
     if (!code.isNull())
         item().setValue(Column::codigoUnidadeDigitada, code);
+}
+
+QString TF_RequisicaoProdutoItem::costObjectLookup(const QVariant &codigoEmpenho, const QString &codeColumn)
+{
+    m_accounts.openAccount(codigoEmpenho, requisition().field(Column::codigoEmpresa).asFloat());
+    return m_accounts.costObjectStatement(codeColumn, false)
+        .join(u'\n')
+        .replace(QLatin1String(":conta_contabil"), m_accounts.accountKey().toString());
 }
 
 void TF_RequisicaoProdutoItem::b_objetoClick()
 {
     edObjCusto->setFocus();
-    QString statement;
-    if (itemText(Column::codigoEmpenho).isEmpty()) {
-        statement = m_accounts.costObjectStatement(QStringLiteral("Código"), false).join(u'\n');
-        m_accounts.openAccount(QVariant(), 0);
-    } else {
-        m_accounts.openAccount(item().field(Column::codigoEmpenho).value(),
-                               requisition().field(Column::codigoEmpresa).asFloat());
-        statement = m_accounts.costObjectStatement(QStringLiteral("Objeto de Custo"), false)
-                        .join(u'\n')
-                        .replace(QLatin1String(":conta_contabil"), m_accounts.accountKey().toString());
-    }
+    const bool withAccount = !itemText(Column::codigoEmpenho).isEmpty();
+    const QString statement =
+        costObjectLookup(item().field(Column::codigoEmpenho).value(),
+                         withAccount ? QStringLiteral("Objeto de Custo") : QStringLiteral("Código"));
     const QVariant code = F_PesquisaGlobal5->Open(statement, 2, 1, 1, pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
@@ -524,27 +609,10 @@ void TF_RequisicaoProdutoItem::b_objetoClick()
 void TF_RequisicaoProdutoItem::b_contaClick()
 {
     DBEdit1->setFocus();
-    const QString product = number(item().field(Column::sequencialProduto).asFloat());
-    const QString company = number(requisition().field(Column::codigoEmpresa).asFloat());
-    const QVariant code = F_PesquisaGlobal5->Open(
-        QStringLiteral(
-            "SELECT X.* FROM(SELECT DISTINCT e.descricao \"Descrição\", e.codigo_empenho \"Código\" "
-            "FROM kelta_ven.produto p JOIN kelta_mat.material m ON m.codigo_material = p.codigo_material "
-            "JOIN kelta_mat.grupo gr ON gr.codigo_grupo = m.codigo_grupo "
-            "JOIN kelta_mat.grupo_objeto_empenho g ON g.codigo_grupo = m.codigo_grupo "
-            "AND g.codigo_familia = m.codigo_familia JOIN kelta_ger.empenho e ON e.codigo_empenho = g.codigo_empenho "
-            "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 0 AND e.ativo = 1 "
-            "AND e.tipo_empenho_financeiro = 1 "
-            "UNION ALL SELECT e.descricao \"Descrição\", e.codigo_empenho \"Código\" FROM kelta_ger.empenho e "
-            "WHERE e.ativo = 1 AND EXISTS (SELECT 1 FROM kelta_ven.produto p JOIN kelta_mat.material m "
-            "ON m.codigo_material = p.codigo_material JOIN kelta_mat.grupo gr ON gr.codigo_grupo = m.codigo_grupo "
-            "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 1))X "
-            "JOIN kelta_fis.conta_contabil cc ON X.\"Código\" = cc.conta "
-            "WHERE (cc.codigo_empresa = %2 OR cc.codigo_empresa IN (SELECT f.codigo_empresa FROM kelta_fis.filial f "
-            "WHERE f.codigo_empresa_filial = %2)) "
-            "AND kelta_fis.pkg_conta_contabil.possui_filhos(cc.codigo_conta_contabil) = 0")
-            .arg(product, company),
-        2, 1, 1, pgStyle::pgWordSearch, QString());
+    const QVariant code =
+        F_PesquisaGlobal5->Open(ItemLookups::itemAccounts(item().field(Column::sequencialProduto).asFloat(),
+                                                          requisition().field(Column::codigoEmpresa).asFloat()),
+                                2, 1, 1, pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
     item().setValue(Column::codigoEmpenho, code);

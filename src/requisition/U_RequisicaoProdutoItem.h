@@ -4,10 +4,14 @@
 #include "requisition/BoxLookup.h"
 #include "requisition/ItemAccounts.h"
 #include "requisition/ItemGate.h"
+#include "requisition/ItemMemory.h"
+
+#include <optional>
 
 class DBEdit;
 class DBRadioGroup;
 class DBText;
+class PalletPanel;
 class QCheckBox;
 class QLabel;
 class TF_RequisicaoProdutoDetalhe;
@@ -15,7 +19,8 @@ class TF_RequisicaoProdutoDetalhe;
 // Adds and changes one item of the requisition open in the detail window: the product by
 // own box number, by another producer's label (product and weight) or by hand, its weight,
 // quantity and unit, and the account and cost object it is charged to. Cost object, unit
-// and (for another producer's label) product carry over to the next item of "&Novo".
+// and (for another producer's label) product carry over to the next item of "&Novo". In
+// pallet reading every box of a pallet becomes an item at once (PalletPanel).
 class TF_RequisicaoProdutoItem : public TF_DetailGrid5, public ItemGate::ItemWindow
 {
     Q_OBJECT
@@ -30,6 +35,22 @@ public:
     // A box of the plant with another producer's label: the newest free box of the product
     // with exactly that weight; with `setaDados` its number fills the item.
     bool BuscaCaixaTerceiro(const QString &codigoProduto, double peso, bool setaDados) override;
+    // A pallet by its code as read or typed; with `setaDados` the pallet panel shows it.
+    bool BuscaPallet(const QString &pallet, bool setaDados);
+
+    QString UnidadeMaterial(double codigoMaterial);
+    struct CostObject
+    {
+        QString descricao;
+        bool ativo = false;
+    };
+    std::optional<CostObject> costObject(const QVariant &codigoObjetoCusto);
+    // Null when there is none.
+    QVariant costObjectName(double codigoObjetoCusto);
+    // The lookup statement of the cost objects the user may charge to account
+    // `codigoEmpenho` of the requisition's company (all of them without an account).
+    QString costObjectLookup(const QVariant &codigoEmpenho, const QString &codeColumn);
+    ItemMemory &memory() { return m_memory; }
 
     bool isShowing() const override { return isVisible(); }
     ItemAccounts &accounts() override { return m_accounts; }
@@ -53,10 +74,14 @@ public:
     QToolButton *b_unidade;
     QLabel *lblQuantidade;
     DBEdit *edQuantidade;
+    QWidget *pnlDadosCaixa;
+    PalletPanel *pnlDadosPallet;
 
 protected:
     void FormShow() override;
     void B_NovoClick() override;
+    void B_GravaClick() override;
+    bool confirmClose() override;
 
 private:
     void buildFields();
@@ -67,14 +92,16 @@ private:
     bool inserting() const;
     QString itemText(const QString &column) const;
 
+    bool palletReading() const;
+    void cbPalletClick();
     void HabilitaOrigem();
     void applyOrigin(bool clickedByUser);
     void CarregaProduto();
     void LimpaProduto();
-    QString UnidadeMaterial(double codigoMaterial);
     void applyGroupAccount();
+    void applyRememberedValues();
+    void storeAndStartNext();
     void takeBox(const BoxLookup::Box &box);
-    void forgetProduct();
 
     void edNumeroCaixaExit();
     void edPesoExit();
@@ -91,11 +118,7 @@ private:
     Query m_unit;
     Query m_costObject;
 
-    QString vCodigoProduto;
-    QString vCodigoUnidade;
-    double vCodigoObjCusto = 0;
-    double vCodigoMaterial = 0;
-    double vSequencialProduto = 0;
+    ItemMemory m_memory;
     QString NewCodigoProduto;
     QString OldCodigoProduto;
     QString NewOrigemProduto;
