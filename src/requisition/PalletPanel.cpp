@@ -157,10 +157,9 @@ bool PalletPanel::BuscaPallet(const QString &pallet, bool setaDados)
 
 void PalletPanel::readCode(const QString &code)
 {
-    m_detail.CodBarra = code.trimmed();
-    if (m_detail.CodBarra.isEmpty())
+    if (code.isEmpty())
         return;
-    if (BuscaPallet(m_detail.CodBarra, true))
+    if (BuscaPallet(code, true))
         CarregaProdutoPallet();
     else
         MessageService::show(

@@ -1,10 +1,10 @@
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 
+#include "devices/ReaderPort.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLines.h"
-#include "platform/serial/PortSettingsDialog.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -131,11 +131,11 @@ const QString productionOrderCondition = QStringLiteral(
 TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
     : TF_DetailGrid5(parent),
       qryRequisicaoProdutoItem(moduleDatabase()),
+      boxLookup(moduleDatabase()),
       Q_BuscaTipoMovimentacao(moduleDatabase()),
       Q_BuscaOP(moduleDatabase()),
       Q_ParametroCodigoBarras(moduleDatabase()),
       Q_BuscaCaixa(moduleDatabase()),
-      boxLookup(moduleDatabase()),
       m_gate(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProdutoDetalhe"));
@@ -541,11 +541,11 @@ void TF_RequisicaoProdutoDetalhe::ConfiguraSobraProducao(bool leftover)
         parametroPeriferico = CarregaParametroPeriferico(EmpresaAtual().toInt(), NomeEstacao());
         B_Leitor->setEnabled(parametroPeriferico.TerminalSemPortaSerial == 0);
         if (B_Leitor->isEnabled())
-            ConfiguraLeitor();
+            m_reader->configure(parametroPeriferico);
         return;
     }
     // No reader feeds a requisition that takes no barcodes.
-    FechaPorta(ComPortLeitor);
+    m_reader->close();
     Q_BuscaOP.close();
     if (m_header->isEditing()) {
         m_header->setValue(Column::idTabelaPcp, QVariant());
@@ -715,7 +715,7 @@ void TF_RequisicaoProdutoDetalhe::b_AdicionaClick()
     saveHeaderFirst();
     // The item window takes the reader port itself.
     if (sobraProducao)
-        FechaPorta(ComPortLeitor);
+        m_reader->close();
     Dataset &items = qryRequisicaoProdutoItem;
     const Dataset::Bookmark current = items.bookmark();
     F_RequisicaoProdutoItem->NovoRegistro(items);
@@ -730,7 +730,7 @@ void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
                                         "alterar os itens."),
                          QMessageBox::Critical);
     if (sobraProducao)
-        FechaPorta(ComPortLeitor);
+        m_reader->close();
     Dataset &items = qryRequisicaoProdutoItem;
     const int marked = markedItems(2);
     if (marked == 0)
@@ -817,7 +817,7 @@ void TF_RequisicaoProdutoDetalhe::hideEvent(QHideEvent *event)
 {
     // Scans reach only the requisition on screen.
     if (!event->spontaneous())
-        FechaPorta(ComPortLeitor);
+        m_reader->close();
     TF_DetailGrid5::hideEvent(event);
 }
 
@@ -829,40 +829,15 @@ void TF_RequisicaoProdutoDetalhe::setUpBarcodeReading()
     Q_BuscaCaixa.setSql(boxStatement);
 
     new FieldExitWatcher(edtCodigoBarras, [this] { edtCodigoBarrasExit(); });
-    ComPortLeitor.beforeOpen = [this] { ComPortLeitorBeforeOpen(); };
-    DataPacketLeitor.setComPort(&ComPortLeitor);
-    connect(&DataPacketLeitor, &DataPacket::packet, this,
-            [this](const QString &packet) { EventGuard::run([&] { DataPacketLeitorPacket(packet); }); });
-    connect(&ComPortLeitor, &ComPort::lost, this, [this] { AvisaPortaIndisponivel(ComPortLeitor.portName()); });
+    m_reader = new ReaderPort(ComPortLeitor, DataPacketLeitor, this,
+                              [this](const QString &code) { DataPacketLeitorPacket(code); });
     EventGuard::connect(B_Leitor, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::B_LeitorClick);
-}
-
-void TF_RequisicaoProdutoDetalhe::ConfiguraLeitor()
-{
-    if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
-        ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
-}
-
-void TF_RequisicaoProdutoDetalhe::ComPortLeitorBeforeOpen()
-{
-    // Readers end every code with CR LF, whatever the settings say.
-    DataPacketLeitor.stopString = QByteArrayLiteral("\r\n");
 }
 
 void TF_RequisicaoProdutoDetalhe::B_LeitorClick()
 {
-    if (!B_Leitor->isVisible() || !B_Leitor->isEnabled() || parametroPeriferico.TipoLeitor != QLatin1String("S"))
-        return;
-    ComPortLeitor.close();
-    PortSettingsDialog::edit(ComPortLeitor, this);
-    GravaConfiguracaoPorta(ComPortLeitor, QString(), QStringLiteral("PORT.INI"));
-    try {
-        ComPortLeitor.open();
-    } catch (const SerialError &) {
-        AvisaPortaIndisponivel(ComPortLeitor.portName());
-        abortSilently();
-    }
-    ComPortLeitor.clearBuffers();
+    if (B_Leitor->isVisible() && B_Leitor->isEnabled())
+        m_reader->editSettings(parametroPeriferico);
 }
 
 void TF_RequisicaoProdutoDetalhe::openProductionOrder()

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+class ReaderPort;
 class TF_RequisicaoProdutoItem;
 
 // The editing window of one requisition: its header above (bound to the list window's
@@ -109,7 +110,6 @@ private:
     void btnTipoClick();
     void btnOrdemProducaoClick();
     void setUpBarcodeReading();
-    void ConfiguraLeitor();
     void openProductionOrder();
     // The checks a scanned box must pass; each refusal shows its message and aborts.
     void checkScannedBox(const QString &box);
@@ -125,7 +125,6 @@ private:
     void b_RequisitarLoteClick();
     void LocalizaParametro(double campo_chave, const QString &coluna_relacionada);
     void edtCodigoBarrasExit();
-    void ComPortLeitorBeforeOpen();
     void B_LeitorClick();
 
     DBText *DBText1;
@@ -141,6 +140,7 @@ private:
     Query Q_ParametroCodigoBarras;
     Query Q_BuscaCaixa;
     DataPacket DataPacketLeitor;
+    ReaderPort *m_reader = nullptr;
 
     bool Selecionado = false;
     bool sobraProducao = false;

@@ -1,5 +1,6 @@
 #include "requisition/U_RequisicaoProdutoItem.h"
 
+#include "devices/ReaderPort.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/db/SqlLines.h"
 #include "platform/ui/Abort.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/FieldLook.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ToolbarStrip.h"
 #include "requisition/ItemLookups.h"
 #include "requisition/PalletPanel.h"
 #include "requisition/RequisitionMessages.h"
@@ -18,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +71,10 @@ TF_RequisicaoProdutoItem::TF_RequisicaoProdutoItem(TF_RequisicaoProdutoDetalhe *
     m_product.setSql(productStatement);
     m_unit.setSql(unitStatement);
     m_costObject.setSql(costObjectStatement);
+    toolbar()->addSeparator();
+    B_Leitor = toolbar()->addButton(QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"), QString());
+    m_reader = new ReaderPort(ComPortLeitor, DataPacketLeitor, this,
+                              [this](const QString &code) { DataPacketLeitorPacket(code); });
     buildFields();
     connectHandlers();
 }
@@ -181,6 +188,7 @@ void TF_RequisicaoProdutoItem::connectHandlers()
         {b_unidade, &TF_RequisicaoProdutoItem::b_unidadeClick}};
     for (const auto &[button, handler] : lookups)
         EventGuard::connect(button, &QToolButton::clicked, this, handler);
+    EventGuard::connect(B_Leitor, &QToolButton::clicked, this, &TF_RequisicaoProdutoItem::B_LeitorClick);
     new LookupKey(edCodigoProduto, b_Produto);
     new LookupKey(DBEdit1, b_conta);
     new LookupKey(edObjCusto, b_objeto);
@@ -213,6 +221,10 @@ void TF_RequisicaoProdutoItem::FormShow()
     if (inserting())
         item().setValue(Column::origem, m_detail->V_OrigemProduto);
     applyOrigin(false);
+    parametroPeriferico = CarregaParametroPeriferico(EmpresaAtual().toInt(), NomeEstacao());
+    B_Leitor->setEnabled(parametroPeriferico.TerminalSemPortaSerial == 0);
+    if (B_Leitor->isEnabled())
+        m_reader->configure(parametroPeriferico);
     if (edNumeroCaixa->isEnabled())
         edNumeroCaixa->setFocus();
     else if (edCodigoProduto->isEnabled())
@@ -617,4 +629,34 @@ void TF_RequisicaoProdutoItem::b_contaClick()
         return;
     item().setValue(Column::codigoEmpenho, code);
     DBEdit1Exit();
+}
+
+void TF_RequisicaoProdutoItem::B_LeitorClick()
+{
+    if (B_Leitor->isEnabled())
+        m_reader->editSettings(parametroPeriferico);
+}
+
+void TF_RequisicaoProdutoItem::DataPacketLeitorPacket(const QString &Str)
+{
+    m_detail->CodBarra = Str.trimmed();
+    if (palletReading()) {
+        pnlDadosPallet->readCode(m_detail->CodBarra);
+        return;
+    }
+    const QString box = m_detail->PegaNumeroCaixa(m_detail->CodBarra);
+    if (box.isEmpty())
+        return;
+    if (BuscaCaixaPropria(box, true))
+        CarregaProduto();
+    else
+        MessageService::show({advertencia, QStringLiteral("Caixa não encontrada ou já expedida/cancelada!"),
+                              QMessageBox::Critical, QMessageBox::Ok});
+}
+
+void TF_RequisicaoProdutoItem::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_reader->close();
+    TF_DetailGrid5::hideEvent(event);
 }

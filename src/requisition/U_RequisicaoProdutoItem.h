@@ -1,6 +1,9 @@
 #pragma once
 
+#include "devices/Rotinas.h"
 #include "framework/C_DetailGrid5.h"
+#include "platform/serial/ComPort.h"
+#include "platform/serial/DataPacket.h"
 #include "requisition/BoxLookup.h"
 #include "requisition/ItemAccounts.h"
 #include "requisition/ItemGate.h"
@@ -12,6 +15,7 @@ class DBEdit;
 class DBRadioGroup;
 class DBText;
 class PalletPanel;
+class ReaderPort;
 class QCheckBox;
 class QLabel;
 class TF_RequisicaoProdutoDetalhe;
@@ -76,12 +80,18 @@ public:
     DBEdit *edQuantidade;
     QWidget *pnlDadosCaixa;
     PalletPanel *pnlDadosPallet;
+    QToolButton *B_Leitor;
+    ComPort ComPortLeitor;
+
+    // A code from the barcode reader: a pallet in pallet reading, else a box label.
+    void DataPacketLeitorPacket(const QString &Str);
 
 protected:
     void FormShow() override;
     void B_NovoClick() override;
     void B_GravaClick() override;
     bool confirmClose() override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildFields();
@@ -111,12 +121,16 @@ private:
     void b_unidadeClick();
     void b_objetoClick();
     void b_contaClick();
+    void B_LeitorClick();
 
     TF_RequisicaoProdutoDetalhe *m_detail;
     ItemAccounts m_accounts;
     Query m_product;
     Query m_unit;
     Query m_costObject;
+    DataPacket DataPacketLeitor;
+    ReaderPort *m_reader;
+    TParametrizacaoPeriferico parametroPeriferico;
 
     ItemMemory m_memory;
     QString NewCodigoProduto;

@@ -6,9 +6,12 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/serial/ComPort.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "requisition/PalletPanel.h"
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
+#include "requisition/U_RequisicaoProdutoItem.h"
 #include "services/U_Datamodule_Library.h"
 
 #include "PseudoTerminal.h"
@@ -18,7 +21,9 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,8 +69,13 @@ private slots:
     void readerIsOnlyForWorkstationsWithASerialPort();
     void closingTheWindowReleasesTheReader();
     void leitorSetsUpThePortAgain();
+    void itemWindowReadsBoxesOnItsOwnPort();
+    void palletCodesFromTheReader_data();
+    void palletCodesFromTheReader();
 
 private:
+    // Opens the item window of a new item of requisition 1002 (dated today) and runs `act` in it.
+    void inItemWindow(const std::function<void(TF_RequisicaoProdutoItem *)> &act);
     void scan(TF_RequisicaoProdutoDetalhe *detail, const QString &code);
     void addReader(const QString &device, int withoutSerialPort = 0);
     int items(double requisition = 1005)
@@ -430,6 +440,86 @@ void TestBarcodeReading::leitorSetsUpThePortAgain()
     stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
     QCOMPARE(stored.settings().baudRate, 19200);
     QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
+}
+
+void TestBarcodeReading::inItemWindow(const std::function<void(TF_RequisicaoProdutoItem *)> &act)
+{
+    m_fixture->exec(
+        "update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = 1002",
+        {{"today", QDate::currentDate()}});
+    m_screens.inDetail(1002, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        whenModal([&](QWidget *window) {
+            auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
+            act(item);
+            m_fixture->messageBoxes().answerNext(QMessageBox::No);
+            item->close();
+            const bool closed = !item->isVisible();
+            if (!closed)
+                item->done(QDialog::Rejected);
+            QVERIFY(closed);
+        });
+        QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
+    });
+}
+
+// The item window opens the reader while it shows and releases it when it closes; a box
+// label read fills the item's box, product and weight.
+void TestBarcodeReading::itemWindowReadsBoxesOnItsOwnPort()
+{
+    PseudoTerminal reader;
+    addReader(reader.devicePath());
+    TF_RequisicaoProdutoItem *shown = nullptr;
+    inItemWindow([&](TF_RequisicaoProdutoItem *item) {
+        shown = item;
+        QVERIFY(item->B_Leitor->isEnabled());
+        QVERIFY(item->ComPortLeitor.isOpen());
+        reader.send(label("1000000003").toLatin1() + "\r\n");
+        QTRY_COMPARE(item->edNumeroCaixa->text(), QString("1000000003"));
+        QCOMPARE(item->edCodigoProduto->text(), QString("2001"));
+        QCOMPARE(item->edPeso->text(), QString("18.45"));
+    });
+    QVERIFY(!shown->ComPortLeitor.isOpen());
+    QCOMPARE(m_fixture->messageBoxes().texts().filter("Caixa"), QStringList());
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
+}
+
+void TestBarcodeReading::palletCodesFromTheReader_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("pallet");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("a pallet label") << "P00000000012345"
+                                    << "12345"
+                                    << "2001 - CONTRA FILE BOVINO RESFRIADO" << QStringList();
+    QTest::newRow("any prefix") << "X12345"
+                                << "12345"
+                                << "2001 - CONTRA FILE BOVINO RESFRIADO" << QStringList();
+    QTest::newRow("a mixed pallet") << "P12346"
+                                    << "12346"
+                                    << "Misto" << QStringList();
+    QTest::newRow("an unknown pallet") << "P99999"
+                                       << ""
+                                       << "" << QStringList{"Pallet não encontrado !"};
+}
+
+// In pallet reading a code read is a pallet label, looked up as read: its first character
+// is the label's prefix.
+void TestBarcodeReading::palletCodesFromTheReader()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, pallet);
+    QFETCH(QString, product);
+    QFETCH(QStringList, messages);
+    inItemWindow([&](TF_RequisicaoProdutoItem *item) {
+        item->cbPallet->setFocus();
+        QTest::keyClick(item->cbPallet, Qt::Key_Space);
+        item->DataPacketLeitorPacket(code);
+        QCOMPARE(item->pnlDadosPallet->edPallet->text(), pallet);
+        QCOMPARE(item->pnlDadosPallet->lbProdutoPallet->text(), product);
+    });
+    QCOMPARE(m_fixture->messageBoxes().texts(), messages);
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
 QTEST_MAIN(TestBarcodeReading)

@@ -1,0 +1,52 @@
+#include "devices/ReaderPort.h"
+
+#include "platform/serial/DataPacket.h"
+#include "platform/serial/PortSettingsDialog.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/EventGuard.h"
+
+#include <QWidget>
+
+namespace {
+
+bool serialReader(const TParametrizacaoPeriferico &settings) { return settings.TipoLeitor == QLatin1String("S"); }
+
+} // namespace
+
+ReaderPort::ReaderPort(ComPort &port, DataPacket &packet, QWidget *window, std::function<void(const QString &)> onCode)
+    : QObject(window),
+      m_port(port),
+      m_packet(packet),
+      m_window(window)
+{
+    // Readers end every code with CR LF, whatever the settings say.
+    m_port.beforeOpen = [this] { m_packet.stopString = QByteArrayLiteral("\r\n"); };
+    m_packet.setComPort(&m_port);
+    connect(&m_packet, &DataPacket::packet, window,
+            [onCode = std::move(onCode)](const QString &code) { EventGuard::run([&] { onCode(code); }); });
+    connect(&m_port, &ComPort::lost, window, [this] { AvisaPortaIndisponivel(m_port.portName()); });
+}
+
+void ReaderPort::configure(const TParametrizacaoPeriferico &settings)
+{
+    if (serialReader(settings))
+        ConfiguraPortaLeitor(m_port, m_packet, settings);
+}
+
+void ReaderPort::editSettings(const TParametrizacaoPeriferico &settings)
+{
+    if (!serialReader(settings))
+        return;
+    m_port.close();
+    PortSettingsDialog::edit(m_port, m_window);
+    GravaConfiguracaoPorta(m_port, QString(), QStringLiteral("PORT.INI"));
+    try {
+        m_port.open();
+    } catch (const SerialError &) {
+        AvisaPortaIndisponivel(m_port.portName());
+        abortSilently();
+    }
+    m_port.clearBuffers();
+}
+
+void ReaderPort::close() { FechaPorta(m_port); }

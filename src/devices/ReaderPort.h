@@ -1,0 +1,31 @@
+#pragma once
+
+#include "devices/Rotinas.h"
+
+#include <QObject>
+
+#include <functional>
+
+class DataPacket;
+class QWidget;
+
+// A window's barcode reader on a serial port: each code read (the text up to CR LF,
+// whatever the settings say) reaches `onCode` through the event guard, a port that goes
+// away is reported, and the user can set the port up by hand.
+class ReaderPort : public QObject
+{
+public:
+    ReaderPort(ComPort &port, DataPacket &packet, QWidget *window, std::function<void(const QString &)> onCode);
+
+    // Opens the port with the workstation's reader settings when its reader is a serial one.
+    void configure(const TParametrizacaoPeriferico &settings);
+    // The port's own set-up dialog; the settings are stored in PORT.INI and the port reopened.
+    void editSettings(const TParametrizacaoPeriferico &settings);
+    // Stores the settings of an open port and closes it.
+    void close();
+
+private:
+    ComPort &m_port;
+    DataPacket &m_packet;
+    QWidget *m_window;
+};
