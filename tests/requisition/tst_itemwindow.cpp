@@ -7,6 +7,7 @@
 #include "UserActions.h"
 #include "WindowFixture.h"
 
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -21,6 +22,8 @@ private slots:
     void itemRules_data();
     void itemRules();
     void boxLostToAnotherTerminalLeavesTheItemOnScreen();
+    void typedItems_data();
+    void typedItems();
 
 private:
     // Adds an item to requisition 1002 in the item window: the box typed and left, then the
@@ -219,6 +222,103 @@ void TestItemWindow::boxLostToAnotherTerminalLeavesTheItemOnScreen()
     const QStringList shown = m_fixture->messageBoxes().texts();
     QVERIFY2(!shown.isEmpty() && shown.first().startsWith("A caixa 1000000002 já foi requisitada na Requisção 1003"),
              qPrintable(shown.join('|')));
+}
+
+void TestItemWindow::typedItems_data()
+{
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<int>("stockVersion");
+    QTest::addColumn<QString>("storedBox");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("error");
+
+    const int thirdParty = 1;
+    const int manual = 2;
+    QTest::newRow("another producer's label: the newest box of that weight")
+        << thirdParty << "2001"
+        << "18.45" << QString() << QString() << 1 << "1000000003" << QString() << QString();
+    QTest::newRow("a weight typed with a decimal comma")
+        << thirdParty << "2001"
+        << "18,45" << QString() << QString() << 1 << "1000000003" << QString() << QString();
+    QTest::newRow("letters in a product code are not taken")
+        << thirdParty << "2x0y01"
+        << "18.45" << QString() << QString() << 1 << "1000000003" << QString() << QString();
+    QTest::newRow("no box of that weight")
+        << thirdParty << "2001"
+        << "99.99" << QString() << QString() << 1 << QString()
+        << "Caixa de Terceiro não encontrada/expedida/cancelada! Tente informar outro peso." << QString();
+    QTest::newRow("a weight that is not a number") << thirdParty << "2001"
+                                                   << "18.4.5" << QString() << QString() << 1 << QString() << QString()
+                                                   << "'18.4.5' não é um valor numérico válido";
+    QTest::newRow("by hand, counted by the box") << manual << "2001"
+                                                 << "5"
+                                                 << "CX"
+                                                 << "3" << 1 << QString() << QString() << QString();
+    QTest::newRow("by hand under stock-control version 2")
+        << manual << "2001"
+        << "5"
+        << "CX"
+        << "3" << 2 << QString() << "Origem Produto \"Manual\" não permitida para Versão Controle Estoque 2! "
+        << QString();
+}
+
+// Items of another producer's label and items typed by hand, as a clerk types them.
+void TestItemWindow::typedItems()
+{
+    QFETCH(int, origin);
+    QFETCH(QString, product);
+    QFETCH(QString, weight);
+    QFETCH(QString, unit);
+    QFETCH(QString, quantity);
+    QFETCH(int, stockVersion);
+    QFETCH(QString, storedBox);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+    m_fixture->exec("update kelta.config_kelta set versao_controle_estoque = :version", {{"version", stockVersion}});
+    const QString itemsOf1002 =
+        "select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002";
+    const int before = m_fixture->value(itemsOf1002).toInt();
+    m_screens.inDetail(1002, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        whenModal([&](QWidget *window) {
+            auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
+            auto *originButton = item->rgOrigemProduto->findChildren<QRadioButton *>().at(origin);
+            originButton->setFocus();
+            QTest::keyClick(originButton, Qt::Key_Space);
+            const std::pair<DBEdit *, QString> typing[] = {
+                {item->edCodigoProduto, product}, {item->DBEdit1, "310201"}, {item->edObjCusto, "110"},
+                {item->edPeso, weight},           {item->edUnidade, unit},   {item->edQuantidade, quantity}};
+            for (const auto &[field, text] : typing) {
+                if (text.isNull())
+                    continue;
+                typeInto(field, text);
+                QTest::keyClick(field, Qt::Key_Tab);
+            }
+            QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+            if (item->isVisible())
+                abandon(item);
+        });
+        QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
+    });
+    QCOMPARE(m_fixture->errorWindow().errors(), error.isEmpty() ? QStringList() : QStringList{error});
+    const QStringList shown = m_fixture->messageBoxes().texts();
+    if (!message.isEmpty())
+        QVERIFY2(shown.value(0) == message, qPrintable(shown.join('|')));
+    const bool stored = message.isEmpty() && error.isEmpty();
+    QCOMPARE(m_fixture->value(itemsOf1002).toInt(), before + (stored ? 1 : 0));
+    if (!stored)
+        return;
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join('|')));
+    const QString newest = "select %1 from kelta_ven.requisicao_produto_item i left join kelta_pcp.lote_entrada l "
+                           "on l.id_lote_entrada = i.id_lote_entrada where i.id_requisicao_produto = 1002 "
+                           "order by i.id_requisicao_produto_item desc";
+    QCOMPARE(m_fixture->value(newest.arg("l.numero_caixa")).toString(), storedBox);
+    QCOMPARE(m_fixture->value(newest.arg("i.sequencial_produto")).toInt(), 11);
+    const QString total = unit == "CX" ? "i.valor_unitario * i.quantidade" : "i.valor_unitario * i.peso";
+    QVERIFY(m_fixture->value(newest.arg("abs(i.valor_total - " + total + ") < 0.000001")).toBool());
 }
 
 QTEST_MAIN(TestItemWindow)
