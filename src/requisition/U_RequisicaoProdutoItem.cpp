@@ -164,6 +164,9 @@ void TF_RequisicaoProdutoItem::buildFields()
     edQuantidade->setField(items, Column::quantidade);
     valorUnitario->setField(items, Column::valorUnitario);
     valorTotal->setField(items, Column::valorTotal);
+    valorTotal->setObjectName(QStringLiteral("valorTotal"));
+    for (DBText *money : {valorUnitario, valorTotal})
+        money->setDisplayFormat(QStringLiteral(",0.00"));
     usuario->setField(items, QStringLiteral("USUARIO"));
     FirstTabField = edNumeroCaixa;
     resize(520, 338);

@@ -233,6 +233,7 @@ void TestItemWindow::typedItems_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<int>("stockVersion");
     QTest::addColumn<QString>("storedBox");
+    QTest::addColumn<QString>("shownTotal");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("error");
 
@@ -240,30 +241,31 @@ void TestItemWindow::typedItems_data()
     const int manual = 2;
     QTest::newRow("another producer's label: the newest box of that weight")
         << thirdParty << "2001"
-        << "18.45" << QString() << QString() << 1 << "1000000003" << QString() << QString();
-    QTest::newRow("a weight typed with a decimal comma")
-        << thirdParty << "2001"
-        << "18,45" << QString() << QString() << 1 << "1000000003" << QString() << QString();
-    QTest::newRow("letters in a product code are not taken")
-        << thirdParty << "2x0y01"
-        << "18.45" << QString() << QString() << 1 << "1000000003" << QString() << QString();
+        << "18.45" << QString() << QString() << 1 << "1000000003"
+        << "761,06" << QString() << QString();
+    QTest::newRow("a weight typed with a decimal comma") << thirdParty << "2001"
+                                                         << "18,45" << QString() << QString() << 1 << "1000000003"
+                                                         << "761,06" << QString() << QString();
+    QTest::newRow("letters in a product code are not taken") << thirdParty << "2x0y01"
+                                                             << "18.45" << QString() << QString() << 1 << "1000000003"
+                                                             << "761,06" << QString() << QString();
     QTest::newRow("no box of that weight")
         << thirdParty << "2001"
-        << "99.99" << QString() << QString() << 1 << QString()
+        << "99.99" << QString() << QString() << 1 << QString() << "4.124,59"
         << "Caixa de Terceiro não encontrada/expedida/cancelada! Tente informar outro peso." << QString();
     QTest::newRow("a weight that is not a number") << thirdParty << "2001"
-                                                   << "18.4.5" << QString() << QString() << 1 << QString() << QString()
-                                                   << "'18.4.5' não é um valor numérico válido";
+                                                   << "18.4.5" << QString() << QString() << 1 << QString() << "0,00"
+                                                   << QString() << "'18.4.5' não é um valor numérico válido";
     QTest::newRow("by hand, counted by the box") << manual << "2001"
                                                  << "5"
                                                  << "CX"
-                                                 << "3" << 1 << QString() << QString() << QString();
+                                                 << "3" << 1 << QString() << "123,75" << QString() << QString();
     QTest::newRow("by hand under stock-control version 2")
         << manual << "2001"
         << "5"
         << "CX"
-        << "3" << 2 << QString() << "Origem Produto \"Manual\" não permitida para Versão Controle Estoque 2! "
-        << QString();
+        << "3" << 2 << QString() << "123,75"
+        << "Origem Produto \"Manual\" não permitida para Versão Controle Estoque 2! " << QString();
 }
 
 // Items of another producer's label and items typed by hand, as a clerk types them.
@@ -276,6 +278,7 @@ void TestItemWindow::typedItems()
     QFETCH(QString, quantity);
     QFETCH(int, stockVersion);
     QFETCH(QString, storedBox);
+    QFETCH(QString, shownTotal);
     QFETCH(QString, message);
     QFETCH(QString, error);
     m_fixture->exec("update kelta.config_kelta set versao_controle_estoque = :version", {{"version", stockVersion}});
@@ -297,6 +300,7 @@ void TestItemWindow::typedItems()
                 typeInto(field, text);
                 QTest::keyClick(field, Qt::Key_Tab);
             }
+            QCOMPARE(item->findChild<DBText *>("valorTotal")->text(), shownTotal);
             QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
             if (item->isVisible())
                 abandon(item);

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QButtonGroup>
@@ -278,10 +279,21 @@ void DBText::setField(Dataset &dataset, const QString &field)
     refresh();
 }
 
+void DBText::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    refresh();
+}
+
 void DBText::refresh()
 {
+    const QVariant value = m_binding.value();
+    if (!m_displayFormat.isEmpty() && !value.isNull()) {
+        setText(DisplayFormat::formatNumber(value.toDouble(), m_displayFormat));
+        return;
+    }
     Field field(QString(), FieldType::String);
-    field.setValue(m_binding.value());
+    field.setValue(value);
     setText(field.asString());
 }
 

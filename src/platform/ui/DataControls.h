@@ -177,10 +177,13 @@ class DBText : public QLabel
 public:
     explicit DBText(QWidget *parent = nullptr);
     void setField(Dataset &dataset, const QString &field);
+    // Numbers shown with a DisplayFormat (",0.00"); without one, as the field gives them.
+    void setDisplayFormat(const QString &format);
     void refresh();
 
 private:
     FieldBinding m_binding;
+    QString m_displayFormat;
 };
 
 class DBCheckBox : public QCheckBox
