@@ -83,7 +83,7 @@ void TF_RequisicaoProdutoItem::buildFields()
 {
     QWidget *area = clientArea();
     auto *layout = new QVBoxLayout(area);
-    rgOrigemProduto = new DBRadioGroup(QStringLiteral("Origem Produto"), area);
+    rgOrigemProduto = new DBRadioGroup(QStringLiteral("Origem Produto"), area, 3);
     rgOrigemProduto->setObjectName(QStringLiteral("rgOrigemProduto"));
     cbPallet = new QCheckBox(QStringLiteral("Leitura de Pallet"), area);
     cbPallet->setObjectName(QStringLiteral("cbPallet"));

@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(listing.layout().orientation, orientation);
         const ReportDocument pages = listing.run();
         QStringList printed;
-        for (const QString &title : {"Código", "Nome", "Peso"})
+        for (const QString title : {"Código", "Nome", "Peso"})
             if (pages.pages[0].findText(title))
                 printed << title;
         QCOMPARE(printed, titles);

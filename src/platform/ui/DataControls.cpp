@@ -6,11 +6,11 @@
 #include "platform/ui/EventGuard.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTextCursor>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -320,11 +320,12 @@ void DBCheckBox::refresh()
     setChecked(!value.isNull() && value.toString() == m_checkedValue.toString());
 }
 
-DBRadioGroup::DBRadioGroup(const QString &title, QWidget *parent)
+DBRadioGroup::DBRadioGroup(const QString &title, QWidget *parent, int columns)
     : QGroupBox(title, parent),
-      m_buttons(new QButtonGroup(this))
+      m_buttons(new QButtonGroup(this)),
+      m_columns(std::max(1, columns))
 {
-    new QVBoxLayout(this);
+    new QGridLayout(this);
     connect(m_buttons, &QButtonGroup::idClicked, this, [this](int id) {
         EventGuard::run([&] {
             m_binding.write(m_values.value(id));
@@ -339,7 +340,8 @@ void DBRadioGroup::setField(Dataset &dataset, const QString &field, const QList<
     m_binding.bind(&dataset, field);
     for (const auto &[caption, value] : items) {
         auto *button = new QRadioButton(caption, this);
-        layout()->addWidget(button);
+        const int index = int(m_values.size());
+        static_cast<QGridLayout *>(layout())->addWidget(button, index / m_columns, index % m_columns);
         m_buttons->addButton(button, int(m_values.size()));
         m_values.append(value);
     }

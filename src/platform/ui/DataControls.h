@@ -206,7 +206,8 @@ class DBRadioGroup : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit DBRadioGroup(const QString &title, QWidget *parent = nullptr);
+    // The buttons are laid out in `columns` columns, row by row.
+    explicit DBRadioGroup(const QString &title, QWidget *parent = nullptr, int columns = 1);
     void setField(Dataset &dataset, const QString &field, const QList<std::pair<QString, QVariant>> &items);
     void refresh();
     // The index of the checked button, -1 when the field's value matches none.
@@ -218,4 +219,5 @@ private:
     FieldBinding m_binding;
     QButtonGroup *m_buttons;
     QList<QVariant> m_values;
+    int m_columns;
 };
