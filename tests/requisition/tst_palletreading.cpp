@@ -1,7 +1,10 @@
 // Pallet reading in the item window: every box of a pallet becomes an item in one action,
 // all of them or none.
 
+#include "framework/C_PesquisaGlobal5.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DatasetModel.h"
 #include "platform/ui/NumEdit.h"
 #include "requisition/PalletPanel.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
@@ -45,6 +48,8 @@ private slots:
     void novoKeepsTheChargeForTheNextPallet();
     void closingAPalletReadingAsksNothing();
     void switchingBackShowsTheItemFields();
+    void lookupsOfThePanel_data();
+    void lookupsOfThePanel();
 
 private:
     // Opens requisition 1002's item window in pallet reading and runs `act` in it.
@@ -294,6 +299,56 @@ void TestPalletReading::switchingBackShowsTheItemFields()
         QVERIFY(item->edNumeroCaixa->hasFocus());
         m_fixture->messageBoxes().answerNext(QMessageBox::No);
     });
+}
+
+void TestPalletReading::lookupsOfThePanel_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pallet");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("notOffered");
+
+    QTest::newRow("accounts of the pallet's product") << "edtEmpenho"
+                                                      << "12345"
+                                                      << "310201"
+                                                      << "310101";
+    QTest::newRow("accounts of a mixed pallet") << "edtEmpenho"
+                                                << "12346"
+                                                << "310101"
+                                                << "999999";
+    QTest::newRow("cost objects granted to the user") << "edObjCustoPallet"
+                                                      << "12345"
+                                                      << "110"
+                                                      << "140";
+    QTest::newRow("units of the products on the pallet") << "edUnidadePallet"
+                                                         << "12346"
+                                                         << "KG"
+                                                         << "M3";
+}
+
+// F3 in a field of the panel offers its lookup list, with the code in the list's second column.
+void TestPalletReading::lookupsOfThePanel()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, pallet);
+    QFETCH(QString, offered);
+    QFETCH(QString, notOffered);
+    QStringList codes{"not shown"};
+    inPalletReading([&](TF_RequisicaoProdutoItem *, PalletPanel *panel) {
+        typeInto(panel->edPallet, pallet);
+        QTest::keyClick(panel->edPallet, Qt::Key_Tab);
+        ModalWatcher lookup([&](QWidget *) {
+            codes.clear();
+            const DatasetModel *rows = F_PesquisaGlobal5->DBGrid1->model();
+            for (int row = 0; row < rows->rowCount(); ++row)
+                codes.append(rows->displayText(row, 1));
+            F_PesquisaGlobal5->reject();
+        });
+        QTest::keyClick(panel->findChild<QLineEdit *>(field), Qt::Key_F3);
+    });
+    QVERIFY2(codes.contains(offered), qPrintable(codes.join('|')));
+    QVERIFY2(!codes.contains(notOffered), qPrintable(codes.join('|')));
+    QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
 QTEST_MAIN(TestPalletReading)
