@@ -18,6 +18,8 @@ constexpr qreal titleBandHeight = 22;
 constexpr qreal columnTitleTop = 18;
 constexpr qreal detailHeight = 4;
 const ReportFont detailFont{8};
+// Keeps a number aligned right off the text of the column beside it.
+constexpr qreal cellPadding = 1;
 
 } // namespace
 
@@ -67,8 +69,11 @@ bool TF_Listagem5::addColumn(const QString &caption, const QString &field, qreal
         m_layout.orientation = QPageLayout::Landscape;
     if (left + width > m_layout.bandWidth())
         return false;
-    m_layout.pageHeader.elements << ReportElement::label(left, columnTitleTop, width, caption, {8, true}, alignment);
-    m_layout.detail.elements << ReportElement::field(left, 0, width, field, detailFont, alignment);
+    const qreal textLeft = left + cellPadding;
+    const qreal textWidth = width - 2 * cellPadding;
+    m_layout.pageHeader.elements << ReportElement::label(textLeft, columnTitleTop, textWidth, caption, {8, true},
+                                                         alignment);
+    m_layout.detail.elements << ReportElement::field(textLeft, 0, textWidth, field, detailFont, alignment);
     m_nextLeft = left + width;
     return true;
 }

@@ -350,6 +350,8 @@ private slots:
         QCOMPARE(pages.pages[0].findText("Peso")->alignment, Qt::AlignRight);
         QCOMPARE(pages.pages[0].findText("Nome")->alignment, Qt::AlignLeft);
         QVERIFY(pages.pages[0].findText("FARINHA"));
+        // A number aligned right does not run into the text of the next column.
+        QVERIFY(pages.pages[0].findText("1")->rect.right() < pages.pages[0].findText("FARINHA")->rect.left());
     }
 
     void aWideGridTurnsTheListingAndLeavesOutWhatStillDoesNotFit_data()
