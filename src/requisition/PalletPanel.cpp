@@ -7,6 +7,7 @@
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FieldLook.h"
+#include "platform/ui/FieldRows.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NumEdit.h"
@@ -20,7 +21,6 @@
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -76,19 +76,9 @@ void PalletPanel::buildFields()
     lbValorUnitarioPallet = new QLabel(noValue, this);
     lbUsuarioPallet = new QLabel(this);
 
-    auto *fields = new QGridLayout(this);
-    fields->setContentsMargins(0, 0, 0, 0);
-    int row = 0;
+    FieldRows rows(this);
     const auto addRow = [&](const QString &caption, QWidget *field, QWidget *button = nullptr,
-                            QWidget *shown = nullptr) {
-        fields->addWidget(new QLabel(caption, this), row, 0);
-        fields->addWidget(field, row, 1);
-        if (button)
-            fields->addWidget(button, row, 2);
-        if (shown)
-            fields->addWidget(shown, row, 3);
-        ++row;
-    };
+                            QWidget *shown = nullptr) { rows.add(new QLabel(caption, this), field, button, shown); };
     addRow(QStringLiteral("Pallet"), edPallet);
     addRow(QStringLiteral("Produto"), lbProdutoPallet);
     addRow(QStringLiteral("Conta Contábil"), edtEmpenho, b_contaPallet, lbConta);
@@ -96,8 +86,6 @@ void PalletPanel::buildFields()
     addRow(QStringLiteral("Unid."), edUnidadePallet, b_unidadePallet);
     addRow(QStringLiteral("Valor Unitário"), lbValorUnitarioPallet);
     addRow(QStringLiteral("Usuário"), lbUsuarioPallet);
-    fields->setColumnStretch(3, 1);
-    fields->setRowStretch(row, 1);
     for (QToolButton *button : {b_contaPallet, b_objetoCustoPallet, b_unidadePallet})
         button->setMinimumWidth(24);
 }

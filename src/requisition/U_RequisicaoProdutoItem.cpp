@@ -7,6 +7,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FieldLook.h"
+#include "platform/ui/FieldRows.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ToolbarStrip.h"
@@ -19,7 +20,6 @@
 #include "services/U_Datamodule_Library.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -116,36 +116,23 @@ void TF_RequisicaoProdutoItem::buildFields()
     for (QToolButton *button : {b_Produto, b_conta, b_objeto, b_unidade})
         button->setMinimumWidth(24);
 
-    auto *fields = new QGridLayout(pnlDadosCaixa);
-    fields->setContentsMargins(0, 0, 0, 0);
-    int row = 0;
-    const auto addRow = [&](QLabel *label, QWidget *field, QWidget *button = nullptr, QWidget *shown = nullptr) {
-        fields->addWidget(label, row, 0);
-        fields->addWidget(field, row, 1);
-        if (button)
-            fields->addWidget(button, row, 2);
-        if (shown)
-            fields->addWidget(shown, row, 3);
-        ++row;
-    };
+    FieldRows rows(pnlDadosCaixa);
     const auto label = [area](const QString &caption) { return new QLabel(caption, area); };
     auto *descricao = new DBText(area);
     auto *descricaoObjeto = new DBText(area);
-    addRow(lblCaixa = label(QStringLiteral("Caixa")), edNumeroCaixa);
-    addRow(lblProduto = label(QStringLiteral("Produto")), edCodigoProduto, b_Produto, descricao);
-    addRow(label(QStringLiteral("Conta Contábil")), DBEdit1, b_conta, DBText1);
-    addRow(label(QStringLiteral("Objeto Custo")), edObjCusto, b_objeto, descricaoObjeto);
-    addRow(lblPeso = label(QStringLiteral("Peso")), edPeso);
-    addRow(label(QStringLiteral("Unid.")), edUnidade, b_unidade);
-    addRow(lblQuantidade = label(QStringLiteral("Quantidade")), edQuantidade);
+    rows.add(lblCaixa = label(QStringLiteral("Caixa")), edNumeroCaixa);
+    rows.add(lblProduto = label(QStringLiteral("Produto")), edCodigoProduto, b_Produto, descricao);
+    rows.add(label(QStringLiteral("Conta Contábil")), DBEdit1, b_conta, DBText1);
+    rows.add(label(QStringLiteral("Objeto Custo")), edObjCusto, b_objeto, descricaoObjeto);
+    rows.add(lblPeso = label(QStringLiteral("Peso")), edPeso);
+    rows.add(label(QStringLiteral("Unid.")), edUnidade, b_unidade);
+    rows.add(lblQuantidade = label(QStringLiteral("Quantidade")), edQuantidade);
     auto *valorUnitario = new DBText(area);
     auto *valorTotal = new DBText(area);
     auto *usuario = new DBText(area);
-    addRow(label(QStringLiteral("Valor Unitário")), valorUnitario);
-    addRow(label(QStringLiteral("Valor Total")), valorTotal);
-    addRow(label(QStringLiteral("Usuário")), usuario);
-    fields->setColumnStretch(3, 1);
-    fields->setRowStretch(row, 1);
+    rows.add(label(QStringLiteral("Valor Unitário")), valorUnitario);
+    rows.add(label(QStringLiteral("Valor Total")), valorTotal);
+    rows.add(label(QStringLiteral("Usuário")), usuario);
 
     Dataset &items = m_detail->qryRequisicaoProdutoItem;
     rgOrigemProduto->setField(items, Column::origem,

@@ -447,19 +447,7 @@ void TestBarcodeReading::inItemWindow(const std::function<void(TF_RequisicaoProd
     m_fixture->exec(
         "update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = 1002",
         {{"today", QDate::currentDate()}});
-    m_screens.inDetail(1002, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        whenModal([&](QWidget *window) {
-            auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
-            act(item);
-            m_fixture->messageBoxes().answerNext(QMessageBox::No);
-            item->close();
-            const bool closed = !item->isVisible();
-            if (!closed)
-                item->done(QDialog::Rejected);
-            QVERIFY(closed);
-        });
-        QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
-    });
+    m_screens.inNewItem(1002, act);
 }
 
 // The item window opens the reader while it shows and releases it when it closes; a box

@@ -29,9 +29,6 @@ private:
     // Adds an item to requisition 1002 in the item window: the box typed and left, then the
     // account and cost object, then Ctrl+S.
     void addItem(const QString &box, const QString &account, const QString &costObject);
-    // Closes the item window without saving, as a clerk does after a refusal: an account the
-    // window refused keeps it open until the field is corrected.
-    void abandon(TF_RequisicaoProdutoItem *item);
     int itemsOfBox(const QString &box)
     {
         return m_fixture
@@ -63,32 +60,15 @@ void TestItemWindow::cleanup()
 
 void TestItemWindow::addItem(const QString &box, const QString &account, const QString &costObject)
 {
-    m_screens.inDetail(1002, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        whenModal([&](QWidget *window) {
-            auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
-            typeInto(item->edNumeroCaixa, box);
-            QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
-            typeInto(item->DBEdit1, account);
-            QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
-            typeInto(item->edObjCusto, costObject);
-            QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
-            QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
-            if (item->isVisible())
-                abandon(item);
-        });
-        QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        typeInto(item->edNumeroCaixa, box);
+        QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
+        typeInto(item->DBEdit1, account);
+        QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
+        typeInto(item->edObjCusto, costObject);
+        QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
     });
-}
-
-void TestItemWindow::abandon(TF_RequisicaoProdutoItem *item)
-{
-    typeInto(item->DBEdit1, "");
-    m_fixture->messageBoxes().answerNext(QMessageBox::No);
-    item->close();
-    const bool closed = !item->isVisible();
-    if (!closed)
-        item->done(QDialog::Rejected);
-    QVERIFY(closed);
 }
 
 void TestItemWindow::itemRules_data()
@@ -192,27 +172,22 @@ void TestItemWindow::itemRules()
 void TestItemWindow::boxLostToAnotherTerminalLeavesTheItemOnScreen()
 {
     QString shownBox;
-    m_screens.inDetail(1002, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        whenModal([&](QWidget *window) {
-            auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
-            typeInto(item->edNumeroCaixa, "1000000002");
-            QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
-            typeInto(item->DBEdit1, "310201");
-            QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
-            typeInto(item->edObjCusto, "110");
-            QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
-            const auto other = m_fixture->anotherTerminal();
-            other->exec("insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, "
-                        "id_requisicao_produto, id_lote_entrada, sequencial_produto, peso, quantidade, usuario, "
-                        "codigo_empenho, "
-                        "codigo_objeto_custo) "
-                        "values (9999, 1003, 2, 11, 19.12, 1, 'APONTADOR', 310201, 110)");
-            QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
-            QVERIFY(item->isVisible());
-            shownBox = item->edNumeroCaixa->text();
-            abandon(item);
-        });
-        QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        typeInto(item->edNumeroCaixa, "1000000002");
+        QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
+        typeInto(item->DBEdit1, "310201");
+        QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
+        typeInto(item->edObjCusto, "110");
+        QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
+        const auto other = m_fixture->anotherTerminal();
+        other->exec("insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, "
+                    "id_requisicao_produto, id_lote_entrada, sequencial_produto, peso, quantidade, usuario, "
+                    "codigo_empenho, "
+                    "codigo_objeto_custo) "
+                    "values (9999, 1003, 2, 11, 19.12, 1, 'APONTADOR', 310201, 110)");
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(item->isVisible());
+        shownBox = item->edNumeroCaixa->text();
     });
     QCOMPARE(shownBox, QString("1000000002"));
     QCOMPARE(itemsOfBox("1000000002"), 0);
@@ -285,27 +260,21 @@ void TestItemWindow::typedItems()
     const QString itemsOf1002 =
         "select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002";
     const int before = m_fixture->value(itemsOf1002).toInt();
-    m_screens.inDetail(1002, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        whenModal([&](QWidget *window) {
-            auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
-            auto *originButton = item->rgOrigemProduto->findChildren<QRadioButton *>().at(origin);
-            originButton->setFocus();
-            QTest::keyClick(originButton, Qt::Key_Space);
-            const std::pair<DBEdit *, QString> typing[] = {
-                {item->edCodigoProduto, product}, {item->DBEdit1, "310201"}, {item->edObjCusto, "110"},
-                {item->edPeso, weight},           {item->edUnidade, unit},   {item->edQuantidade, quantity}};
-            for (const auto &[field, text] : typing) {
-                if (text.isNull())
-                    continue;
-                typeInto(field, text);
-                QTest::keyClick(field, Qt::Key_Tab);
-            }
-            QCOMPARE(item->findChild<DBText *>("valorTotal")->text(), shownTotal);
-            QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
-            if (item->isVisible())
-                abandon(item);
-        });
-        QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        auto *originButton = item->rgOrigemProduto->findChildren<QRadioButton *>().at(origin);
+        originButton->setFocus();
+        QTest::keyClick(originButton, Qt::Key_Space);
+        const std::pair<DBEdit *, QString> typing[] = {
+            {item->edCodigoProduto, product}, {item->DBEdit1, "310201"}, {item->edObjCusto, "110"},
+            {item->edPeso, weight},           {item->edUnidade, unit},   {item->edQuantidade, quantity}};
+        for (const auto &[field, text] : typing) {
+            if (text.isNull())
+                continue;
+            typeInto(field, text);
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+        QCOMPARE(item->findChild<DBText *>("valorTotal")->text(), shownTotal);
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
     });
     QCOMPARE(m_fixture->errorWindow().errors(), error.isEmpty() ? QStringList() : QStringList{error});
     const QStringList shown = m_fixture->messageBoxes().texts();

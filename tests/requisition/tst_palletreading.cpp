@@ -85,21 +85,11 @@ void TestPalletReading::cleanup()
 
 void TestPalletReading::inPalletReading(const std::function<void(TF_RequisicaoProdutoItem *, PalletPanel *)> &act)
 {
-    m_screens.inDetail(1002, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        whenModal([&](QWidget *window) {
-            auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
-            item->cbPallet->setFocus();
-            QTest::keyClick(item->cbPallet, Qt::Key_Space);
-            QVERIFY(item->pnlDadosPallet->isVisible());
-            act(item, item->pnlDadosPallet);
-            if (item->isVisible())
-                item->close();
-            const bool closed = !item->isVisible();
-            if (!closed)
-                item->done(QDialog::Rejected);
-            QVERIFY(closed);
-        });
-        QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        item->cbPallet->setFocus();
+        QTest::keyClick(item->cbPallet, Qt::Key_Space);
+        QVERIFY(item->pnlDadosPallet->isVisible());
+        act(item, item->pnlDadosPallet);
     });
 }
 
@@ -297,7 +287,6 @@ void TestPalletReading::switchingBackShowsTheItemFields()
         QVERIFY(item->rgOrigemProduto->isEnabled());
         QCOMPARE(item->edNumeroCaixa->text(), QString());
         QVERIFY(item->edNumeroCaixa->hasFocus());
-        m_fixture->messageBoxes().answerNext(QMessageBox::No);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
+#include "requisition/U_RequisicaoProdutoItem.h"
 #include "services/U_Datamodule_Library.h"
 
 #include "ModalWatcher.h"
@@ -42,6 +43,24 @@ public:
         });
         QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
         QVERIFY(ran);
+    }
+
+    // Adds an item to requisition `requisition` ("Adiciona"), runs `steps` in the item window
+    // and leaves it: a window the steps left open is closed without saving.
+    void inNewItem(double requisition, const std::function<void(TF_RequisicaoProdutoItem *)> &steps)
+    {
+        inDetail(requisition, [&](TF_RequisicaoProdutoDetalhe *detail) {
+            bool ran = false;
+            whenModal([&](QWidget *window) {
+                auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
+                steps(item);
+                ran = true;
+                if (item->isVisible())
+                    item->done(QDialog::Rejected);
+            });
+            QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
+            QVERIFY(ran);
+        });
     }
 
     void closeList() { m_list.reset(); }
