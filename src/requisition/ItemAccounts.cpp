@@ -4,6 +4,8 @@
 
 namespace {
 
+QString number(double value) { return QString::number(value, 'f', 0); }
+
 const QStringList groupAccountStatement = sqlLines(R"(
     SELECT /*PRG#7636*/ G.CODIGO_EMPENHO, E.DESCRICAO, COUNT(1) quantidade
       FROM KELTA_MAT.GRUPO G, KELTA_MAT.FAMILIA F, KELTA_MAT.MATERIAL M, KELTA_GER.EMPENHO E
@@ -165,4 +167,38 @@ bool ItemAccounts::costObjectAllowed(const QVariant &codigoObjetoCusto)
     const bool allowed = !m_costObject.eof();
     m_costObject.close();
     return allowed;
+}
+
+QString ItemAccounts::accountLookup(double sequencialProduto, double empresa)
+{
+    return QStringLiteral(
+               "SELECT X.* FROM(SELECT DISTINCT e.descricao \"Descrição\", e.codigo_empenho \"Código\" "
+               "FROM kelta_ven.produto p JOIN kelta_mat.material m ON m.codigo_material = p.codigo_material "
+               "JOIN kelta_mat.grupo gr ON gr.codigo_grupo = m.codigo_grupo "
+               "JOIN kelta_mat.grupo_objeto_empenho g ON g.codigo_grupo = m.codigo_grupo "
+               "AND g.codigo_familia = m.codigo_familia JOIN kelta_ger.empenho e ON e.codigo_empenho = "
+               "g.codigo_empenho "
+               "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 0 AND e.ativo = 1 "
+               "AND e.tipo_empenho_financeiro = 1 "
+               "UNION ALL SELECT e.descricao \"Descrição\", e.codigo_empenho \"Código\" FROM kelta_ger.empenho e "
+               "WHERE e.ativo = 1 AND EXISTS (SELECT 1 FROM kelta_ven.produto p JOIN kelta_mat.material m "
+               "ON m.codigo_material = p.codigo_material JOIN kelta_mat.grupo gr ON gr.codigo_grupo = m.codigo_grupo "
+               "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 1))X "
+               "JOIN kelta_fis.conta_contabil cc ON X.\"Código\" = cc.conta "
+               "WHERE (cc.codigo_empresa = %2 OR cc.codigo_empresa IN (SELECT f.codigo_empresa FROM kelta_fis.filial f "
+               "WHERE f.codigo_empresa_filial = %2)) "
+               "AND kelta_fis.pkg_conta_contabil.possui_filhos(cc.codigo_conta_contabil) = 0")
+        .arg(number(sequencialProduto), number(empresa));
+}
+
+QString ItemAccounts::costObjectLookup(const QVariant &codigoEmpenho, double empresa)
+{
+    if (codigoEmpenho.isNull()) {
+        openAccount(QVariant(), 0);
+        return costObjectStatement(QStringLiteral("Código"), false).join(u'\n');
+    }
+    openAccount(codigoEmpenho, empresa);
+    return costObjectStatement(QStringLiteral("Objeto de Custo"), false)
+        .join(u'\n')
+        .replace(QLatin1String(":conta_contabil"), accountKey().toString());
 }

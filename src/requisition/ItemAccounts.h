@@ -46,6 +46,15 @@ public:
     // The value of :conta_contabil for a restricted statement.
     QVariant accountKey() const;
 
+    // The lookups of the account and cost-object fields, with the numbers written in (they
+    // come from the database, never from typed text).
+    // The accounts that may be charged for the product, "Descrição" and "Código".
+    static QString accountLookup(double sequencialProduto, double empresa);
+    // The cost objects the user may charge to account `codigoEmpenho` of `empresa`:
+    // "Descrição" and "Objeto de Custo"; without an account, every one the user may
+    // charge, "Descrição" and "Código".
+    QString costObjectLookup(const QVariant &codigoEmpenho, double empresa);
+
 private:
     bool restrictsCostObjects() const { return possuiObjetoCusto() > 1; }
 

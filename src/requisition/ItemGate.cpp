@@ -302,14 +302,18 @@ void ItemGate::refuseCostObjectNotAllowed(const Dataset &item, const Context &co
 
 std::optional<QString> ItemGate::whereRequisitioned(const Dataset &item)
 {
-    return firstRow(m_requisitioned, {{QStringLiteral("id_lote_entrada"), item.field(Column::idLoteEntrada).value()}},
+    return whereRequisitioned(item.field(Column::idLoteEntrada).value(), text(item, Column::numeroCaixa));
+}
+
+std::optional<QString> ItemGate::whereRequisitioned(const QVariant &idLoteEntrada, const QString &numeroCaixa)
+{
+    return firstRow(m_requisitioned, {{QStringLiteral("id_lote_entrada"), idLoteEntrada}},
                     [&](Query &requisition) -> std::optional<QString> {
                         if (requisition.eof())
                             return std::nullopt;
                         return QStringLiteral(
                                    "A caixa %1 já foi requisitada na Requisção %2 do dia %3! Por favor, verifique! ")
-                            .arg(text(item, Column::numeroCaixa),
-                                 requisition.field(QStringLiteral("ID_REQUISICAO_PRODUTO")).asString(),
+                            .arg(numeroCaixa, requisition.field(QStringLiteral("ID_REQUISICAO_PRODUTO")).asString(),
                                  requisition.field(QStringLiteral("DATA_MOVIMENTO")).asString());
                     });
 }

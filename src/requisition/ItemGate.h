@@ -53,6 +53,7 @@ public:
     void check(Dataset &item, const Context &context, ItemWindow &window);
     // The "já foi requisitada" message when the item's box is on any requisition item.
     std::optional<QString> whereRequisitioned(const Dataset &item);
+    std::optional<QString> whereRequisitioned(const QVariant &idLoteEntrada, const QString &numeroCaixa);
     void refuseIfRequisitioned(const Dataset &item);
 
 private:

@@ -36,6 +36,8 @@ public:
     Dataset &header() const { return *m_header; }
     // May this user requisition boxes in batch (the employee's right)?
     bool batchAllowed() const { return m_batchAllowed; }
+    // Reads the requisition's items again, as stored.
+    void reopenItems();
 
     DBDateEdit *cxDBDateEdit1;
     DBEdit *DBEdit1;

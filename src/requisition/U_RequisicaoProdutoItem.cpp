@@ -503,18 +503,11 @@ void TF_RequisicaoProdutoItem::b_unidadeClick()
 void TF_RequisicaoProdutoItem::b_objetoClick()
 {
     edObjCusto->setFocus();
-    QString statement;
-    if (itemText(Column::codigoEmpenho).isEmpty()) {
-        statement = m_accounts.costObjectStatement(QStringLiteral("Código"), false).join(u'\n');
-        m_accounts.openAccount(QVariant(), 0);
-    } else {
-        m_accounts.openAccount(item().field(Column::codigoEmpenho).value(),
-                               requisition().field(Column::codigoEmpresa).asFloat());
-        statement = m_accounts.costObjectStatement(QStringLiteral("Objeto de Custo"), false)
-                        .join(u'\n')
-                        .replace(QLatin1String(":conta_contabil"), m_accounts.accountKey().toString());
-    }
-    const QVariant code = F_PesquisaGlobal5->Open(statement, 2, 1, 1, pgStyle::pgWordSearch, QString());
+    const QVariant account =
+        itemText(Column::codigoEmpenho).isEmpty() ? QVariant() : item().field(Column::codigoEmpenho).value();
+    const QVariant code = F_PesquisaGlobal5->Open(
+        m_accounts.costObjectLookup(account, requisition().field(Column::codigoEmpresa).asFloat()), 2, 1, 1,
+        pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
     item().setValue(Column::codigoObjetoCusto, code);
@@ -524,27 +517,10 @@ void TF_RequisicaoProdutoItem::b_objetoClick()
 void TF_RequisicaoProdutoItem::b_contaClick()
 {
     DBEdit1->setFocus();
-    const QString product = number(item().field(Column::sequencialProduto).asFloat());
-    const QString company = number(requisition().field(Column::codigoEmpresa).asFloat());
-    const QVariant code = F_PesquisaGlobal5->Open(
-        QStringLiteral(
-            "SELECT X.* FROM(SELECT DISTINCT e.descricao \"Descrição\", e.codigo_empenho \"Código\" "
-            "FROM kelta_ven.produto p JOIN kelta_mat.material m ON m.codigo_material = p.codigo_material "
-            "JOIN kelta_mat.grupo gr ON gr.codigo_grupo = m.codigo_grupo "
-            "JOIN kelta_mat.grupo_objeto_empenho g ON g.codigo_grupo = m.codigo_grupo "
-            "AND g.codigo_familia = m.codigo_familia JOIN kelta_ger.empenho e ON e.codigo_empenho = g.codigo_empenho "
-            "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 0 AND e.ativo = 1 "
-            "AND e.tipo_empenho_financeiro = 1 "
-            "UNION ALL SELECT e.descricao \"Descrição\", e.codigo_empenho \"Código\" FROM kelta_ger.empenho e "
-            "WHERE e.ativo = 1 AND EXISTS (SELECT 1 FROM kelta_ven.produto p JOIN kelta_mat.material m "
-            "ON m.codigo_material = p.codigo_material JOIN kelta_mat.grupo gr ON gr.codigo_grupo = m.codigo_grupo "
-            "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 1))X "
-            "JOIN kelta_fis.conta_contabil cc ON X.\"Código\" = cc.conta "
-            "WHERE (cc.codigo_empresa = %2 OR cc.codigo_empresa IN (SELECT f.codigo_empresa FROM kelta_fis.filial f "
-            "WHERE f.codigo_empresa_filial = %2)) "
-            "AND kelta_fis.pkg_conta_contabil.possui_filhos(cc.codigo_conta_contabil) = 0")
-            .arg(product, company),
-        2, 1, 1, pgStyle::pgWordSearch, QString());
+    const QVariant code =
+        F_PesquisaGlobal5->Open(ItemAccounts::accountLookup(item().field(Column::sequencialProduto).asFloat(),
+                                                            requisition().field(Column::codigoEmpresa).asFloat()),
+                                2, 1, 1, pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
     item().setValue(Column::codigoEmpenho, code);
