@@ -45,6 +45,9 @@ const QString codigoMaterial = QStringLiteral("CODIGO_MATERIAL");
 
 // A lot is free while it is neither shipped, cancelled, reserved for an order nor taken by
 // a requisition item.
+const QString freeLot = QStringLiteral("   AND L.EXPEDIDO = 0 AND L.CANCELADO = 0"
+                                       "   AND L.ID_ITEM_PEDIDO_LOTE IS NULL AND L.ID_REQUISICAO_PRODUTO_ITEM IS NULL");
+
 const QStringList boxListStatement = sqlLines(R"(
     SELECT L.NUMERO_CAIXA "Número Caixa", L.DATA_PRODUCAO "Data Produção", L.DATA_VALIDADE "Data Validade",
            L.PESO "Peso Liq.", L.ID_TABELA_PCP "Ordem Produção", L.ID_ORDEM_VENDA "Ordem Venda", 0 SEL,
@@ -56,9 +59,7 @@ const QStringList boxListStatement = sqlLines(R"(
      WHERE L.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO
        AND L.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO
        AND DECODE(:ID_CAMARA, 0, :ID_CAMARA, L.ID_CAMARA) = :ID_CAMARA
-       AND L.EXPEDIDO = 0 AND L.CANCELADO = 0
-       AND L.ID_ITEM_PEDIDO_LOTE IS NULL AND L.ID_REQUISICAO_PRODUTO_ITEM IS NULL
-)");
+)") + QStringList{freeLot};
 
 const QStringList chamberStatement = sqlLines(R"(
     SELECT C.DESCRICAO FROM KELTA_MAT.CAMARA C WHERE C.ID_CAMARA = :ID_CAMARA
@@ -70,11 +71,9 @@ const QStringList productStatement = sqlLines(R"(
       FROM KELTA_VEN.PRODUTO P
       JOIN KELTA_PCP.LOTE_ENTRADA L ON L.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
      WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO
-       AND L.EXPEDIDO = 0 AND L.CANCELADO = 0
-       AND L.ID_ITEM_PEDIDO_LOTE IS NULL AND L.ID_REQUISICAO_PRODUTO_ITEM IS NULL
        AND L.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO
        AND DECODE(:ID_CAMARA, 0, :ID_CAMARA, L.ID_CAMARA) = :ID_CAMARA
-)");
+)") + QStringList{freeLot};
 
 const QStringList costObjectStatement = sqlLines(R"(
     SELECT O.DESCRICAO FROM KELTA_GER.OBJETO_CUSTO O
@@ -402,10 +401,9 @@ void TF_Requisitar_Produto_Lote::b_ProdutoClick()
     QString sql = QStringLiteral("SELECT DISTINCT P.CODIGO_PRODUTO \"Código\", P.DESCRICAO \"Descrição\" "
                                  "FROM KELTA_VEN.PRODUTO P, KELTA_PCP.LOTE_ENTRADA L "
                                  "WHERE L.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
-                                 "AND L.EXPEDIDO = 0 AND L.CANCELADO = 0 "
-                                 "AND L.ID_ITEM_PEDIDO_LOTE IS NULL AND L.ID_REQUISICAO_PRODUTO_ITEM IS NULL "
                                  "AND L.CODIGO_ALMOXARIFADO = %1")
-                      .arg(number(warehouse()));
+                      .arg(number(warehouse()))
+        + freeLot;
     if (edt_Camara->value() > 0)
         sql += QStringLiteral(" AND L.ID_CAMARA = ") + number(edt_Camara->value());
     const QVariant product = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgStyle::pgWordSearch, QString());
@@ -418,8 +416,7 @@ void TF_Requisitar_Produto_Lote::b_ContaContabilClick()
 {
     edt_ContaContabil->setFocus();
     if (edt_Produto->value() <= 0) {
-        MessageService::show(
-            {advertencia, QStringLiteral("Produto deve ser informado."), QMessageBox::Information, QMessageBox::Ok});
+        inform(QStringLiteral("Produto deve ser informado."), advertencia);
         edt_Produto->setFocus();
         edt_ContaContabil->setValue(0);
         edt_ContaContabilExit();
