@@ -124,6 +124,10 @@ CREATE TABLE kelta_pcp.lote_entrada (
 CREATE INDEX kelta_pcp.ix_lote_entrada_caixa ON lote_entrada (numero_caixa);
 CREATE INDEX kelta_pcp.ix_lote_entrada_pallet ON lote_entrada (id_pallet);
 CREATE INDEX kelta_pcp.ix_lote_entrada_produto ON lote_entrada (sequencial_produto, codigo_almoxarifado, id_camara);
+-- The boxes that may still leave, per product, warehouse and chamber: the list of free boxes
+-- of a product reads these only, however many boxes have left before.
+CREATE INDEX kelta_pcp.ix_lote_entrada_livre ON lote_entrada (sequencial_produto, codigo_almoxarifado, id_camara)
+    WHERE expedido = 0 AND cancelado = 0 AND id_item_pedido_lote IS NULL AND id_requisicao_produto_item IS NULL;
 CREATE INDEX kelta_pcp.ix_lote_entrada_almox ON lote_entrada (codigo_almoxarifado, id_camara);
 CREATE INDEX kelta_pcp.ix_lote_entrada_req_item ON lote_entrada (id_requisicao_produto_item);
 CREATE INDEX kelta_pcp.ix_lote_entrada_pedido ON lote_entrada (id_item_pedido_lote);

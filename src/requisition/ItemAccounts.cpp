@@ -166,3 +166,15 @@ bool ItemAccounts::costObjectAllowed(const QVariant &codigoObjetoCusto)
     m_costObject.close();
     return allowed;
 }
+
+QString ItemAccounts::costObjectLookup(const QVariant &codigoEmpenho, double empresa)
+{
+    if (codigoEmpenho.isNull()) {
+        openAccount(QVariant(), 0);
+        return costObjectStatement(QStringLiteral("Código"), false).join(u'\n');
+    }
+    openAccount(codigoEmpenho, empresa);
+    return costObjectStatement(QStringLiteral("Objeto de Custo"), false)
+        .join(u'\n')
+        .replace(QLatin1String(":conta_contabil"), accountKey().toString());
+}

@@ -46,6 +46,11 @@ public:
     // The value of :conta_contabil for a restricted statement.
     QVariant accountKey() const;
 
+    // The lookup of the cost objects the user may charge to account `codigoEmpenho` of `empresa`:
+    // "Descrição" and "Objeto de Custo"; without an account, every one the user may
+    // charge, "Descrição" and "Código".
+    QString costObjectLookup(const QVariant &codigoEmpenho, double empresa);
+
 private:
     bool restrictsCostObjects() const { return possuiObjetoCusto() > 1; }
 

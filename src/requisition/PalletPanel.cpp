@@ -93,7 +93,7 @@ void PalletPanel::buildFields()
 void PalletPanel::connectHandlers()
 {
     new FieldExitWatcher(edPallet, [this] { edPalletExit(); });
-    new FieldExitWatcher(edtEmpenho, [this] { edtEmpenhoExit(); });
+    edtEmpenho->onExit = [this] { edtEmpenhoExit(); };
     new FieldExitWatcher(edObjCustoPallet, [this] { edObjCustoPalletExit(); });
     const std::pair<QToolButton *, void (PalletPanel::*)()> lookups[] = {
         {b_contaPallet, &PalletPanel::b_contaPalletClick},
@@ -239,7 +239,6 @@ void PalletPanel::edtEmpenhoExit()
     }
     if (!mixed()
         && !accounts().allowedForProduct(empresa(), m_window.memory().vSequencialProduto, edtEmpenho->value())) {
-        returnFocus(edtEmpenho);
         refuseWithDialog(QStringLiteral("Conta contábil não cadastrada na aba consumo do grupo de família do material "
                                         "do produto do pallet OU conta não visível no módulo financeiro OU conta não "
                                         "é do último nível OU conta não está ativa, por favor, verifique !"),
@@ -345,9 +344,9 @@ void PalletPanel::b_contaPalletClick()
 void PalletPanel::b_objetoCustoPalletClick()
 {
     edObjCustoPallet->setFocus();
-    const QVariant code =
-        F_PesquisaGlobal5->Open(m_window.costObjectLookup(edtEmpenho->value(), QStringLiteral("Objeto de Custo")), 2, 1,
-                                1, pgStyle::pgWordSearch, QString());
+    // The pallet's account, 0 when none, restricts the list as the item's does.
+    const QVariant code = F_PesquisaGlobal5->Open(accounts().costObjectLookup(edtEmpenho->value(), empresa()), 2, 1, 1,
+                                                  pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
     edObjCustoPallet->setText(code.toString());

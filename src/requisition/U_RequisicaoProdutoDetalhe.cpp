@@ -13,10 +13,12 @@
 #include "platform/ui/GridStyle.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/ModalRun.h"
 #include "platform/ui/ToolbarStrip.h"
 #include "requisition/RequisitionMessages.h"
 #include "requisition/RequisitionRecords.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
+#include "requisition/U_Requisitar_Produto_Lote.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
 
@@ -435,10 +437,7 @@ void TF_RequisicaoProdutoDetalhe::FormShow()
     GroupBox_Status->hide();
     if (ConfigValor(QStringLiteral("UTILIZA_WF_PRODUCAO")).toString() == QLatin1String("1"))
         showApprovalStatus();
-    qryRequisicaoProdutoItem.close();
-    qryRequisicaoProdutoItem.setParam(QStringLiteral("id_requisicao_produto"),
-                                      m_header->field(Column::idRequisicaoProduto).value());
-    qryRequisicaoProdutoItem.open();
+    reopenItems();
     applyDocumentRule();
     TF_DetailGrid5::FormShow();
     Selecionado = false;
@@ -451,6 +450,14 @@ void TF_RequisicaoProdutoDetalhe::FormShow()
                                 QStringLiteral("imprime_empresa"), QStringLiteral("codigo_empresa"), headerCompany())
                          .toInt();
     ConfiguraSobraProducao(sobraProducao);
+}
+
+void TF_RequisicaoProdutoDetalhe::reopenItems()
+{
+    qryRequisicaoProdutoItem.close();
+    qryRequisicaoProdutoItem.setParam(QStringLiteral("id_requisicao_produto"),
+                                      m_header->field(Column::idRequisicaoProduto).value());
+    qryRequisicaoProdutoItem.open();
 }
 
 void TF_RequisicaoProdutoDetalhe::applyEditingState()
@@ -805,6 +812,9 @@ void TF_RequisicaoProdutoDetalhe::b_RequisitarLoteClick()
     }
     // The boxes become items of a header that exists in the database.
     saveHeaderFirst();
+    if (!F_Requisitar_Produto_Lote)
+        F_Requisitar_Produto_Lote = new TF_Requisitar_Produto_Lote(this);
+    execReturningFocus(*F_Requisitar_Produto_Lote);
 }
 
 void TF_RequisicaoProdutoDetalhe::B_NovoClick()

@@ -38,6 +38,8 @@ public:
     // May this user requisition boxes in batch (the employee's right)?
     bool batchAllowed() const { return m_batchAllowed; }
     ItemGate &itemGate() { return m_gate; }
+    // Reads the requisition's items again, as stored.
+    void reopenItems();
 
     DBDateEdit *cxDBDateEdit1;
     DBEdit *DBEdit1;

@@ -586,22 +586,14 @@ void TF_RequisicaoProdutoItem::b_unidadeClick()
         item().setValue(Column::codigoUnidadeDigitada, code);
 }
 
-QString TF_RequisicaoProdutoItem::costObjectLookup(const QVariant &codigoEmpenho, const QString &codeColumn)
-{
-    m_accounts.openAccount(codigoEmpenho, requisition().field(Column::codigoEmpresa).asFloat());
-    return m_accounts.costObjectStatement(codeColumn, false)
-        .join(u'\n')
-        .replace(QLatin1String(":conta_contabil"), m_accounts.accountKey().toString());
-}
-
 void TF_RequisicaoProdutoItem::b_objetoClick()
 {
     edObjCusto->setFocus();
-    const bool withAccount = !itemText(Column::codigoEmpenho).isEmpty();
-    const QString statement =
-        costObjectLookup(item().field(Column::codigoEmpenho).value(),
-                         withAccount ? QStringLiteral("Objeto de Custo") : QStringLiteral("Código"));
-    const QVariant code = F_PesquisaGlobal5->Open(statement, 2, 1, 1, pgStyle::pgWordSearch, QString());
+    const QVariant account =
+        itemText(Column::codigoEmpenho).isEmpty() ? QVariant() : item().field(Column::codigoEmpenho).value();
+    const QVariant code = F_PesquisaGlobal5->Open(
+        m_accounts.costObjectLookup(account, requisition().field(Column::codigoEmpresa).asFloat()), 2, 1, 1,
+        pgStyle::pgWordSearch, QString());
     if (code.isNull())
         return;
     item().setValue(Column::codigoObjetoCusto, code);

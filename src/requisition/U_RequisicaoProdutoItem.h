@@ -51,9 +51,6 @@ public:
     std::optional<CostObject> costObject(const QVariant &codigoObjetoCusto);
     // Null when there is none.
     QVariant costObjectName(double codigoObjetoCusto);
-    // The lookup statement of the cost objects the user may charge to account
-    // `codigoEmpenho` of the requisition's company (all of them without an account).
-    QString costObjectLookup(const QVariant &codigoEmpenho, const QString &codeColumn);
     ItemMemory &memory() { return m_memory; }
 
     bool isShowing() const override { return isVisible(); }

@@ -1035,6 +1035,8 @@ void TestRequisitionWindows::batchButtonChecksAndSavesTheHeader()
         typeInto(detail->DBEdit1, warehouse);
         typeInto(detail->DBEdit3, movementType);
         detail->cxGrid1->view()->setFocus();
+        // The batch window opens once the header is saved; closing it stores nothing.
+        const ModalWatcher closesBatchWindow([](QWidget *batch) { batch->close(); });
         QTest::keyClick(detail->cxGrid1->view(), Qt::Key_R, Qt::AltModifier);
         stateAfter = detail->MainTable->state();
         detail->MainTable->cancel();

@@ -9,6 +9,7 @@
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
+#include "requisition/U_Requisitar_Produto_Lote.h"
 #include "services/U_Erro.h"
 #include "services/U_ProcessarContabilizacaoInconsistencia.h"
 
@@ -38,6 +39,7 @@ void TestShortcuts::noKeyReachesTwoCommands()
         TF_Erro errorWindow;
         TF_ProcessarContabilizacaoInconsistencia inconsistencies;
         TF_Single_Form5 singleForm;
+        auto *batch = new TF_Requisitar_Produto_Lote(list.detail());
         const QList<QWidget *> windows{&list,
                                        list.detail(),
                                        list.detail()->F_RequisicaoProdutoItem,
@@ -48,7 +50,8 @@ void TestShortcuts::noKeyReachesTwoCommands()
                                        &multiSelect,
                                        &errorWindow,
                                        &inconsistencies,
-                                       &singleForm};
+                                       &singleForm,
+                                       batch};
         QStringList clashes;
         for (QWidget *window : windows)
             clashes.append(ShortcutAudit::ambiguousKeys(window));

@@ -89,13 +89,7 @@ void Query::run(bool returnsRows)
         cursor->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!cursor->prepare(statement.text))
             throw engineError(*cursor);
-        for (const QString &name : statement.parameters) {
-            const QVariant value = dialect.toEngine(param(name));
-            if (statement.positional)
-                cursor->addBindValue(value);
-            else
-                cursor->bindValue(u':' + name, value);
-        }
+        bind(*cursor, {statement.parameters, statement.positional});
         if (!cursor->exec())
             throw engineError(*cursor);
         m_rowsAffected += std::max(0, cursor->numRowsAffected());
@@ -110,6 +104,40 @@ void Query::run(bool returnsRows)
         m_fields.append(Field(column.name, column.type, column.size));
     m_open = true;
     m_db.attachQuery(this);
+}
+
+void Query::bind(QSqlQuery &cursor, const EngineStatementParameters &parameters) const
+{
+    const SqlDialect &dialect = m_db.dialect();
+    for (const QString &name : parameters.names) {
+        const QVariant value = dialect.toEngine(param(name));
+        if (parameters.positional)
+            cursor.addBindValue(value);
+        else
+            cursor.bindValue(u':' + name, value);
+    }
+}
+
+void Query::execPrepared()
+{
+    m_db.ensureConnected();
+    if (!m_prepared || m_preparedText != text()) {
+        m_prepared.reset();
+        const QList<EngineStatement> statements = m_db.dialect().translate(text());
+        if (statements.size() != 1)
+            throw DatabaseError(QStringLiteral("one statement is expected"));
+        auto cursor = std::make_unique<QSqlQuery>(m_db.connection());
+        cursor->setForwardOnly(true);
+        if (!cursor->prepare(statements.first().text))
+            throw engineError(*cursor);
+        m_preparedParameters = {statements.first().parameters, statements.first().positional};
+        m_preparedText = text();
+        m_prepared = std::move(cursor);
+    }
+    bind(*m_prepared, m_preparedParameters);
+    if (!m_prepared->exec())
+        throw engineError(*m_prepared);
+    m_rowsAffected = std::max(0, m_prepared->numRowsAffected());
 }
 
 void Query::next()

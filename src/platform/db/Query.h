@@ -12,6 +12,13 @@
 
 class Database;
 
+// Which parameters an engine statement binds, and how (see EngineStatement).
+struct EngineStatementParameters
+{
+    QStringList names;
+    bool positional = false;
+};
+
 // One statement on the module's database, held as lines so that filters, sorting and lookups
 // can rewrite the lines after their marker comments. Parameters are bound by name, compared
 // without case; a name used several times takes one value. Text typed by a user reaches the
@@ -54,6 +61,10 @@ public:
     bool nextEngineRow(QVariantList &values);
     // Runs a statement (or a BEGIN ... END; block) that returns no rows.
     void exec();
+    // Runs a single statement that returns no rows, prepared on the engine once and run
+    // again with the current parameters while its text stays the same: for one statement
+    // written for many rows in one transaction.
+    void execPrepared();
     void close();
 
     bool isOpen() const { return m_open; }
@@ -68,12 +79,17 @@ public:
 
 private:
     void run(bool returnsRows);
+    void bind(QSqlQuery &cursor, const EngineStatementParameters &parameters) const;
     void readRow();
 
     Database &m_db;
     QStringList m_sql;
     ParameterList m_params;
     std::unique_ptr<QSqlQuery> m_cursor;
+    // The statement execPrepared keeps prepared, and the text it was prepared from.
+    std::unique_ptr<QSqlQuery> m_prepared;
+    QString m_preparedText;
+    EngineStatementParameters m_preparedParameters;
     QList<Field> m_fields;
     bool m_open = false;
     bool m_eof = true;

@@ -70,6 +70,11 @@ void DataGrid::setDataset(Dataset &dataset, const QList<GridColumn> &columns)
     m_model = new DatasetModel(dataset, columns, this);
     m_view->setModel(m_model);
     delete oldSelection;
+    const bool typedInto =
+        std::any_of(columns.cbegin(), columns.cend(), [](const GridColumn &c) { return c.editable; });
+    m_view->setEditTriggers(typedInto ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                    | QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, &dataset](const QModelIndex &current) {
                 if (current.isValid() && current.row() != dataset.recNo())

@@ -82,6 +82,10 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return column.checkBox ? QVariant() : QVariant(displayText(index.row(), index.column()));
+    case Qt::EditRole: {
+        const int fieldColumn = fieldIndex(index.column());
+        return column.editable && fieldColumn >= 0 ? m_dataset.valueAt(index.row(), fieldColumn) : QVariant();
+    }
     case Qt::CheckStateRole: {
         if (!column.checkBox)
             return {};
@@ -120,12 +124,23 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (m_columns[index.column()].checkBox && !m_readOnly)
         flags |= Qt::ItemIsUserCheckable;
+    if (m_columns[index.column()].editable && !m_readOnly)
+        flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || !m_columns[index.column()].checkBox || m_readOnly)
+    if (!index.isValid() || m_readOnly)
+        return false;
+    if (role == Qt::EditRole && m_columns[index.column()].editable)
+        return EventGuard::run([&] {
+            m_dataset.moveTo(index.row());
+            m_dataset.edit();
+            m_dataset.setValue(m_columns[index.column()].field, value);
+            m_dataset.post();
+        });
+    if (role != Qt::CheckStateRole || !m_columns[index.column()].checkBox)
         return false;
     const GridColumn &column = m_columns[index.column()];
     const bool checked = value.toInt() == Qt::Checked;

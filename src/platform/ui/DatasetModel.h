@@ -22,6 +22,8 @@ struct GridColumn
     bool checkBox = false;
     QVariant checkedValue = QStringLiteral("1");
     QVariant uncheckedValue = QStringLiteral("0");
+    // The user may type a new value into the cell; it is posted when the cell is left.
+    bool editable = false;
 };
 
 // A table model over a dataset's visible rows, one model column per GridColumn. Follows the

@@ -2,6 +2,7 @@
 
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/WindowEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,10 +35,17 @@ void NumEdit::setDecimals(int decimals)
     showValue(hasFocus());
 }
 
+void NumEdit::setThousandsSeparator(bool shown)
+{
+    m_thousandsSeparator = shown;
+    showValue(hasFocus());
+}
+
 void NumEdit::showValue(bool editing)
 {
     const QString decimals = m_decimals > 0 ? QStringLiteral(".") + QString(m_decimals, u'0') : QString();
-    setText(DisplayFormat::formatNumber(m_value, (editing ? QStringLiteral("0") : QStringLiteral("#,0")) + decimals));
+    const bool separated = m_thousandsSeparator && !editing;
+    setText(DisplayFormat::formatNumber(m_value, (separated ? QStringLiteral("#,0") : QStringLiteral("0")) + decimals));
 }
 
 void NumEdit::keyPressEvent(QKeyEvent *event)
@@ -77,6 +85,6 @@ void NumEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     showValue(false);
-    if (onExit)
-        EventGuard::run(onExit);
+    if (onExit && leavesForAnotherControl(event->reason()) && !EventGuard::run(onExit))
+        QTimer::singleShot(0, this, [this] { setFocus(); });
 }

@@ -6,7 +6,9 @@
 
 // A numeric edit box: digits only, a minus key flips the sign, the decimal separator only
 // when the box has decimals (else a beep). The whole text is selected when it gets the
-// focus; without the focus the value shows with thousands separators.
+// focus; without the focus the value shows with thousands separators unless they are off.
+// Its exit handler runs when the user leaves it for another control of the window; a
+// handler that refuses (throws) gets the focus back to the box.
 class NumEdit : public QLineEdit
 {
     Q_OBJECT
@@ -16,6 +18,7 @@ public:
     double value() const;
     void setValue(double value);
     void setDecimals(int decimals);
+    void setThousandsSeparator(bool shown);
 
     std::function<void()> onEnter;
     std::function<void()> onExit;
@@ -33,4 +36,5 @@ private:
 
     double m_value = 0;
     int m_decimals = 0;
+    bool m_thousandsSeparator = true;
 };
