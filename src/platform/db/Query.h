@@ -11,6 +11,7 @@
 #include <memory>
 
 class Database;
+class RowStore;
 
 // One statement on the module's database, held as lines so that filters, sorting and lookups
 // can rewrite the lines after their marker comments. Parameters are bound by name, compared
@@ -46,12 +47,12 @@ public:
 
     // Runs a statement that returns rows and stands on the first one.
     void open();
-    // Runs a statement that returns rows, reading none yet: nextEngineRow reads them.
+    // Runs a statement that returns rows, reading none yet: readRows reads them.
     void openUnread();
-    // Reads the next row into `values` as the engine hands them over, unconverted (see
-    // SqlDialect::fromEngine), for a reader that converts only the values it uses; false
-    // at the end (the query then stands at its end).
-    bool nextEngineRow(QVariantList &values);
+    // Reads every row not read yet into `rows`, the values as the engine holds them (see
+    // SqlDialect::fromEngine), for a reader that converts only the values it uses. The query
+    // then stands at its end and no longer holds the engine's read lock.
+    void readRows(RowStore &rows);
     // Runs a statement (or a BEGIN ... END; block) that returns no rows.
     void exec();
     void close();
