@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -223,7 +222,7 @@ void TF_RequisicaoProduto::FormShow()
     B_Localiza->click();
     // Once the rows are painted, the requisition window is built and made ready to show while
     // the user reads them.
-    QTimer::singleShot(0, this, [this] { EventGuard::run([this] { prepareFirstShow(*detail()); }); });
+    runAfterPaint(*cxGrid1->view()->viewport(), [this] { EventGuard::run([this] { prepareFirstShow(*detail()); }); });
 }
 
 void TF_RequisicaoProduto::B_LocalizaClick()
