@@ -161,6 +161,10 @@ void TestDataset::failureOnALaterRowIsTheEnginesText()
         QCOMPARE(error.text(), queryError);
     }
     QVERIFY(!m_dataset->isOpen());
+    m_dataset->setSql("select id, nome from produto_teste order by id");
+    m_dataset->open();
+    QCOMPARE(m_dataset->recordCount(), 3);
+    QCOMPARE(m_dataset->valueAt(0, 1), QVariant(QString("A")));
 }
 
 void TestDataset::navigation()

@@ -43,10 +43,13 @@ void Dataset::open()
     for (const auto &[name, value] : m_params.entries())
         query.setParam(name, value);
     query.openUnread();
-    m_fields = query.fields();
     // Values stay as the engine gave them until they are used (see moduleValue()): a date
-    // read for every row would cost a time-zone lookup for each cell.
-    query.readRows(m_read);
+    // read for every row would cost a time-zone lookup for each cell. A statement that fails
+    // on a later row leaves none of its rows behind.
+    RowStore read;
+    query.readRows(read);
+    m_read = std::move(read);
+    m_fields = query.fields();
     m_rows.reserve(m_read.rowCount());
     for (int read = 0; read < m_read.rowCount(); ++read)
         m_rows.push_back(Row{m_nextId++, read, RowStatus::Unmodified, nullptr});
