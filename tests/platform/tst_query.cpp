@@ -30,6 +30,7 @@ private slots:
     void rowsReadByTheEngineAsByTheDriver();
     void engineErrorCarriesTheEngineText();
     void linesAreOneStatement();
+    void statementTranslatedAheadRunsAsWritten();
     void rawStatementKeepsItsLines_data();
     void rawStatementKeepsItsLines();
     void transactionSpansSchemas_data();
@@ -150,6 +151,16 @@ void TestQuery::linesAreOneStatement()
     query.setParam("UM", 1);
     query.open();
     QCOMPARE(query.field("N").asInteger(), 1);
+}
+
+void TestQuery::statementTranslatedAheadRunsAsWritten()
+{
+    Query query(m_database->db());
+    query.setSql("select nvl(:valor, 'vazio') v, kelta.pkg_kelta.get_empresa empresa from dual");
+    query.translateAhead();
+    query.setParam("valor", QVariant());
+    query.open();
+    QCOMPARE(query.field("V").asString(), QString("vazio"));
 }
 
 void TestQuery::rawStatementKeepsItsLines_data()

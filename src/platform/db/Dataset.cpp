@@ -61,6 +61,13 @@ void Dataset::open()
     run(afterOpen);
 }
 
+void Dataset::translateAhead()
+{
+    Query query(m_db);
+    query.setSql(m_sql);
+    query.translateAhead();
+}
+
 Dataset::Row Dataset::newRow()
 {
     Row row{m_nextId++, -1, RowStatus::Unmodified, std::make_unique<RowChange>()};

@@ -68,6 +68,8 @@ public:
 
     // Runs the statement and holds every row; the current record is the first.
     void open();
+    // See Query::translateAhead.
+    void translateAhead();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const override { return m_state; }

@@ -73,6 +73,12 @@ void Query::openUnread() { run(true); }
 
 void Query::exec() { run(false); }
 
+void Query::translateAhead()
+{
+    m_db.ensureConnected();
+    m_db.dialect().translate(text());
+}
+
 void Query::run(bool returnsRows)
 {
     close();

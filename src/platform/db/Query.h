@@ -55,6 +55,9 @@ public:
     void readRows(RowStore &rows);
     // Runs a statement (or a BEGIN ... END; block) that returns no rows.
     void exec();
+    // Translates the statement for the engine ahead of its first run, while nothing waits
+    // for it: the connection's dialect keeps the translation for every later run.
+    void translateAhead();
     void close();
 
     bool isOpen() const { return m_open; }
