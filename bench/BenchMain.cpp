@@ -71,9 +71,10 @@ public:
     QList<ActionResult> runAll()
     {
         QList<ActionResult> results;
-        results.append(startToList(QStringLiteral("host start → list painted, 60 days"), QStringLiteral("list"), 60));
         results.append(
-            startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0));
+            startToList(QStringLiteral("host start → list painted, 60 days"), QStringLiteral("list"), 60, Goal{2, 0}));
+        results.append(
+            startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0, Goal{}));
         results.append(reload());
         results.append(detail());
         results.append(pointQuery());
@@ -82,10 +83,31 @@ public:
 
     QList<QPair<QString, double>> figures() const { return m_figures; }
 
-private:
-    ActionResult startToList(const QString &name, const QString &action, int days)
+    // The 60-day list against the two-year one, once both have run.
+    MemoryResult memory() const
     {
-        ActionResult result{name, QStringLiteral("sqlite3 process"), {}, {}};
+        MemoryResult memory;
+        memory.shortRows = figure(QStringLiteral("list rows"));
+        memory.shortDataBytes = figure(QStringLiteral("list data bytes"));
+        memory.shortResidentKb = figure(QStringLiteral("list resident kB"));
+        memory.longRows = figure(QStringLiteral("list-all rows"));
+        memory.longDataBytes = figure(QStringLiteral("list-all data bytes"));
+        memory.longResidentKb = figure(QStringLiteral("list-all resident kB"));
+        return memory;
+    }
+
+private:
+    double figure(const QString &name) const
+    {
+        for (const auto &[figureName, value] : m_figures)
+            if (figureName == name)
+                return value;
+        return 0;
+    }
+
+    ActionResult startToList(const QString &name, const QString &action, int days, Goal goal)
+    {
+        ActionResult result{name, QStringLiteral("sqlite3 process"), {}, {}, goal};
         QList<double> resident;
         result.module = sampleRuns(m_options.runs, [&] {
             const ProcessTiming timing = runHost(action);
@@ -102,8 +124,12 @@ private:
 
     ActionResult reload()
     {
-        ActionResult result{
-            QStringLiteral("list reload, 2 years (Localiza)"), QStringLiteral("bare engine API"), {}, {}};
+        // The grid paints once every row is read: the time to the paint is the whole reload's.
+        ActionResult result{QStringLiteral("list reload, 2 years (Localiza)"),
+                            QStringLiteral("bare engine API"),
+                            {},
+                            {},
+                            Goal{1.5, 200}};
         QProcessEnvironment environment = probeEnvironment(QStringLiteral("reload"));
         environment.insert(QStringLiteral("KELTA_BENCH_REPEAT"), QString::number(m_options.runs + 1));
         result.module = timeProcess(host(), hostArguments(), environment, QStringLiteral("reload"))
@@ -120,7 +146,8 @@ private:
         ActionResult result{QStringLiteral("detail open, %1 items").arg(m_size.largeRequisitionItems),
                             QStringLiteral("bare engine API"),
                             {},
-                            {}};
+                            {},
+                            Goal{3, 0}};
         QProcessEnvironment environment = probeEnvironment(QStringLiteral("detail"));
         environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"), QString::number(requisition));
         result.module = sampleRuns(m_options.runs, [&] {
@@ -139,7 +166,8 @@ private:
     ActionResult pointQuery()
     {
         const int requisition = DataGenerator::largeRequisition(m_size);
-        ActionResult result{QStringLiteral("`kelta-host sql` point query"), QStringLiteral("sqlite3 process"), {}, {}};
+        ActionResult result{
+            QStringLiteral("`kelta-host sql` point query"), QStringLiteral("sqlite3 process"), {}, {}, Goal{1.5, 0}};
         result.module = sampleRuns(m_options.runs, [&] {
             return timeProcess(host(),
                                {QStringLiteral("sql"), m_options.folder, BareStatements::pointQueryOracle(),
@@ -200,7 +228,8 @@ int main(int argc, char *argv[])
         Bench bench(options, size);
         const QList<ActionResult> results = bench.runAll();
         std::cout << "Dataset: " << size.describe().toStdString() << "\n\n"
-                  << resultTable(results).toStdString() << '\n';
+                  << resultTable(results).toStdString() << '\n'
+                  << memoryTable(bench.memory()).toStdString() << '\n';
         for (const auto &[name, value] : bench.figures())
             std::cout << name.toStdString() << ": " << qlonglong(value) << '\n';
         QFile out(options.out);

@@ -85,17 +85,53 @@ ProcessTiming timeProcess(const QString &program, const QStringList &arguments, 
     return timing;
 }
 
+namespace {
+
+QString yesNo(bool holds) { return holds ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+QString goalText(const Goal &goal)
+{
+    QStringList parts;
+    if (goal.ratio > 0)
+        parts.append(QStringLiteral("%1×").arg(goal.ratio));
+    if (goal.withinMs > 0)
+        parts.append(QStringLiteral("≤ %1 ms").arg(goal.withinMs));
+    return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QString resultTable(const QList<ActionResult> &results)
 {
-    QString table = QStringLiteral("| Action | Module (ms) | Bare statement (ms) | Ratio |\n|---|---:|---:|---:|\n");
-    for (const ActionResult &result : results)
-        table += QStringLiteral("| %1 | %2 | %3 (%4) | %5× |\n")
+    QString table = QStringLiteral("| Action | Module (ms) | Bare statement (ms) | Ratio | Goal | Holds |\n"
+                                   "|---|---:|---:|---:|---:|---|\n");
+    for (const ActionResult &result : results) {
+        const bool hasGoal = result.goal.ratio > 0 || result.goal.withinMs > 0;
+        table += QStringLiteral("| %1 | %2 | %3 (%4) | %5× | %6 | %7 |\n")
                      .arg(result.action)
                      .arg(result.moduleMedian(), 0, 'f', 1)
                      .arg(result.bareMedian(), 0, 'f', 1)
                      .arg(result.bareKind)
-                     .arg(result.ratio(), 0, 'f', 2);
+                     .arg(result.ratio(), 0, 'f', 2)
+                     .arg(goalText(result.goal), hasGoal ? yesNo(result.holds()) : QStringLiteral("—"));
+    }
     return table;
+}
+
+QString memoryTable(const MemoryResult &memory)
+{
+    const double mb = 1024 * 1024;
+    return QStringLiteral("| Memory | Rows more | Resident more (MB) | Their data (MB) | Ratio | Goal | Holds |\n"
+                          "|---|---:|---:|---:|---:|---:|---|\n"
+                          "| list of %1 rows against %2 rows | %3 | %4 | %5 | %6× | under %7× | %8 |\n")
+        .arg(qlonglong(memory.longRows))
+        .arg(qlonglong(memory.shortRows))
+        .arg(qlonglong(memory.longRows - memory.shortRows))
+        .arg(memory.extraResidentBytes() / mb, 0, 'f', 1)
+        .arg(memory.extraDataBytes() / mb, 0, 'f', 1)
+        .arg(memory.ratio(), 0, 'f', 2)
+        .arg(memory.goalRatio)
+        .arg(yesNo(memory.holds()));
 }
 
 QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset,
@@ -114,6 +150,9 @@ QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset
                                    {QStringLiteral("module_median_ms"), result.moduleMedian()},
                                    {QStringLiteral("bare_median_ms"), result.bareMedian()},
                                    {QStringLiteral("ratio"), result.ratio()},
+                                   {QStringLiteral("goal_ratio"), result.goal.ratio},
+                                   {QStringLiteral("goal_within_ms"), result.goal.withinMs},
+                                   {QStringLiteral("holds"), result.holds()},
                                    {QStringLiteral("module_ms"), module},
                                    {QStringLiteral("bare_ms"), bare}});
     }

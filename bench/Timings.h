@@ -26,6 +26,14 @@ struct ProcessTiming
 ProcessTiming timeProcess(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
                           const QString &marker = {});
 
+// What an action is to achieve: at most `ratio` times the bare statement's median, and when
+// `withinMs` is set, at most that many milliseconds (0: no such goal).
+struct Goal
+{
+    double ratio = 0;
+    double withinMs = 0;
+};
+
 // One row of the results: the module's median beside the bare statement's.
 struct ActionResult
 {
@@ -33,12 +41,35 @@ struct ActionResult
     QString bareKind;
     QList<double> module;
     QList<double> bare;
+    Goal goal;
     double moduleMedian() const { return median(module); }
     double bareMedian() const { return median(bare); }
     double ratio() const { return bareMedian() > 0 ? moduleMedian() / bareMedian() : 0; }
+    bool holds() const
+    {
+        return (goal.ratio == 0 || ratio() <= goal.ratio) && (goal.withinMs == 0 || moduleMedian() <= goal.withinMs);
+    }
 };
 
-// The results as a Markdown table, and as JSON with every sample.
+// The memory the rows of a longer list take: the resident memory of the module with the long
+// list painted less that with the short one, against the size of the rows' values.
+struct MemoryResult
+{
+    double shortRows = 0;
+    double shortDataBytes = 0;
+    double shortResidentKb = 0;
+    double longRows = 0;
+    double longDataBytes = 0;
+    double longResidentKb = 0;
+    double goalRatio = 2;
+    double extraResidentBytes() const { return (longResidentKb - shortResidentKb) * 1024; }
+    double extraDataBytes() const { return longDataBytes - shortDataBytes; }
+    double ratio() const { return extraDataBytes() > 0 ? extraResidentBytes() / extraDataBytes() : 0; }
+    bool holds() const { return ratio() < goalRatio; }
+};
+
+// The results as Markdown tables, and as JSON with every sample.
 QString resultTable(const QList<ActionResult> &results);
+QString memoryTable(const MemoryResult &memory);
 QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset,
                       const QList<QPair<QString, double>> &extra);

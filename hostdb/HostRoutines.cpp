@@ -5,9 +5,10 @@
 #include "platform/db/SqliteEngine.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QSqlDriver>
 #include <QStringList>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -251,10 +252,36 @@ namespace {
 const QString derivation = QStringLiteral("pbkdf2-sha256");
 constexpr int derivedKeyBytes = 32;
 
+// PBKDF2 with HMAC-SHA256 (RFC 8018), written on Qt's core library: Qt's own derivation lives
+// in its network library, which would load the network and Kerberos libraries into every
+// program that opens the database.
+QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int keyBytes)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    QByteArray key;
+    for (quint32 block = 1; key.size() < keyBytes; ++block) {
+        QByteArray blockNumber(4, Qt::Uninitialized);
+        qToBigEndian(block, blockNumber.data());
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(blockNumber);
+        QByteArray round = mac.result();
+        QByteArray blockKey = round;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(round);
+            round = mac.result();
+            for (qsizetype b = 0; b < blockKey.size(); ++b)
+                blockKey[b] = char(blockKey[b] ^ round[b]);
+        }
+        key += blockKey;
+    }
+    return key.left(keyBytes);
+}
+
 QString derive(const QString &salt, const QString &password, int iterations)
 {
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
-                                                              salt.toUtf8(), iterations, derivedKeyBytes);
+    const QByteArray key = pbkdf2Sha256(password.toUtf8(), salt.toUtf8(), iterations, derivedKeyBytes);
     return QStringLiteral("%1$%2$%3").arg(derivation).arg(iterations).arg(QString::fromLatin1(key.toHex()));
 }
 

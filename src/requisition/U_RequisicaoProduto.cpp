@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -221,9 +220,14 @@ void TF_RequisicaoProduto::FormShow()
     cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
     cxDateFinal->setDate(serverDate());
     B_Localiza->click();
-    // Once the rows are painted, the requisition window is built and made ready to show while
-    // the user reads them.
-    QTimer::singleShot(0, this, [this] { EventGuard::run([this] { prepareFirstShow(*detail()); }); });
+    // Once the rows are painted, the requisition window is built and made ready to show, and
+    // its statements translated, while the user reads them.
+    runAfterPaint(*cxGrid1->view()->viewport(), [this] {
+        EventGuard::run([this] {
+            prepareFirstShow(*detail());
+            detail()->translateStatementsAhead();
+        });
+    });
 }
 
 void TF_RequisicaoProduto::B_LocalizaClick()

@@ -428,6 +428,12 @@ QString TF_RequisicaoProdutoDetalhe::situacaoNoBanco() const
         .toString();
 }
 
+void TF_RequisicaoProdutoDetalhe::translateStatementsAhead()
+{
+    qryRequisicaoProdutoItem.translateAhead();
+    Q_BuscaTipoMovimentacao.translateAhead();
+}
+
 void TF_RequisicaoProdutoDetalhe::FormShow()
 {
     sobraProducao = m_header->field(Column::sobraProducao).asInteger() == 1;

@@ -33,6 +33,8 @@ public:
 
     // Binds the header controls to the list window's records.
     void bindHeader(Dataset &header);
+    // Translates the statements that opening a requisition runs, ahead of the first one.
+    void translateStatementsAhead();
     // The requisition being edited (the list window's current header).
     Dataset &header() const { return *m_header; }
     // May this user requisition boxes in batch (the employee's right)?

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Query.h"
 #include "platform/db/StoredRowCheck.h"
 
 #include "TestDatabase.h"
@@ -25,6 +26,10 @@ private slots:
     void cleanup();
 
     void openHoldsEveryRow();
+    void valuesReadAsAQueryReadsThem_data();
+    void valuesReadAsAQueryReadsThem();
+    void changedValueIsReadAndStoredWithTheOthers();
+    void failureOnALaterRowIsTheEnginesText();
     void navigation();
     void locateAndBookmarks();
     void storesEachKindOfChange_data();
@@ -75,6 +80,91 @@ void TestDataset::openHoldsEveryRow()
     QCOMPARE(m_dataset->state(), EditableRecord::State::Browse);
     QCOMPARE(m_dataset->field("NOME").asString(), QString("A"));
     QCOMPARE(m_dataset->valueAt(2, 1).toString(), QString("C"));
+}
+
+void TestDataset::valuesReadAsAQueryReadsThem_data()
+{
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("null text") << "VARCHAR2(30)" << QVariant() << QVariant();
+    QTest::newRow("text, not ASCII") << "VARCHAR2(30)" << QVariant(QString("Açúcar ção 日本"))
+                                     << QVariant(QString("Açúcar ção 日本"));
+    QTest::newRow("null number") << "NUMBER" << QVariant() << QVariant();
+    QTest::newRow("whole number") << "NUMBER" << QVariant(42) << QVariant(42.0);
+    QTest::newRow("negative fraction") << "NUMBER" << QVariant(-0.1) << QVariant(-0.1);
+    QTest::newRow("large whole number") << "NUMBER" << QVariant(9007199254740993LL)
+                                        << QVariant(double(9007199254740993LL));
+    const QDateTime moment(QDate(2024, 2, 29), QTime(13, 45, 10));
+    QTest::newRow("date and time") << "DATE" << QVariant(moment) << QVariant(moment);
+    QTest::newRow("null date") << "DATE" << QVariant() << QVariant();
+    QTest::newRow("binary") << "BLOB" << QVariant(QByteArray("\x00\xff\x10", 3))
+                            << QVariant(QByteArray("\x00\xff\x10", 3));
+}
+
+// The dataset reads the engine by itself; a query reads it through Qt's driver. A value must
+// reach the module the same either way.
+void TestDataset::valuesReadAsAQueryReadsThem()
+{
+    QFETCH(QString, declaration);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, expected);
+    m_database->exec(QString("create table main.valor_teste (id NUMBER, valor %1)").arg(declaration));
+    m_database->exec("insert into main.valor_teste values (1, 'x'), (2, :valor)", {{"valor", stored}});
+    m_database->exec("update main.valor_teste set valor = :valor where id = 1", {{"valor", stored}});
+    Dataset dataset(m_database->db());
+    dataset.setSql("select valor from valor_teste order by id");
+    dataset.open();
+    Query query(m_database->db());
+    query.setSql(dataset.sql());
+    query.open();
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(dataset.valueAt(row, 0), expected);
+        QCOMPARE(dataset.valueAt(row, 0).isNull(), expected.isNull());
+    }
+    QCOMPARE(dataset.field("VALOR").value(), query.field("VALOR").value());
+    QCOMPARE(dataset.field("VALOR").oldValue(), expected);
+    QCOMPARE(dataset.field("VALOR").asString(), query.field("VALOR").asString());
+}
+
+void TestDataset::changedValueIsReadAndStoredWithTheOthers()
+{
+    m_dataset->moveTo(1);
+    m_dataset->edit();
+    m_dataset->setValue("NOME", "Ç");
+    m_dataset->post();
+    QCOMPARE(m_dataset->valueAt(1, 1), QVariant(QString("Ç")));
+    QCOMPARE(m_dataset->valueAt(1, 0), QVariant(2.0));
+    QCOMPARE(m_dataset->field("NOME").oldValue(), QVariant(QString("B")));
+    QCOMPARE(m_dataset->valueAt(2, 1), QVariant(QString("C")));
+    m_dataset->applyUpdates();
+    QCOMPARE(tableRows(), QStringList({"1\tA", "2\tÇ", "3\tC"}));
+}
+
+void TestDataset::failureOnALaterRowIsTheEnginesText()
+{
+    const QString sql = "select 1 / (id - 2) inverso from produto_teste order by id";
+    QString queryError;
+    try {
+        Query query(m_database->db());
+        query.setSql(sql);
+        for (query.open(); !query.eof(); query.next()) {}
+    } catch (const DatabaseError &error) {
+        queryError = error.text();
+    }
+    QVERIFY(!queryError.isEmpty());
+    m_dataset->setSql(sql);
+    try {
+        m_dataset->open();
+        QFAIL("the dataset opened over a failing row");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), queryError);
+    }
+    QVERIFY(!m_dataset->isOpen());
+    m_dataset->setSql("select id, nome from produto_teste order by id");
+    m_dataset->open();
+    QCOMPARE(m_dataset->recordCount(), 3);
+    QCOMPARE(m_dataset->valueAt(0, 1), QVariant(QString("A")));
 }
 
 void TestDataset::navigation()

@@ -37,6 +37,7 @@ private slots:
     void rolePasswordIsCheckedWhole_data();
     void rolePasswordIsCheckedWhole();
     void rolePasswordIsStoredSlowlyDerived();
+    void rolePasswordHashIsPbkdf2Sha256();
     void sessionRowsArePrivateToTheirConnection();
     void valuesOracleRefuses_data();
     void valuesOracleRefuses();
@@ -305,6 +306,13 @@ void TestHostRoutines::rolePasswordIsStoredSlowlyDerived()
     QVERIFY2(stored.startsWith(QString("pbkdf2-sha256$%1$").arg(HostRoutines::passwordIterations)), qPrintable(stored));
     QVERIFY(HostRoutines::passwordIterations >= 600000);
     QVERIFY(!stored.contains(TestDatabase::rolePassword()));
+}
+
+// A database keeps the hashes it was given: the derivation must give the same key for ever.
+void TestHostRoutines::rolePasswordHashIsPbkdf2Sha256()
+{
+    QCOMPARE(HostRoutines::passwordHash("c0ffee", "senha ção"),
+             QString("pbkdf2-sha256$600000$8316e63d7c35b3d67b328fd124965de304c43f2e756a3c391b756cc4ea1e6499"));
 }
 
 void TestHostRoutines::sessionRowsArePrivateToTheirConnection()

@@ -1,12 +1,15 @@
 // Queries and the connection: names, values, errors and the one-transaction rule.
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/SqlLines.h"
 #include "platform/db/SqliteEngine.h"
 
 #include "TestDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -24,8 +27,10 @@ private slots:
     void fieldLookupIgnoresCase();
     void missingFieldIsAnError();
     void valuesKeepTheirKinds();
+    void rowsReadByTheEngineAsByTheDriver();
     void engineErrorCarriesTheEngineText();
     void linesAreOneStatement();
+    void statementTranslatedAheadRunsAsWritten();
     void rawStatementKeepsItsLines_data();
     void rawStatementKeepsItsLines();
     void transactionSpansSchemas_data();
@@ -100,6 +105,32 @@ void TestQuery::valuesKeepTheirKinds()
     QVERIFY(query.field("NUMERO").isNull());
 }
 
+// The embedded dialect reads the engine directly; other engines' dialects read what Qt's
+// driver hands over. Both must store the same values.
+void TestQuery::rowsReadByTheEngineAsByTheDriver()
+{
+    const QString sql = "select 1, -9007199254740993, 0.25, 'Açúcar', x'00ff', null union all "
+                        "select 2, 0, -1.5, '', zeroblob(0), 'fim'";
+    auto readWith = [&](const SqlDialect &dialect) {
+        QSqlQuery cursor(m_database->db().connection());
+        cursor.setForwardOnly(true);
+        cursor.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!cursor.exec(sql))
+            qFatal("%s", qPrintable(cursor.lastError().text()));
+        RowStore rows;
+        dialect.readRows(cursor, rows);
+        return rows;
+    };
+    const RowStore byEngine = readWith(m_database->db().dialect());
+    const RowStore byDriver = readWith(OracleDialect());
+    QCOMPARE(byEngine.rowCount(), 2);
+    QCOMPARE(byDriver.rowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(byEngine.row(row), byDriver.row(row));
+    QCOMPARE(byEngine.row(0),
+             QVariantList({1LL, -9007199254740993LL, 0.25, QString("Açúcar"), QByteArray("\x00\xff", 2), QVariant()}));
+}
+
 void TestQuery::engineErrorCarriesTheEngineText()
 {
     Query query(m_database->db());
@@ -120,6 +151,16 @@ void TestQuery::linesAreOneStatement()
     query.setParam("UM", 1);
     query.open();
     QCOMPARE(query.field("N").asInteger(), 1);
+}
+
+void TestQuery::statementTranslatedAheadRunsAsWritten()
+{
+    Query query(m_database->db());
+    query.setSql("select nvl(:valor, 'vazio') v, kelta.pkg_kelta.get_empresa empresa from dual");
+    query.translateAhead();
+    query.setParam("valor", QVariant());
+    query.open();
+    QCOMPARE(query.field("V").asString(), QString("vazio"));
 }
 
 void TestQuery::rawStatementKeepsItsLines_data()

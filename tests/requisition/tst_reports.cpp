@@ -254,8 +254,9 @@ private slots:
             QTest::keyClick(preview->NumEdit1, Qt::Key_Home, Qt::ControlModifier);
 
             // Page width leaves the page taller than the window: Page Down scrolls, then turns.
+            // The scroll range follows the maximised window's layout, which may come later.
             QScrollBar *bar = viewer->verticalScrollBar();
-            QVERIFY(bar->maximum() > 0);
+            QTRY_VERIFY(bar->maximum() > 0);
             QTest::keyClick(preview->NumEdit1, Qt::Key_End);
             QCOMPARE(bar->value(), bar->maximum());
             QTest::keyClick(preview->NumEdit1, Qt::Key_PageDown);

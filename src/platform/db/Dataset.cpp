@@ -7,6 +7,8 @@
 
 #include <QThreadPool>
 
+#include <tuple>
+
 namespace {
 
 const QString oldPrefix = QStringLiteral("OLD_");
@@ -14,13 +16,11 @@ const QString oldPrefix = QStringLiteral("OLD_");
 // Frees rows on a worker thread, so that a reload reads and shows its new rows without
 // waiting for the old ones to be freed. Their values are shared with nothing else that could
 // change them, and the application waits for the worker before it ends.
-template <typename Rows>
-void releaseElsewhere(Rows &rows)
+template <typename... Held>
+void releaseElsewhere(Held &...held)
 {
-    if (rows.isEmpty())
-        return;
-    auto *released = new Rows(std::move(rows));
-    rows = Rows();
+    auto *released = new std::tuple<Held...>(std::move(held)...);
+    ((held = Held()), ...);
     QThreadPool::globalInstance()->start([released] { delete released; });
 }
 
@@ -43,18 +43,16 @@ void Dataset::open()
     for (const auto &[name, value] : m_params.entries())
         query.setParam(name, value);
     query.openUnread();
+    // Values stay as the engine gave them until they are used (see moduleValue()): a date
+    // read for every row would cost a time-zone lookup for each cell. A statement that fails
+    // on a later row leaves none of its rows behind.
+    RowStore read;
+    query.readRows(read);
+    m_read = std::move(read);
     m_fields = query.fields();
-    // Values stay as the engine gave them until they are used (see value()): a date read
-    // for every row would cost a time-zone lookup for each cell.
-    QVariantList values;
-    while (query.nextEngineRow(values)) {
-        Row row;
-        row.id = m_nextId++;
-        row.oldValues = values;
-        row.values = std::move(values);
-        row.readFromDatabase = true;
-        m_rows.append(std::move(row));
-    }
+    m_rows.reserve(m_read.rowCount());
+    for (int read = 0; read < m_read.rowCount(); ++read)
+        m_rows.push_back(Row{m_nextId++, read, RowStatus::Unmodified, nullptr});
     m_state = State::Browse;
     m_db.attachDataset(this);
     rebuildVisible();
@@ -63,19 +61,41 @@ void Dataset::open()
     run(afterOpen);
 }
 
+void Dataset::translateAhead()
+{
+    Query query(m_db);
+    query.setSql(m_sql);
+    query.translateAhead();
+}
+
 Dataset::Row Dataset::newRow()
 {
-    Row row;
-    row.id = m_nextId++;
-    row.largeObjectWritten = QList<bool>(m_fields.size(), false);
+    Row row{m_nextId++, -1, RowStatus::Unmodified, std::make_unique<RowChange>()};
+    row.change->values = QVariantList(m_fields.size());
+    row.change->oldValues = QVariantList(m_fields.size());
+    row.change->largeObjectWritten = QList<bool>(m_fields.size(), false);
     return row;
+}
+
+void Dataset::removeRow(int index) { m_rows.erase(m_rows.begin() + index); }
+
+Dataset::RowChange &Dataset::changeOf(Row &row)
+{
+    if (!row.change) {
+        row.change = std::make_unique<RowChange>();
+        row.change->values = m_read.row(row.read);
+        row.change->values.resize(m_fields.size());
+        row.change->oldValues = row.change->values;
+        row.change->readFromDatabase = true;
+    }
+    return *row.change;
 }
 
 void Dataset::close()
 {
     if (m_state == State::Inactive)
         return;
-    releaseElsewhere(m_rows);
+    releaseElsewhere(m_rows, m_read);
     m_visible.clear();
     m_fields.clear();
     m_current = -1;
@@ -108,8 +128,8 @@ void Dataset::requireCurrent() const
 void Dataset::rebuildVisible()
 {
     m_visible.clear();
-    m_visible.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
+    m_visible.reserve(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
         if (m_rows[i].status != RowStatus::Deleted)
             m_visible.append(i);
 }
@@ -125,9 +145,9 @@ void Dataset::loadCurrent()
             continue;
         }
         const Row &row = currentRow();
-        field.setValue(value(row.values, i));
-        field.setOldValue(value(row.oldValues, i));
-        field.setModified(row.largeObjectWritten.value(i));
+        field.setValue(moduleValue(engineValue(row, i), i));
+        field.setOldValue(moduleValue(engineOldValue(row, i), i));
+        field.setModified(row.change && row.change->largeObjectWritten.value(i));
     }
 }
 
@@ -246,7 +266,7 @@ void Dataset::setValue(const QString &name, const QVariant &value)
     const int index = fieldIndex(name);
     if (index < 0)
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
-    currentRow().values[index] = value;
+    changeOf(currentRow()).values[index] = value;
     m_fields[index].setValue(value);
     emit rowChanged(m_current);
     emit currentChanged();
@@ -256,19 +276,32 @@ void Dataset::setLargeObject(const QString &name, const QByteArray &value)
 {
     setValue(name, value);
     const int index = fieldIndex(name);
-    QList<bool> &written = currentRow().largeObjectWritten;
+    QList<bool> &written = changeOf(currentRow()).largeObjectWritten;
     written.resize(std::max(written.size(), qsizetype(m_fields.size())), false);
     written[index] = true;
     m_fields[index].setModified(true);
 }
 
-QVariant Dataset::valueAt(int row, int column) const { return value(m_rows[m_visible[row]].values, column); }
+QVariant Dataset::valueAt(int row, int column) const
+{
+    return moduleValue(engineValue(m_rows[m_visible[row]], column), column);
+}
 
-QVariant Dataset::value(const QVariantList &values, int column) const
+QVariant Dataset::engineValue(const Row &row, int column) const
+{
+    return row.change ? row.change->values.value(column) : m_read.value(row.read, column);
+}
+
+QVariant Dataset::engineOldValue(const Row &row, int column) const
+{
+    return row.change ? row.change->oldValues.value(column) : m_read.value(row.read, column);
+}
+
+QVariant Dataset::moduleValue(const QVariant &engineValue, int column) const
 {
     if (column < 0 || column >= m_fields.size())
         return {};
-    return m_db.dialect().fromEngine(values.value(column), m_fields[column].type());
+    return m_db.dialect().fromEngine(engineValue, m_fields[column].type());
 }
 
 Dataset::RowStatus Dataset::statusAt(int row) const { return m_rows[m_visible[row]].status; }
@@ -278,10 +311,7 @@ void Dataset::append()
     requireOpen();
     if (m_state != State::Browse)
         post();
-    Row row = newRow();
-    row.values = QVariantList(m_fields.size());
-    row.oldValues = QVariantList(m_fields.size());
-    m_rows.append(row);
+    m_rows.push_back(newRow());
     rebuildVisible();
     m_state = State::Insert;
     emit rowsReset();
@@ -300,7 +330,8 @@ void Dataset::edit()
     requireCurrent();
     if (isEditing())
         return;
-    m_editBackup = currentRow();
+    const Row &row = currentRow();
+    m_editBackup = row.change ? std::make_unique<RowChange>(*row.change) : nullptr;
     m_state = State::Edit;
     emit currentChanged();
     run(afterEdit);
@@ -319,7 +350,7 @@ void Dataset::post()
         row.status = RowStatus::Inserted;
     else if (row.status == RowStatus::Unmodified)
         row.status = RowStatus::Modified;
-    row.appliedIn = notApplied;
+    changeOf(row).appliedIn = notApplied;
     m_state = State::Browse;
     emit rowChanged(m_current);
     emit currentChanged();
@@ -329,13 +360,13 @@ void Dataset::post()
 void Dataset::cancel()
 {
     if (m_state == State::Insert) {
-        m_rows.removeAt(m_visible[m_current]);
+        removeRow(m_visible[m_current]);
         rebuildVisible();
         m_state = State::Browse;
         emit rowsReset();
         setCurrent(m_current);
     } else if (m_state == State::Edit) {
-        currentRow() = m_editBackup;
+        currentRow().change = std::move(m_editBackup);
         m_state = State::Browse;
         loadCurrent();
         emit rowChanged(m_current);
@@ -355,10 +386,10 @@ void Dataset::remove()
     run(beforeDelete);
     Row &row = currentRow();
     if (row.status == RowStatus::Inserted && !isApplied(row)) {
-        m_rows.removeAt(m_visible[m_current]);
+        removeRow(m_visible[m_current]);
     } else {
         row.status = RowStatus::Deleted;
-        row.appliedIn = notApplied;
+        changeOf(row).appliedIn = notApplied;
     }
     rebuildVisible();
     emit rowsReset();
@@ -378,9 +409,12 @@ void Dataset::restorePosition(Bookmark bookmark)
 
 bool Dataset::isApplied(const Row &row) const
 {
-    if (row.appliedIn == appliedForGood)
+    if (!row.change)
+        return false;
+    const qint64 appliedIn = row.change->appliedIn;
+    if (appliedIn == appliedForGood)
         return true;
-    return row.appliedIn != notApplied && m_db.inTransaction() && row.appliedIn == m_db.transactionId();
+    return appliedIn != notApplied && m_db.inTransaction() && appliedIn == m_db.transactionId();
 }
 
 bool Dataset::updatesPending() const
@@ -406,44 +440,45 @@ void Dataset::applyRow(Row &row)
     const QStringList &statement = row.status == RowStatus::Inserted ? m_updateObject.insertSql
         : row.status == RowStatus::Modified                          ? m_updateObject.modifySql
                                                                      : m_updateObject.deleteSql;
+    RowChange &change = changeOf(row);
     if (row.status != RowStatus::Inserted)
-        verifyStoredRow(row, statement);
+        verifyStoredRow(change, statement);
     Query query(m_db);
     query.setSql(statement);
-    bindRow(query, row);
+    bindRow(query, change);
     query.exec();
-    row.appliedIn = m_db.inTransaction() ? m_db.transactionId() : appliedForGood;
-    row.written = row.values;
-    row.writtenIn = row.appliedIn;
+    change.appliedIn = m_db.inTransaction() ? m_db.transactionId() : appliedForGood;
+    change.written = change.values;
+    change.writtenIn = change.appliedIn;
 }
 
-void Dataset::bindRow(Query &query, const Row &row) const
+void Dataset::bindRow(Query &query, const RowChange &change) const
 {
     for (int i = 0; i < m_fields.size(); ++i) {
-        query.setParam(m_fields[i].name(), row.values[i]);
-        query.setParam(oldPrefix + m_fields[i].name(), row.oldValues[i]);
+        query.setParam(m_fields[i].name(), change.values[i]);
+        query.setParam(oldPrefix + m_fields[i].name(), change.oldValues[i]);
     }
 }
 
-const QVariantList *Dataset::storedValues(const Row &row) const
+const QVariantList *Dataset::storedValues(const RowChange &change) const
 {
     // A row written in the open transaction is locked against every other session.
-    if (row.writtenIn != notApplied && m_db.inTransaction() && row.writtenIn == m_db.transactionId())
+    if (change.writtenIn != notApplied && m_db.inTransaction() && change.writtenIn == m_db.transactionId())
         return nullptr;
-    if (row.writtenIn == appliedForGood)
-        return &row.written;
-    return row.readFromDatabase ? &row.oldValues : nullptr;
+    if (change.writtenIn == appliedForGood)
+        return &change.written;
+    return change.readFromDatabase ? &change.oldValues : nullptr;
 }
 
-void Dataset::verifyStoredRow(const Row &row, const QStringList &statement)
+void Dataset::verifyStoredRow(const RowChange &change, const QStringList &statement)
 {
-    const QVariantList *stored = storedValues(row);
+    const QVariantList *stored = storedValues(change);
     const QString check = StoredRowCheck::sql(statement.join(u'\n'), m_updateObject.modifySql.join(u'\n'), m_fields);
     if (!stored || check.isEmpty())
         return;
     Query query(m_db);
     query.setSql(check);
-    bindRow(query, row);
+    bindRow(query, change);
     for (int i = 0; i < m_fields.size(); ++i)
         query.setParam(StoredRowCheck::storedParameter(m_fields[i].name()), stored->value(i));
     query.open();
@@ -455,16 +490,18 @@ void Dataset::verifyStoredRow(const Row &row, const QStringList &statement)
 void Dataset::commitUpdates()
 {
     const Bookmark current = bookmark();
+    std::erase_if(m_rows, [](const Row &row) { return row.status == RowStatus::Deleted; });
     for (Row &row : m_rows) {
-        row.oldValues = row.values;
-        row.readFromDatabase = true;
-        row.largeObjectWritten.fill(false);
-        row.appliedIn = notApplied;
-        row.writtenIn = notApplied;
-    }
-    m_rows.removeIf([](const Row &row) { return row.status == RowStatus::Deleted; });
-    for (Row &row : m_rows)
         row.status = RowStatus::Unmodified;
+        if (!row.change)
+            continue;
+        RowChange &change = *row.change;
+        change.oldValues = change.values;
+        change.readFromDatabase = true;
+        change.largeObjectWritten.fill(false);
+        change.appliedIn = notApplied;
+        change.writtenIn = notApplied;
+    }
     restorePosition(current);
 }
 
@@ -473,12 +510,15 @@ void Dataset::cancelUpdates()
     if (isEditing())
         cancel();
     const Bookmark current = bookmark();
-    m_rows.removeIf([](const Row &row) { return row.status == RowStatus::Inserted; });
+    std::erase_if(m_rows, [](const Row &row) { return row.status == RowStatus::Inserted; });
     for (Row &row : m_rows) {
-        row.values = row.oldValues;
-        row.largeObjectWritten.fill(false);
         row.status = RowStatus::Unmodified;
-        row.appliedIn = notApplied;
+        if (!row.change)
+            continue;
+        RowChange &change = *row.change;
+        change.values = change.oldValues;
+        change.largeObjectWritten.fill(false);
+        change.appliedIn = notApplied;
     }
     restorePosition(current);
 }

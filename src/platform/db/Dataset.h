@@ -3,12 +3,15 @@
 #include "platform/db/EditableRecord.h"
 #include "platform/db/Field.h"
 #include "platform/db/ParameterList.h"
+#include "platform/db/RowStore.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class Database;
 class Query;
@@ -65,6 +68,8 @@ public:
 
     // Runs the statement and holds every row; the current record is the first.
     void open();
+    // See Query::translateAhead.
+    void translateAhead();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const override { return m_state; }
@@ -130,15 +135,18 @@ signals:
     void currentChanged();
 
 private:
-    struct Row
+    static constexpr qint64 notApplied = 0;
+    static constexpr qint64 appliedForGood = -1;
+
+    // What a row holds besides the values read: its own values once it is changed or
+    // inserted, and what storing the change needs to know.
+    struct RowChange
     {
-        Bookmark id;
-        // Values as read from the engine until changed (see value()).
         QVariantList values;
+        // The values as read, or as last committed.
         QVariantList oldValues;
         // Empty when none was written.
         QList<bool> largeObjectWritten;
-        RowStatus status = RowStatus::Unmodified;
         // The transaction in which the row's change was applied; see isApplied().
         qint64 appliedIn = notApplied;
         // oldValues are what the database held (the row was read or its change committed).
@@ -148,47 +156,63 @@ private:
         QVariantList written;
         qint64 writtenIn = notApplied;
     };
-    static constexpr qint64 notApplied = 0;
-    static constexpr qint64 appliedForGood = -1;
-
+    // Most rows stay as read: they hold a bookmark and where their values are in m_read, so
+    // that a list of many rows takes little more memory than its values.
+    struct Row
+    {
+        Bookmark id;
+        // The row's values in m_read; -1 for a row inserted here.
+        int read = -1;
+        RowStatus status = RowStatus::Unmodified;
+        // None while the row is as read.
+        std::unique_ptr<RowChange> change;
+    };
     Row &currentRow() { return m_rows[m_visible[m_current]]; }
     const Row &currentRow() const { return m_rows[m_visible[m_current]]; }
     void requireOpen() const;
     void requireEditing() const;
     void requireCurrent() const;
     void loadCurrent();
-    // One of a row's values as the module sees it.
-    QVariant value(const QVariantList &values, int column) const;
+    // The row's change, made from the values read when the row has none yet.
+    RowChange &changeOf(Row &row);
+    // One of a row's values as the engine gave it, current or as read.
+    QVariant engineValue(const Row &row, int column) const;
+    QVariant engineOldValue(const Row &row, int column) const;
+    // A value as the module sees it.
+    QVariant moduleValue(const QVariant &engineValue, int column) const;
     void setCurrent(int row);
     void rebuildVisible();
     // After rows were dropped or restored: back on `bookmark`'s row when it is still there.
     void restorePosition(Bookmark bookmark);
     bool isApplied(const Row &row) const;
     void applyRow(Row &row);
-    void bindRow(Query &query, const Row &row) const;
+    void bindRow(Query &query, const RowChange &change) const;
     // What the database should hold for `row`; none when it cannot be known or nobody else
     // can have changed it.
-    const QVariantList *storedValues(const Row &row) const;
+    const QVariantList *storedValues(const RowChange &change) const;
     // Throws when the stored row no longer holds those values.
-    void verifyStoredRow(const Row &row, const QStringList &statement);
+    void verifyStoredRow(const RowChange &change, const QStringList &statement);
     void run(const Hook &hook)
     {
         if (hook)
             hook(*this);
     }
     Row newRow();
+    void removeRow(int index);
 
     Database &m_db;
     QStringList m_sql;
     ParameterList m_params;
     UpdateObject m_updateObject;
     QList<Field> m_fields;
-    QList<Row> m_rows;
+    RowStore m_read;
+    std::vector<Row> m_rows;
     QList<int> m_visible;
     int m_current = -1;
     bool m_eof = true;
     State m_state = State::Inactive;
     Bookmark m_nextId = 1;
-    // The row being inserted is in m_rows already; cancelling removes it.
-    Row m_editBackup;
+    // The change of the row being edited as it was before; cancelling puts it back. (The
+    // row being inserted is in m_rows already; cancelling removes it.)
+    std::unique_ptr<RowChange> m_editBackup;
 };

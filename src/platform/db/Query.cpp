@@ -73,6 +73,12 @@ void Query::openUnread() { run(true); }
 
 void Query::exec() { run(false); }
 
+void Query::translateAhead()
+{
+    m_db.ensureConnected();
+    m_db.dialect().translate(text());
+}
+
 void Query::run(bool returnsRows)
 {
     close();
@@ -155,22 +161,15 @@ void Query::next()
     readRow();
 }
 
-bool Query::nextEngineRow(QVariantList &values)
+void Query::readRows(RowStore &rows)
 {
     if (!m_open || !m_cursor)
-        return false;
-    if (!m_cursor->next()) {
-        m_eof = true;
-        if (m_cursor->lastError().isValid())
-            throw engineError(*m_cursor);
-        return false;
-    }
-    m_eof = false;
-    values.clear();
-    values.reserve(m_fields.size());
-    for (int i = 0; i < m_fields.size(); ++i)
-        values.append(m_cursor->value(i));
-    return true;
+        return;
+    m_db.dialect().readRows(*m_cursor, rows);
+    m_eof = true;
+    if (m_cursor->lastError().isValid())
+        throw engineError(*m_cursor);
+    m_cursor.reset();
 }
 
 void Query::readRow()

@@ -11,6 +11,7 @@
 #include <memory>
 
 class Database;
+class RowStore;
 
 // Which parameters an engine statement binds, and how (see EngineStatement).
 struct EngineStatementParameters
@@ -53,18 +54,21 @@ public:
 
     // Runs a statement that returns rows and stands on the first one.
     void open();
-    // Runs a statement that returns rows, reading none yet: nextEngineRow reads them.
+    // Runs a statement that returns rows, reading none yet: readRows reads them.
     void openUnread();
-    // Reads the next row into `values` as the engine hands them over, unconverted (see
-    // SqlDialect::fromEngine), for a reader that converts only the values it uses; false
-    // at the end (the query then stands at its end).
-    bool nextEngineRow(QVariantList &values);
+    // Reads every row not read yet into `rows`, the values as the engine holds them (see
+    // SqlDialect::fromEngine), for a reader that converts only the values it uses. The query
+    // then stands at its end and no longer holds the engine's read lock.
+    void readRows(RowStore &rows);
     // Runs a statement (or a BEGIN ... END; block) that returns no rows.
     void exec();
     // Runs a single statement that returns no rows, prepared on the engine once and run
     // again with the current parameters while its text stays the same: for one statement
     // written for many rows in one transaction.
     void execPrepared();
+    // Translates the statement for the engine ahead of its first run, while nothing waits
+    // for it: the connection's dialect keeps the translation for every later run.
+    void translateAhead();
     void close();
 
     bool isOpen() const { return m_open; }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QSqlQuery;
+class RowStore;
 
 // One statement as the engine runs it, with the names of the parameters it binds.
 struct EngineStatement
@@ -43,6 +44,11 @@ public:
     virtual QList<EngineColumn> columns(const QSqlQuery &query, const QString &engineSql) const = 0;
     // A value read from a column of the given type, as the module sees it.
     virtual QVariant fromEngine(const QVariant &value, FieldType type) const = 0;
+    // Reads the rows of an executed query that were not read yet into `rows`, each value as
+    // the engine holds it (see fromEngine). A row the engine fails on ends the reading with
+    // the cursor's last error set, or throws DatabaseError when the dialect reads the engine
+    // by itself.
+    virtual void readRows(QSqlQuery &cursor, RowStore &rows) const;
     // The statement that opens a transaction where the driver's own would not do; empty for
     // the driver's.
     virtual QString beginTransaction() const { return {}; }

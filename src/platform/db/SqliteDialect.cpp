@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/OracleFunctions.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/SqlOperands.h"
 #include "platform/db/SqliteEngine.h"
 
@@ -357,6 +358,13 @@ QList<QStringList> namesIn(const SqlTokens &tokens)
 }
 
 // The text values of a statement's first column.
+// The engine's statement under an executed query of Qt's driver.
+sqlite3_stmt *statementOf(const QSqlQuery &query)
+{
+    const QVariant handle = query.result()->handle();
+    return handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
+}
+
 QSet<QString> textColumn(sqlite3 *engine, const char *sql)
 {
     QSet<QString> values;
@@ -525,8 +533,7 @@ QVariant SqliteDialect::toEngine(const QVariant &value) const
 
 QList<EngineColumn> SqliteDialect::columns(const QSqlQuery &query, const QString &engineSql) const
 {
-    const QVariant handle = query.result()->handle();
-    sqlite3_stmt *statement = handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.data()) : nullptr;
+    sqlite3_stmt *statement = statementOf(query);
     const QSqlRecord record = query.record();
     QList<EngineColumn> result;
     for (int i = 0; i < record.count(); ++i) {
@@ -578,4 +585,43 @@ QVariant SqliteDialect::fromEngine(const QVariant &value, FieldType type) const
             return value.toDouble();
         return value;
     }
+}
+
+void SqliteDialect::readRows(QSqlQuery &cursor, RowStore &rows) const
+{
+    sqlite3_stmt *statement = statementOf(cursor);
+    // Qt's driver has stepped onto the first row when it ran the statement and has not handed
+    // it out yet; without rows it has reset the statement, which then holds no row.
+    if (!statement || sqlite3_data_count(statement) == 0)
+        return;
+    const int columns = sqlite3_column_count(statement);
+    int result = SQLITE_ROW;
+    for (; result == SQLITE_ROW; result = sqlite3_step(statement)) {
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_NULL:
+                rows.addNull();
+                break;
+            case SQLITE_INTEGER:
+                rows.addInteger(sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                rows.addDouble(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_BLOB: {
+                const void *blob = sqlite3_column_blob(statement, i);
+                rows.addBlob(blob, sqlite3_column_bytes(statement, i));
+                break;
+            }
+            default: {
+                // The text first: its length is the one of the text as returned.
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+                rows.addText(text, sqlite3_column_bytes(statement, i));
+            }
+            }
+        }
+        rows.endRow();
+    }
+    if (result != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))));
 }

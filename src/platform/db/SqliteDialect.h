@@ -47,6 +47,9 @@ public:
     QVariant toEngine(const QVariant &value) const override;
     QList<EngineColumn> columns(const QSqlQuery &query, const QString &engineSql) const override;
     QVariant fromEngine(const QVariant &value, FieldType type) const override;
+    // Reads the engine's statement under the cursor directly: a QVariant for every value read
+    // would cost more than the reading itself.
+    void readRows(QSqlQuery &cursor, RowStore &rows) const override;
     // A save reads the stored row before it writes. Begun as a reader, it could not wait for
     // another terminal's write lock (the engine refuses the upgrade at once to avoid a
     // deadlock); begun as a writer, it waits up to the busy timeout like any statement.

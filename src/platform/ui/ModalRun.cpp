@@ -6,6 +6,34 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+
+namespace {
+
+class AfterPaint : public QObject
+{
+public:
+    AfterPaint(QWidget &widget, std::function<void()> then) : QObject(&widget), m_then(std::move(then))
+    {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the paint is under way and ends first.
+            QTimer::singleShot(0, watched, std::move(m_then));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+} // namespace
 
 int execReturningFocus(QDialog &dialog)
 {
@@ -36,3 +64,5 @@ void prepareFirstShow(QDialog &dialog)
     }
     store->endPaint();
 }
+
+void runAfterPaint(QWidget &widget, std::function<void()> then) { new AfterPaint(widget, std::move(then)); }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class QDialog;
+class QWidget;
 
 // Runs `dialog` modally, then gives the activation back to the window that was active
 // when it opened, so that the keyboard works there again at once (a window that closes
@@ -12,3 +15,7 @@ int execReturningFocus(QDialog &dialog);
 // the memory its window is painted into (the system hands that memory over page by page on
 // the first paint). Its first show then costs what a later one does.
 void prepareFirstShow(QDialog &dialog);
+
+// Runs `then` from the event loop once `widget` has painted, so that work its window does not
+// need to show waits until it is on screen.
+void runAfterPaint(QWidget &widget, std::function<void()> then);

@@ -1,0 +1,160 @@
+#include "platform/db/RowStore.h"
+
+#include <QString>
+
+#include <cstring>
+
+namespace {
+
+// Integers near zero, negative ones too, take one or two bytes.
+quint64 zigzag(qint64 value) { return (quint64(value) << 1) ^ quint64(value >> 63); }
+qint64 unzigzag(quint64 value) { return qint64(value >> 1) ^ -qint64(value & 1); }
+
+} // namespace
+
+void RowStore::addCount(quint64 count)
+{
+    while (count >= 0x80) {
+        m_bytes.append(char(count | 0x80));
+        count >>= 7;
+    }
+    m_bytes.append(char(count));
+}
+
+quint64 RowStore::countAt(qsizetype &at) const
+{
+    quint64 count = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = quint8(m_bytes[at++]);
+        count |= quint64(byte & 0x7f) << shift;
+        if (byte < 0x80)
+            return count;
+    }
+}
+
+void RowStore::addNull() { addKind(Kind::Null); }
+
+void RowStore::addInteger(qint64 value)
+{
+    addKind(Kind::Integer);
+    addCount(zigzag(value));
+}
+
+void RowStore::addDouble(double value)
+{
+    addKind(Kind::Double);
+    m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void RowStore::addText(const char *utf8, qsizetype size)
+{
+    addKind(Kind::Text);
+    addCount(quint64(size));
+    m_bytes.append(utf8, size);
+}
+
+void RowStore::addBlob(const void *data, qsizetype size)
+{
+    addKind(Kind::Blob);
+    addCount(quint64(size));
+    m_bytes.append(static_cast<const char *>(data), size);
+}
+
+void RowStore::addValue(const QVariant &value)
+{
+    if (value.isNull())
+        return addNull();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return addInteger(value.toLongLong());
+    case QMetaType::Double:
+        return addDouble(value.toDouble());
+    case QMetaType::QString: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        return addText(utf8.constData(), utf8.size());
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return addBlob(bytes.constData(), bytes.size());
+    }
+    default:
+        addKind(Kind::Other);
+        addCount(quint64(m_others.size()));
+        m_others.append(value);
+    }
+}
+
+void RowStore::endRow()
+{
+    m_rowStarts.append(m_rowStart);
+    m_rowStart = m_bytes.size();
+}
+
+qsizetype RowStore::rowEnd(int row) const { return row + 1 < m_rowStarts.size() ? m_rowStarts[row + 1] : m_rowStart; }
+
+void RowStore::skipValue(qsizetype &at) const
+{
+    switch (Kind(m_bytes[at++])) {
+    case Kind::Null:
+        break;
+    case Kind::Integer:
+    case Kind::Other:
+        countAt(at);
+        break;
+    case Kind::Double:
+        at += sizeof(double);
+        break;
+    case Kind::Text:
+    case Kind::Blob:
+        at += qsizetype(countAt(at));
+        break;
+    }
+}
+
+QVariant RowStore::readValue(qsizetype &at) const
+{
+    switch (Kind(m_bytes[at++])) {
+    case Kind::Null:
+        break;
+    case Kind::Integer:
+        return qlonglong(unzigzag(countAt(at)));
+    case Kind::Double: {
+        double number;
+        std::memcpy(&number, m_bytes.constData() + at, sizeof number);
+        at += sizeof number;
+        return number;
+    }
+    case Kind::Text: {
+        const auto size = qsizetype(countAt(at));
+        at += size;
+        return QString::fromUtf8(m_bytes.constData() + at - size, size);
+    }
+    case Kind::Blob: {
+        const auto size = qsizetype(countAt(at));
+        at += size;
+        return QByteArray(m_bytes.constData() + at - size, size);
+    }
+    case Kind::Other:
+        return m_others[qsizetype(countAt(at))];
+    }
+    return {};
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    qsizetype at = m_rowStarts[row];
+    const qsizetype end = rowEnd(row);
+    for (int skipped = 0; skipped < column && at < end; ++skipped)
+        skipValue(at);
+    return at < end ? readValue(at) : QVariant();
+}
+
+QVariantList RowStore::row(int row) const
+{
+    QVariantList values;
+    const qsizetype end = rowEnd(row);
+    for (qsizetype at = m_rowStarts[row]; at < end;)
+        values.append(readValue(at));
+    return values;
+}
