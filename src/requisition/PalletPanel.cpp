@@ -1,8 +1,6 @@
 #include "requisition/PalletPanel.h"
 
 #include "framework/C_PesquisaGlobal5.h"
-#include "platform/db/DatabaseError.h"
-#include "platform/ui/Abort.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
