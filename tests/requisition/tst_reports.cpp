@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -240,8 +241,15 @@ private slots:
         bool checked = false;
         whenModal([&checked](QWidget *widget) {
             auto *preview = static_cast<TF_Preview *>(widget);
+            // A failed check must not leave the preview waiting for a user.
+            const auto closePreview = qScopeGuard([preview] {
+                if (preview->isVisible())
+                    preview->reject();
+            });
             ReportViewer *viewer = preview->ppViewer1;
-            QCOMPARE(viewer->pageCount(), 4);
+            // The report is laid out when the page box first takes the focus, once the
+            // preview is active; on a busy machine that comes after the window shows.
+            QTRY_COMPARE(viewer->pageCount(), 4);
             QCOMPARE(preview->L_Status->text(), "Página 1 de 4");
             typeInto(preview->NumEdit1, "3");
             QTest::keyClick(preview->NumEdit1, Qt::Key_Return);
@@ -267,17 +275,18 @@ private slots:
             QCOMPARE(bar->value(), bar->maximum());
 
             QTest::keyClick(preview, Qt::Key_Z, Qt::ControlModifier);
-            QVERIFY(preview->AdrockComboBox1->hasFocus());
+            QTRY_VERIFY(preview->AdrockComboBox1->hasFocus());
             preview->AdrockComboBox1->setCurrentText("Tamanho Normal");
             emit preview->AdrockComboBox1->activated(preview->AdrockComboBox1->currentIndex());
             const qreal normal = viewer->zoomPercentage();
-            QVERIFY(preview->NumEdit1->hasFocus());
+            QTRY_VERIFY(preview->NumEdit1->hasFocus());
             preview->AdrockComboBox1->setCurrentText("100%");
             emit preview->AdrockComboBox1->activated(preview->AdrockComboBox1->currentIndex());
             QCOMPARE(viewer->zoomPercentage(), normal);
             QCOMPARE(normal, 100.0);
             checked = true;
             QTest::keyClick(preview, Qt::Key_Escape);
+            QVERIFY(!preview->isVisible());
         });
         window.B_Visualiza->click();
         QVERIFY(checked);
