@@ -12,6 +12,14 @@ const QStringList schemas{QStringLiteral("kelta"),     QStringLiteral("kelta_fis
                           QStringLiteral("kelta_mat"), QStringLiteral("kelta_pcp"), QStringLiteral("kelta_rh"),
                           QStringLiteral("kelta_ven")};
 
+// A prepared statement, finalized when it goes out of scope.
+struct Finalized
+{
+    sqlite3_stmt *statement;
+    ~Finalized() { sqlite3_finalize(statement); }
+    operator sqlite3_stmt *() const { return statement; }
+};
+
 } // namespace
 
 QString BareStatements::attachSchemas(const QString &folder)
@@ -88,11 +96,75 @@ QString BareStatements::pointQuery(int requisition)
         .arg(requisition);
 }
 
-BareEngine::BareEngine(const QString &folder)
+QString BareStatements::palletBoxes(int pallet)
+{
+    return QStringLiteral(
+               "SELECT l.id_lote_entrada, l.numero_caixa, l.sequencial_produto, p.codigo_material, l.peso,\n"
+               "       l.codigo_almoxarifado,\n"
+               "       CASE WHEN (p.apuracao_quantidade_expedida = 1) THEN l.quantidade ELSE 1 END quantidade,\n"
+               "       l.bloqueado\n"
+               "  FROM kelta_pcp.lote_entrada l, kelta_ven.produto p\n"
+               " WHERE p.sequencial_produto = l.sequencial_produto AND l.id_pallet = %1\n"
+               "   AND ifnull(l.cancelado, 0) = 0 AND l.expedido = 0")
+        .arg(pallet);
+}
+
+QString BareStatements::freeBoxes(int productCode, int warehouse)
+{
+    return QStringLiteral(
+               "SELECT l.numero_caixa, l.data_producao, l.data_validade, l.peso, l.id_tabela_pcp, l.id_ordem_venda,\n"
+               "       0 sel, l.id_lote_entrada, l.quantidade, m.codigo_unidade_medida, p.codigo_material,\n"
+               "       p.sequencial_produto\n"
+               "  FROM kelta_pcp.lote_entrada l\n"
+               "  JOIN kelta_ven.produto p ON p.sequencial_produto = l.sequencial_produto\n"
+               "  JOIN kelta_mat.material m ON m.codigo_material = p.codigo_material\n"
+               " WHERE l.sequencial_produto = (SELECT sequencial_produto FROM kelta_ven.produto\n"
+               "                                WHERE codigo_produto = %1)\n"
+               "   AND l.codigo_almoxarifado = %2\n"
+               "   AND CASE 0 WHEN 0 THEN 0 ELSE l.id_camara END = 0\n"
+               "   AND l.expedido = 0 AND l.cancelado = 0\n"
+               "   AND l.id_item_pedido_lote IS NULL AND l.id_requisicao_produto_item IS NULL")
+        .arg(productCode)
+        .arg(warehouse);
+}
+
+QString BareStatements::nextItemId()
+{
+    return QStringLiteral("UPDATE kelta_ven.sequence_state SET last_value = last_value + increment_by\n"
+                          " WHERE sequence_name = 'sq_requisicao_produto_item' RETURNING last_value");
+}
+
+QString BareStatements::itemInsert()
+{
+    return QStringLiteral(
+        "INSERT INTO kelta_ven.requisicao_produto_item (id_requisicao_produto_item, id_requisicao_produto,\n"
+        "       id_lote_entrada, sequencial_produto, codigo_objeto_custo, peso, quantidade,\n"
+        "       codigo_unidade_digitada, valor_unitario, usuario, valor_total, codigo_empenho, origem)\n"
+        "VALUES (?1, ?2, ?3, ?4, 110, ?5, ?6, 'KG', ?7, 'OPERADOR', ?5 * ?7, NULL, NULL)");
+}
+
+QString BareStatements::boxTaken()
+{
+    return QStringLiteral(
+        "UPDATE kelta_pcp.lote_entrada SET id_requisicao_produto_item = ?1 WHERE id_lote_entrada = ?2");
+}
+
+QStringList BareStatements::releaseBoxes(qint64 firstBox)
+{
+    return {QStringLiteral("DELETE FROM kelta_ven.requisicao_produto_item WHERE id_lote_entrada >= %1").arg(firstBox),
+            QStringLiteral("UPDATE kelta_pcp.lote_entrada SET id_requisicao_produto_item = NULL\n"
+                           " WHERE id_lote_entrada >= %1 AND id_requisicao_produto_item IS NOT NULL")
+                .arg(firstBox)};
+}
+
+BareEngine::BareEngine(const QString &folder, Access access)
 {
     const QByteArray main = QDir(folder).filePath(QStringLiteral("main.db")).toUtf8();
-    if (sqlite3_open_v2(main.constData(), &m_engine, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    const int flags = access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(main.constData(), &m_engine, flags, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open " + main.toStdString());
+    if (access == Access::Write)
+        sqlite3_db_config(m_engine, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     if (sqlite3_exec(m_engine, BareStatements::attachSchemas(folder).toUtf8().constData(), nullptr, nullptr, nullptr)
         != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(m_engine));
@@ -100,17 +172,31 @@ BareEngine::BareEngine(const QString &folder)
 
 BareEngine::~BareEngine() { sqlite3_close(m_engine); }
 
-BareEngine::Result BareEngine::run(const QString &sql)
+sqlite3_stmt *BareEngine::prepare(const QString &sql)
 {
     sqlite3_stmt *statement = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_engine, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(m_engine));
+    return statement;
+}
+
+void BareEngine::forEachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row)
+{
+    const Finalized statement{prepare(sql)};
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        row(statement);
+    if (step != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(m_engine));
+}
+
+BareEngine::Result BareEngine::run(const QString &sql)
+{
     Result result;
-    const int columns = sqlite3_column_count(statement);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    forEachRow(sql, [&](sqlite3_stmt *statement) {
         ++result.rows;
-        for (int i = 0; i < columns; ++i) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
             switch (sqlite3_column_type(statement, i)) {
             case SQLITE_TEXT:
                 sqlite3_column_text(statement, i);
@@ -123,7 +209,83 @@ BareEngine::Result BareEngine::run(const QString &sql)
                 result.bytes += 8;
             }
         }
-    }
-    sqlite3_finalize(statement);
+    });
     return result;
+}
+
+BareEngine::Rows BareEngine::read(const QString &sql)
+{
+    Rows rows;
+    forEachRow(sql, [&](sqlite3_stmt *statement) {
+        const int columns = sqlite3_column_count(statement);
+        if (rows.columns.isEmpty())
+            for (int i = 0; i < columns; ++i)
+                rows.columns.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+        QVariantList values;
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                values.append(qint64(sqlite3_column_int64(statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                values.append(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_NULL:
+                values.append(QVariant());
+                break;
+            default:
+                values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i))));
+            }
+        }
+        rows.values.append(values);
+    });
+    return rows;
+}
+
+void BareEngine::storeItems(const Rows &boxes, int requisition)
+{
+    const qsizetype box = boxes.columns.indexOf(QStringLiteral("id_lote_entrada"));
+    const qsizetype product = boxes.columns.indexOf(QStringLiteral("sequencial_produto"));
+    const qsizetype weight = boxes.columns.indexOf(QStringLiteral("peso"));
+    const qsizetype quantity = boxes.columns.indexOf(QStringLiteral("quantidade"));
+    // The module charges the product's average cost; a constant stands in for it here.
+    constexpr double unitPrice = 25.0;
+    const Finalized next{prepare(BareStatements::nextItemId())};
+    const Finalized insert{prepare(BareStatements::itemInsert())};
+    const Finalized taken{prepare(BareStatements::boxTaken())};
+    const auto done = [this](sqlite3_stmt *statement, int expected) {
+        if (sqlite3_step(statement) != expected)
+            throw std::runtime_error(sqlite3_errmsg(m_engine));
+    };
+    execute(QStringLiteral("BEGIN"));
+    try {
+        for (const QVariantList &row : boxes.values) {
+            done(next, SQLITE_ROW);
+            const sqlite3_int64 item = sqlite3_column_int64(next, 0);
+            sqlite3_reset(next);
+            sqlite3_bind_int64(insert, 1, item);
+            sqlite3_bind_int64(insert, 2, requisition);
+            sqlite3_bind_int64(insert, 3, row[box].toLongLong());
+            sqlite3_bind_int64(insert, 4, row[product].toLongLong());
+            sqlite3_bind_double(insert, 5, row[weight].toDouble());
+            sqlite3_bind_double(insert, 6, row[quantity].toDouble());
+            sqlite3_bind_double(insert, 7, unitPrice);
+            done(insert, SQLITE_DONE);
+            sqlite3_reset(insert);
+            sqlite3_bind_int64(taken, 1, item);
+            sqlite3_bind_int64(taken, 2, row[box].toLongLong());
+            done(taken, SQLITE_DONE);
+            sqlite3_reset(taken);
+        }
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void BareEngine::execute(const QString &sql)
+{
+    if (sqlite3_exec(m_engine, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(m_engine));
 }

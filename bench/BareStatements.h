@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include <functional>
 
 // The statements the module runs for each action, written as the embedded engine runs them
 // bare (no dialect, no functions of the module), for timing the engine on the same files.
@@ -21,13 +24,30 @@ QStringList detail(int requisition);
 QString pointQueryOracle();
 QString pointQuery(int requisition);
 
+// The boxes of a pallet, as the pallet reading reads them before storing them.
+QString palletBoxes(int pallet);
+// The free boxes of a product in a warehouse, as the batch window lists them (no chamber).
+QString freeBoxes(int productCode, int warehouse);
+
+// One item of a requisition for a box, and what the host's rules write with it: the next
+// item id (no parameter), the item (?1 item, ?2 requisition, ?3 box, ?4 product, ?5 weight,
+// ?6 quantity, ?7 unit price), the box marked as taken (?1 item, ?2 box).
+QString nextItemId();
+QString itemInsert();
+QString boxTaken();
+// Gives back every box from `firstBox` on: their items go, the boxes are free again.
+QStringList releaseBoxes(qint64 firstBox);
+
 } // namespace BareStatements
 
-// One engine connection on the database folder, opened read-only with its schemas attached.
+// One engine connection on the database folder with its schemas attached: read-only, or
+// writing with the host's rules off (they call the host's own functions; the bare writes
+// spell out what the rules would write).
 class BareEngine
 {
 public:
-    explicit BareEngine(const QString &folder);
+    enum class Access { Read, Write };
+    explicit BareEngine(const QString &folder, Access access = Access::Read);
     ~BareEngine();
     BareEngine(const BareEngine &) = delete;
     BareEngine &operator=(const BareEngine &) = delete;
@@ -41,6 +61,24 @@ public:
     // Prepares and runs `sql`, reading every column of every row.
     Result run(const QString &sql);
 
+    // The rows of `sql`, each value as the engine gives it, with the columns' names.
+    struct Rows
+    {
+        QStringList columns;
+        QList<QVariantList> values;
+    };
+    Rows read(const QString &sql);
+
+    // Requisitions the boxes of `boxes` (columns id_lote_entrada, sequencial_produto, peso,
+    // quantidade) for `requisition` in one transaction, as the module stores them.
+    void storeItems(const Rows &boxes, int requisition);
+
+    void execute(const QString &sql);
+
 private:
+    struct sqlite3_stmt *prepare(const QString &sql);
+    // Calls `row` for each row of `sql` with the statement on it.
+    void forEachRow(const QString &sql, const std::function<void(struct sqlite3_stmt *)> &row);
+
     struct sqlite3 *m_engine = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -77,6 +78,10 @@ public:
             startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0, Goal{}));
         results.append(reload());
         results.append(detail());
+        // A run cut short may have left the free boxes requisitioned.
+        releaseBoxes();
+        results.append(pallet());
+        results.append(batch());
         results.append(pointQuery());
         return results;
     }
@@ -161,6 +166,101 @@ private:
                 engine.run(statement);
         });
         return result;
+    }
+
+    // The module's side of an action on the newest requisition: one host per run, timed to
+    // the probe's `last` line; the boxes given back after each. The warm-up is left out.
+    QList<ProcessTiming> runsOnRequisition(const QString &action, const QString &last)
+    {
+        QProcessEnvironment environment = probeEnvironment(action);
+        environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"),
+                           QString::number(DataGenerator::largeRequisition(m_size)));
+        environment.insert(QStringLiteral("KELTA_BENCH_PALLET"), QString::number(DataGenerator::benchPallet));
+        environment.insert(QStringLiteral("KELTA_BENCH_PRODUCT"), QString::number(DataGenerator::batchProductCode));
+        environment.insert(QStringLiteral("KELTA_BENCH_COST_OBJECT"), QString::number(DataGenerator::costObject));
+        QList<ProcessTiming> timings;
+        sampleRuns(m_options.runs, [&] {
+            timings.append(timeProcess(host(), hostArguments(), environment, last));
+            releaseBoxes();
+            return 0.0;
+        });
+        timings.removeFirst();
+        return timings;
+    }
+
+    static QList<double> valuesOf(const QList<ProcessTiming> &timings, const QString &name)
+    {
+        QList<double> values;
+        for (const ProcessTiming &timing : timings)
+            values.append(timing.values(name).value(0));
+        return values;
+    }
+
+    // Every run requisitions the same free boxes: they are given back, untimed, after each.
+    void releaseBoxes()
+    {
+        BareEngine engine(m_options.folder, BareEngine::Access::Write);
+        engine.execute(QStringLiteral("BEGIN"));
+        for (const QString &statement : BareStatements::releaseBoxes(DataGenerator::firstFreeBox))
+            engine.execute(statement);
+        engine.execute(QStringLiteral("COMMIT"));
+    }
+
+    // The bare side of storing boxes: the time `store` takes, the boxes given back after each.
+    QList<double> sampleBareStore(const std::function<void(BareEngine &)> &store)
+    {
+        BareEngine engine(m_options.folder, BareEngine::Access::Write);
+        return sampleRuns(m_options.runs, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            store(engine);
+            const double ms = clock.nsecsElapsed() / 1e6;
+            releaseBoxes();
+            return ms;
+        });
+    }
+
+    ActionResult pallet()
+    {
+        ActionResult result{QStringLiteral("pallet of %1 boxes stored (Grava)").arg(m_size.palletBoxes),
+                            QStringLiteral("bare engine API"),
+                            {},
+                            {},
+                            Goal{3, 0}};
+        result.module =
+            valuesOf(runsOnRequisition(QStringLiteral("pallet"), QStringLiteral("pallet")), QStringLiteral("pallet"));
+        const int requisition = DataGenerator::largeRequisition(m_size);
+        result.bare = sampleBareStore([&](BareEngine &engine) {
+            engine.storeItems(engine.read(BareStatements::palletBoxes(DataGenerator::benchPallet)), requisition);
+        });
+        return result;
+    }
+
+    // The batch window's listing and storing, timed in the same runs.
+    QList<ActionResult> batch()
+    {
+        ActionResult list{QStringLiteral("batch, %1 free boxes listed (F9)").arg(m_size.batchBoxes),
+                          QStringLiteral("bare engine API"),
+                          {},
+                          {},
+                          Goal{0, 200}};
+        ActionResult store{QStringLiteral("batch, %1 boxes requisitioned (Requisitar)").arg(m_size.batchBoxes),
+                           QStringLiteral("bare engine API"),
+                           {},
+                           {},
+                           Goal{3, 0}};
+        const QList<ProcessTiming> runs = runsOnRequisition(QStringLiteral("batch"), QStringLiteral("batch-store"));
+        list.module = valuesOf(runs, QStringLiteral("batch-list"));
+        store.module = valuesOf(runs, QStringLiteral("batch-store"));
+        const QString listing =
+            BareStatements::freeBoxes(DataGenerator::batchProductCode, DataGenerator::benchWarehouse);
+        BareEngine engine(m_options.folder);
+        list.bare = timeRuns(m_options.runs, [&] { engine.run(listing); });
+        // The window stores the rows it has listed: the listing is not part of the time.
+        const BareEngine::Rows boxes = engine.read(listing);
+        const int requisition = DataGenerator::largeRequisition(m_size);
+        store.bare = sampleBareStore([&](BareEngine &writer) { writer.storeItems(boxes, requisition); });
+        return {list, store};
     }
 
     ActionResult pointQuery()

@@ -32,6 +32,11 @@ constexpr std::array<Warehouse, 4> warehouses{{{1, 1}, {1, 2}, {2, 10}, {2, 11}}
 // Products of the demo data and the movement types that need neither approval nor on-line accounting.
 constexpr std::array<int, 8> products{11, 12, 13, 14, 15, 16, 17, 18};
 constexpr std::array<int, 1> movementTypes{504};
+// The newest requisition's warehouse, where the free boxes lie; the pallet's boxes are of
+// the demo pallets' product, the batch's of a product no demo box is free of there.
+constexpr Warehouse newestWarehouse{1, DataGenerator::benchWarehouse};
+constexpr qint64 palletProduct = 11;
+constexpr qint64 batchProduct = 15;
 
 class ProgressBar
 {
@@ -142,6 +147,14 @@ public:
                 " peso, quantidade, codigo_almoxarifado, id_camara, data_producao, especie_movimento, bloqueado,"
                 " expedido, cancelado, id_requisicao_produto_item)"
                 " VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, 1, ?7, 'PRD', 0, 0, 0, ?1)"),
+          m_freeBox(engine,
+                    "INSERT INTO kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa,"
+                    " sequencial_produto, peso, quantidade, codigo_almoxarifado, id_camara, data_producao,"
+                    " especie_movimento, bloqueado, expedido, cancelado, id_pallet)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, 1, ?7, 'PRD', 0, 0, 0, ?8)"),
+          m_pallet(engine,
+                   "INSERT INTO kelta_pcp.pallet (id_pallet, tipo, sequencial_produto, codigo_empresa,"
+                   " codigo_almoxarifado, data_montagem) VALUES (?1, 'U', ?2, ?3, ?4, ?5)"),
           m_item(engine,
                  "INSERT INTO kelta_ven.requisicao_produto_item (id_requisicao_produto_item, id_requisicao_produto,"
                  " id_lote_entrada, sequencial_produto, peso, quantidade, codigo_unidade_digitada, valor_unitario,"
@@ -161,7 +174,40 @@ public:
         execute(engine, "COMMIT");
     }
 
+    // The pallet with its boxes and the batch product's boxes, none taken by an item.
+    void writeFreeBoxes(sqlite3 *engine)
+    {
+        const double today = m_firstDay + m_size.days - 1;
+        execute(engine, "BEGIN");
+        m_pallet.bind(1, qint64(DataGenerator::benchPallet))
+            .bind(2, palletProduct)
+            .bind(3, qint64(newestWarehouse.company))
+            .bind(4, qint64(newestWarehouse.code))
+            .bind(5, today - 1 + 0.5)
+            .run();
+        qint64 box = DataGenerator::firstFreeBox;
+        for (int n = 0; n < m_size.palletBoxes; ++n)
+            writeFreeBox(box++, palletProduct, today, DataGenerator::benchPallet);
+        for (int n = 0; n < m_size.batchBoxes; ++n)
+            writeFreeBox(box++, batchProduct, today, 0);
+        execute(engine, "COMMIT");
+    }
+
 private:
+    void writeFreeBox(qint64 box, qint64 product, double today, qint64 pallet)
+    {
+        m_freeBox.bind(1, box)
+            .bind(2, qint64(newestWarehouse.company))
+            .bind(3, firstBoxNumber + box)
+            .bind(4, product)
+            .bind(5, 5 + uniform(2500) / 100.0)
+            .bind(6, qint64(newestWarehouse.code))
+            .bind(7, today - 1 - uniform(20));
+        if (pallet != 0)
+            m_freeBox.bind(8, pallet);
+        m_freeBox.run();
+    }
+
     int itemCount(int index) const
     {
         if (index == m_size.requisitions - 1)
@@ -177,7 +223,10 @@ private:
         const double day = m_firstDay + double(qint64(index) * m_size.days / m_size.requisitions);
         // Six in ten in company 1; the newest always there.
         const int company = newest || uniform(10) < 6 ? 1 : 2;
-        const Warehouse warehouse = warehouses[(company - 1) * 2 + uniform(2)];
+        const Warehouse drawn = warehouses[(company - 1) * 2 + uniform(2)];
+        // The newest is the one the pallet and batch actions add items to: open, and where
+        // the free boxes are.
+        const Warehouse warehouse = newest ? newestWarehouse : drawn;
         const qint64 id = firstRequisition + index;
         const bool recent = day > m_firstDay + m_size.days - 30;
         m_header.bind(1, id)
@@ -188,7 +237,7 @@ private:
             .bind(6, QByteArrayLiteral("CONSUMO INTERNO DA LINHA ") + QByteArray::number(uniform(40) + 1))
             .bind(7, qint64(movementTypes[uniform(int(movementTypes.size()))]))
             .bind(8, day + (480 + uniform(600)) / 1440.0)
-            .bind(9, QByteArray(recent && uniform(2) == 0 ? "A" : "F"))
+            .bind(9, QByteArray((recent && uniform(2) == 0) || newest ? "A" : "F"))
             .run();
         for (int n = itemCount(index); n > 0; --n, ++item)
             writeItem(item, id, company, warehouse.code, day);
@@ -223,6 +272,8 @@ private:
     double m_firstDay;
     Statement m_header;
     Statement m_box;
+    Statement m_freeBox;
+    Statement m_pallet;
     Statement m_item;
 };
 
@@ -230,10 +281,13 @@ private:
 
 QString DatasetSize::describe() const
 {
-    return QStringLiteral("%1 requisitions over %2 days, %3 items and as many boxes")
+    return QStringLiteral("%1 requisitions over %2 days, %3 items and as many boxes; %4 free boxes on a pallet, %5 "
+                          "free boxes of one product")
         .arg(requisitions)
         .arg(days)
-        .arg(items);
+        .arg(items)
+        .arg(palletBoxes)
+        .arg(batchBoxes);
 }
 
 int DataGenerator::largeRequisition(const DatasetSize &size) { return int(firstRequisition + size.requisitions - 1); }
@@ -249,6 +303,7 @@ void DataGenerator::generate(const QString &folder, const DatasetSize &size, QDa
         {
             Writer writer(engine, size, today, seed);
             writer.writeAll(engine, progress);
+            writer.writeFreeBoxes(engine);
         }
         const QByteArray lastItem = QByteArray::number(firstItem + size.items - 1);
         execute(engine, "BEGIN");

@@ -4,9 +4,10 @@
 #include <QString>
 
 // A large database for the benchmark, made through the host's own schema: the demo data
-// for the keys (companies, warehouses, movement types, products), then requisitions with
-// their items and one box per item. The same seed and sizes give the same rows; dates
-// count back from `today`, so the windows' default period always holds recent rows.
+// for the keys (companies, warehouses, movement types, products, the user's batch right),
+// then requisitions with their items and one box per item, and the free boxes the pallet
+// and batch actions requisition. The same seed and sizes give the same rows; dates count
+// back from `today`, so the windows' default period always holds recent rows.
 struct DatasetSize
 {
     int requisitions = 100'000;
@@ -14,8 +15,12 @@ struct DatasetSize
     // Items of the newest requisition of company 1, the one the detail action opens.
     int largeRequisitionItems = 1'000;
     int days = 730;
+    // Free boxes on the pallet the pallet action reads, and free boxes of the product the
+    // batch action lists, both in the newest requisition's warehouse.
+    int palletBoxes = 50;
+    int batchBoxes = 500;
 
-    static DatasetSize small() { return {10'000, 100'000, 1'000, 730}; }
+    static DatasetSize small() { return {10'000, 100'000, 1'000, 730, 50, 500}; }
     QString describe() const;
 };
 
@@ -23,8 +28,19 @@ namespace DataGenerator {
 
 constexpr quint64 defaultSeed = 20261215;
 
-// The requisition the detail action opens: the newest one.
+// The requisition the detail action opens: the newest one, open, in company 1's warehouse 2.
 int largeRequisition(const DatasetSize &size);
+
+// What the pallet and batch actions work on: the newest requisition's warehouse (company
+// 1), the pallet of free boxes, the product code of the batch's free boxes, and a cost
+// object of the demo data the clerk may charge.
+constexpr int benchWarehouse = 2;
+constexpr int benchPallet = 900'001;
+constexpr int batchProductCode = 2005;
+constexpr int costObject = 110;
+// Every free box the generator writes has this id or a higher one, so that a run can give
+// back the boxes it requisitioned.
+constexpr qint64 firstFreeBox = 30'000'001;
 
 // Creates the database in `folder` (which must not exist yet), drawing a progress bar on
 // standard error.

@@ -8,6 +8,14 @@
 //                               (KELTA_BENCH_REPEAT times): from the click to rows painted
 //   KELTA_BENCH_ACTION=detail   after the list, selects requisition KELTA_BENCH_REQUISITION and
 //                               prints "detail <ms>": from the Altera click to its items painted
+//   KELTA_BENCH_ACTION=pallet   after the detail, reads pallet KELTA_BENCH_PALLET (its number) in the item
+//                               window (cost object KELTA_BENCH_COST_OBJECT) and prints
+//                               "pallet <ms>": from the Grava click to the detail's items painted
+//   KELTA_BENCH_ACTION=batch    after the detail, lists the free boxes of product
+//                               KELTA_BENCH_PRODUCT in the batch window and prints "batch-list
+//                               <ms>" (from the F9 button's click to the boxes painted), ticks
+//                               them all and prints "batch-store <ms>" (from the Requisitar
+//                               click to the window closed and the detail's items painted)
 //
 // Every action also prints "rss_kb <n>", the resident memory when the list was painted.
 
@@ -17,6 +25,8 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <unistd.h>
@@ -28,6 +38,8 @@ namespace {
 
 const QString listWindow = QStringLiteral("F_RequisicaoProduto");
 const QString detailWindow = QStringLiteral("F_RequisicaoProdutoDetalhe");
+const QString itemWindow = QStringLiteral("F_RequisicaoProdutoItem");
+const QString batchWindow = QStringLiteral("F_Requisitar_Produto_Lote");
 
 long residentKb()
 {
@@ -55,9 +67,40 @@ void say(const QByteArray &line)
 QWidget *findIn(const QString &window, const QString &name)
 {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == window)
+        if (top->objectName() == window && top->isVisible())
             return top->findChild<QWidget *>(name);
     return nullptr;
+}
+
+QAbstractButton *buttonIn(const QString &window, const QString &name)
+{
+    return qobject_cast<QAbstractButton *>(findIn(window, name));
+}
+
+QAbstractItemView *gridIn(const QString &window)
+{
+    QWidget *grid = findIn(window, QStringLiteral("cxGrid1"));
+    return grid ? grid->findChild<QAbstractItemView *>() : nullptr;
+}
+
+// As the clerk leaves a field: Tab moves the focus on, which runs the field's exit check.
+void leave(QWidget *field)
+{
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(field, &tab);
+}
+
+void typeAndLeave(const QString &window, const QString &name, const QString &text)
+{
+    auto *field = qobject_cast<QLineEdit *>(findIn(window, name));
+    // Focus moves, and with it the fields' exit checks, only within the active window.
+    field->window()->activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+    for (const QChar character : text) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(field, &key);
+    }
+    leave(field);
 }
 
 class Probe : public QObject
@@ -78,7 +121,12 @@ public:
             periodOff(static_cast<QWidget *>(watched));
         if (event->type() == QEvent::Show && m_action == QLatin1String("reload") && watched->objectName() == listWindow)
             periodOff(static_cast<QWidget *>(watched));
-        if (event->type() == QEvent::Paint && m_onPainted && paintsRowsOf(watched, m_window)) {
+        if (event->type() == QEvent::Show && m_onShown && watched->objectName() == m_shownWindow) {
+            // Queued: the window's modal loop runs the steps, as it would the clerk's.
+            auto shown = std::exchange(m_onShown, {});
+            QTimer::singleShot(0, this, shown);
+        }
+        if (event->type() == QEvent::Paint && m_onPainted && m_rowsChanged && paintsRowsOf(watched, m_window)) {
             // Queued, so that the paint itself is part of the time.
             auto done = std::exchange(m_onPainted, {});
             QTimer::singleShot(0, this, done);
@@ -104,8 +152,36 @@ private:
     void awaitPaint(const QString &window, std::function<void()> then)
     {
         m_window = window;
+        m_rowsChanged = true;
         m_onPainted = std::move(then);
     }
+
+    // A paint of `window`'s grid once its rows have been read anew, after what follows.
+    void awaitNewRows(const QString &window, std::function<void()> then)
+    {
+        awaitPaint(window, std::move(then));
+        m_rowsChanged = false;
+        connect(
+            gridIn(window)->model(), &QAbstractItemModel::modelReset, this, [this] { m_rowsChanged = true; },
+            Qt::SingleShotConnection);
+    }
+
+    void awaitShown(const QString &window, std::function<void()> then)
+    {
+        m_shownWindow = window;
+        m_onShown = std::move(then);
+    }
+
+    // Clicks `button` from the event loop, timed from the click: it may open a modal window.
+    void clickTimed(QAbstractButton *button)
+    {
+        QTimer::singleShot(0, this, [this, button] {
+            m_clock.start();
+            button->click();
+        });
+    }
+
+    QByteArray elapsed() const { return QByteArray::number(m_clock.nsecsElapsed() / 1e6, 'f', 2); }
 
     void listPainted()
     {
@@ -113,8 +189,16 @@ private:
         say("rss_kb " + QByteArray::number(qlonglong(residentKb())));
         if (m_action == QLatin1String("reload"))
             return reload();
-        if (m_action == QLatin1String("detail"))
-            return openDetail();
+        if (m_action == QLatin1String("detail")) {
+            return openDetail([this] {
+                say("detail " + elapsed());
+                finish();
+            });
+        }
+        if (m_action == QLatin1String("pallet"))
+            return openDetail([this] { readPallet(); });
+        if (m_action == QLatin1String("batch"))
+            return openDetail([this] { openBatch(); });
         finish();
     }
 
@@ -125,39 +209,84 @@ private:
         auto *localiza = qobject_cast<QAbstractButton *>(findIn(listWindow, QStringLiteral("B_Localiza")));
         m_clock.start();
         awaitPaint(listWindow, [this] {
-            say("reload " + QByteArray::number(m_clock.nsecsElapsed() / 1e6, 'f', 2));
+            say("reload " + elapsed());
             reload();
         });
         localiza->click();
     }
 
-    void openDetail()
+    void openDetail(std::function<void()> then)
     {
-        auto *grid = findIn(listWindow, QStringLiteral("cxGrid1"));
-        auto *view = grid ? grid->findChild<QAbstractItemView *>() : nullptr;
+        QAbstractItemView *view = gridIn(listWindow);
         const QString wanted = qEnvironmentVariable("KELTA_BENCH_REQUISITION");
         QAbstractItemModel *model = view->model();
-        for (int row = 0; row < model->rowCount(); ++row)
+        // The grid holds a batch of rows at a time: more are fetched, as scrolling would.
+        for (int row = 0; row < model->rowCount(); ++row) {
             if (model->index(row, 0).data().toString().remove(u'.') == wanted) {
                 view->setCurrentIndex(model->index(row, 0));
                 break;
             }
-        auto *altera = qobject_cast<QAbstractButton *>(findIn(listWindow, QStringLiteral("B_Altera")));
-        awaitPaint(detailWindow, [this] {
-            say("detail " + QByteArray::number(m_clock.nsecsElapsed() / 1e6, 'f', 2));
-            finish();
+            if (row == model->rowCount() - 1 && model->canFetchMore({}))
+                model->fetchMore({});
+        }
+        awaitPaint(detailWindow, std::move(then));
+        // The detail runs modally.
+        clickTimed(buttonIn(listWindow, QStringLiteral("B_Altera")));
+    }
+
+    // Adiciona, pallet reading ticked, the pallet and its charge typed, then Grava.
+    void readPallet()
+    {
+        awaitShown(itemWindow, [this] {
+            qobject_cast<QCheckBox *>(findIn(itemWindow, QStringLiteral("cbPallet")))->setChecked(true);
+            typeAndLeave(itemWindow, QStringLiteral("edPallet"), qEnvironmentVariable("KELTA_BENCH_PALLET"));
+            // The generated movement type is not accounted: without the product group's
+            // account the field stays empty.
+            QWidget *account = findIn(itemWindow, QStringLiteral("edtEmpenho"));
+            if (account->isEnabled()) {
+                account->setFocus();
+                leave(account);
+            }
+            typeAndLeave(itemWindow, QStringLiteral("edObjCustoPallet"),
+                         qEnvironmentVariable("KELTA_BENCH_COST_OBJECT"));
+            auto *unit = qobject_cast<QLineEdit *>(findIn(itemWindow, QStringLiteral("edUnidadePallet")));
+            if (unit->text().trimmed().isEmpty())
+                unit->setText(QStringLiteral("KG"));
+            awaitNewRows(detailWindow, [this] {
+                say("pallet " + elapsed());
+                finish();
+            });
+            clickTimed(buttonIn(itemWindow, QStringLiteral("B_Grava")));
         });
-        // The detail runs modally: clicked from the event loop, timed from the click.
-        QTimer::singleShot(0, this, [this, altera] {
-            m_clock.start();
-            altera->click();
+        QTimer::singleShot(0, this, [] { buttonIn(detailWindow, QStringLiteral("b_Adiciona"))->click(); });
+    }
+
+    // The batch window: the product typed, its free boxes listed, all ticked, requisitioned.
+    void openBatch()
+    {
+        awaitShown(batchWindow, [this] {
+            typeAndLeave(batchWindow, QStringLiteral("edt_Produto"), qEnvironmentVariable("KELTA_BENCH_PRODUCT"));
+            awaitNewRows(batchWindow, [this] {
+                say("batch-list " + elapsed());
+                buttonIn(batchWindow, QStringLiteral("B_SelecionarTodos_NFS"))->click();
+                awaitNewRows(detailWindow, [this] {
+                    say("batch-store " + elapsed());
+                    finish();
+                });
+                clickTimed(buttonIn(batchWindow, QStringLiteral("B_Requisitar")));
+            });
+            clickTimed(buttonIn(batchWindow, QStringLiteral("b_executa")));
         });
+        QTimer::singleShot(0, this, [] { buttonIn(detailWindow, QStringLiteral("b_RequisitarLote"))->click(); });
     }
 
     QString m_action;
     int m_repeat;
     QString m_window;
+    bool m_rowsChanged = true;
     std::function<void()> m_onPainted;
+    QString m_shownWindow;
+    std::function<void()> m_onShown;
     QElapsedTimer m_clock;
 };
 
