@@ -1,9 +1,9 @@
 #include "requisition/ItemLookups.h"
 
+#include "requisition/RequisitionRecords.h"
+
 namespace ItemLookups {
 namespace {
-
-QString number(double value) { return QString::number(value, 'f', 0); }
 
 // Keeps the commitments of `commitments` ("Descrição", "Código") that are leaf accounts of
 // the company or of its head company.
@@ -14,7 +14,7 @@ QString leafAccountsOf(const QString &commitments, double empresa)
                           "WHERE (cc.codigo_empresa = %2 OR cc.codigo_empresa IN (SELECT f.codigo_empresa "
                           "FROM kelta_fis.filial f WHERE f.codigo_empresa_filial = %2)) "
                           "AND kelta_fis.pkg_conta_contabil.possui_filhos(cc.codigo_conta_contabil) = 0")
-        .arg(commitments, number(empresa));
+        .arg(commitments, RequisitionRecords::codeText(empresa));
 }
 
 // The active financial commitments of the consumption tab of the product's group and
@@ -29,7 +29,7 @@ QString consumptionTab(double sequencialProduto, int permiteTodas)
                           "JOIN kelta_ger.empenho e ON e.codigo_empenho = g.codigo_empenho "
                           "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = %2 AND e.ativo = 1 "
                           "AND e.tipo_empenho_financeiro = 1")
-        .arg(number(sequencialProduto))
+        .arg(RequisitionRecords::codeText(sequencialProduto))
         .arg(permiteTodas);
 }
 
@@ -57,7 +57,7 @@ QString materialsOnPallet(double idPallet)
     return QStringLiteral("SELECT p.codigo_material FROM kelta_pcp.lote_entrada l "
                           "JOIN kelta_ven.produto p ON p.sequencial_produto = l.sequencial_produto "
                           "WHERE l.id_pallet = %1")
-        .arg(number(idPallet));
+        .arg(RequisitionRecords::codeText(idPallet));
 }
 
 QString itemAccounts(double sequencialProduto, double empresa)
@@ -68,7 +68,7 @@ QString itemAccounts(double sequencialProduto, double empresa)
                        "ON m.codigo_material = p.codigo_material JOIN kelta_mat.grupo gr "
                        "ON gr.codigo_grupo = m.codigo_grupo "
                        "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 1)")
-            .arg(number(sequencialProduto));
+            .arg(RequisitionRecords::codeText(sequencialProduto));
     return leafAccountsOf(consumptionTab(sequencialProduto, 0) + QStringLiteral(" UNION ALL ") + everyActive, empresa);
 }
 

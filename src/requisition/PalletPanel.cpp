@@ -31,8 +31,6 @@ namespace {
 
 const QString noValue = QStringLiteral("0,00");
 
-QString number(double value) { return QString::number(value, 'f', 0); }
-
 // Gives the focus back to a field whose text the user must look at again.
 void returnFocus(QLineEdit *field)
 {
@@ -114,7 +112,7 @@ void PalletPanel::start()
     edPallet->clear();
     lbProdutoPallet->clear();
     lbUsuarioPallet->setText(UsuarioBanco());
-    edObjCustoPallet->setText(number(memory.vCodigoObjCusto));
+    edObjCustoPallet->setText(RequisitionRecords::codeText(memory.vCodigoObjCusto));
     lbObjetoCustoPallet->setText(m_window.costObjectName(memory.vCodigoObjCusto).toString());
     edUnidadePallet->setText(memory.vCodigoUnidade);
 }
@@ -125,7 +123,7 @@ bool PalletPanel::BuscaPallet(const QString &pallet, bool setaDados)
     if (!found)
         return false;
     if (setaDados) {
-        edPallet->setText(number(found->idPallet));
+        edPallet->setText(RequisitionRecords::codeText(found->idPallet));
         vTipoPallet = found->tipo;
         ItemMemory &memory = m_window.memory();
         if (found->mixed()) {
@@ -215,7 +213,6 @@ void PalletPanel::edtEmpenhoExit()
     const auto setCostObjectEditable = [this](bool editable) {
         b_objetoCustoPallet->setEnabled(editable);
         setEditable(edObjCustoPallet, editable);
-        edObjCustoPallet->setReadOnly(!editable);
     };
     if (!accounts().accountFound()) {
         lbConta->clear();

@@ -134,6 +134,8 @@ QStringList itemDelete()
     )");
 }
 
+QString codeText(double code) { return QString::number(code, 'f', 0); }
+
 double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade)
 {
     const bool byWeight = unidade.trimmed().compare(QLatin1String("KG"), Qt::CaseInsensitive) == 0;

@@ -75,6 +75,10 @@ inline const QString valorTotal = QStringLiteral("VALOR_TOTAL");
 inline const QString requerObjetoCusto = QStringLiteral("REQUER_OBJETO_CUSTO");
 } // namespace Column
 
+// A numeric code (company, product, account, cost object) as the fields show it and lookup
+// statements are written with it: the whole number.
+QString codeText(double code);
+
 // valor_total of an item: per kilogram of weight when the unit is KG, else per unit of quantity.
 double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade);
 

@@ -694,7 +694,7 @@ void TF_RequisicaoProdutoDetalhe::btnOrdemProducaoClick()
                        "  LEFT JOIN kelta_pcp.parametros p ON p.codigo_empresa = lp.codigo_empresa"
                        " WHERE 1 = 1")
         + QString(productionOrderCondition)
-              .replace(QLatin1String(":codigo_empresa"), QString::number(headerCompany(), 'f', 0))
+              .replace(QLatin1String(":codigo_empresa"), RequisitionRecords::codeText(headerCompany()))
         + QStringLiteral(" ORDER BY t.prioridade");
     const QVariant code = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgStyle::pgWordSearch, QString());
     if (code.isNull())

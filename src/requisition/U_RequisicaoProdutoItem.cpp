@@ -54,8 +54,6 @@ DBEdit *codeField(QWidget *parent, const char *name)
     return field;
 }
 
-QString number(double value) { return QString::number(value, 'f', 0); }
-
 } // namespace
 
 TF_RequisicaoProdutoItem::TF_RequisicaoProdutoItem(TF_RequisicaoProdutoDetalhe *detail)
@@ -580,8 +578,9 @@ void TF_RequisicaoProdutoItem::b_ProdutoClick()
 void TF_RequisicaoProdutoItem::b_unidadeClick()
 {
     edUnidade->setFocus();
-    const QVariant code = F_PesquisaGlobal5->Open(ItemLookups::units(number(m_memory.vCodigoMaterial)), 2, 1, 1,
-                                                  pgStyle::pgWordSearch, QString());
+    const QVariant code =
+        F_PesquisaGlobal5->Open(ItemLookups::units(RequisitionRecords::codeText(m_memory.vCodigoMaterial)), 2, 1, 1,
+                                pgStyle::pgWordSearch, QString());
     if (!code.isNull())
         item().setValue(Column::codigoUnidadeDigitada, code);
 }

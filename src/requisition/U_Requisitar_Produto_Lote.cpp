@@ -95,8 +95,6 @@ const QStringList averageCostStatement{
 
 const QString informacao = QStringLiteral(".:: Informação ::.");
 
-QString number(double value) { return QString::number(value, 'f', 0); }
-
 // 0 or less in a filter means none.
 QVariant optionalCode(const NumEdit *edit) { return edit->value() > 0 ? QVariant(edit->value()) : QVariant(); }
 
@@ -390,7 +388,7 @@ void TF_Requisitar_Produto_Lote::b_CamaraClick()
         QStringLiteral("SELECT * FROM (SELECT DISTINCT C.ID_CAMARA \"Código Camara\", C.DESCRICAO \"Descrição\" "
                        "FROM KELTA_MAT.CAMARA C, KELTA_MAT.ENDERECO_ALMOXARIFADO E "
                        "WHERE E.ID_CAMARA = C.ID_CAMARA AND E.CODIGO_ALMOXARIFADO = %1)V")
-            .arg(number(warehouse())),
+            .arg(RequisitionRecords::codeText(warehouse())),
         1, 2, 2, pgStyle::pgWordSearch, QString());
     edt_Camara->setValue(chamber.isNull() ? 0 : chamber.toDouble());
     edt_CamaraExit();
@@ -403,10 +401,10 @@ void TF_Requisitar_Produto_Lote::b_ProdutoClick()
                                  "FROM KELTA_VEN.PRODUTO P, KELTA_PCP.LOTE_ENTRADA L "
                                  "WHERE L.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
                                  "AND L.CODIGO_ALMOXARIFADO = %1")
-                      .arg(number(warehouse()))
+                      .arg(RequisitionRecords::codeText(warehouse()))
         + freeLot;
     if (edt_Camara->value() > 0)
-        sql += QStringLiteral(" AND L.ID_CAMARA = ") + number(edt_Camara->value());
+        sql += QStringLiteral(" AND L.ID_CAMARA = ") + RequisitionRecords::codeText(edt_Camara->value());
     const QVariant product = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgStyle::pgWordSearch, QString());
     if (!product.isNull())
         edt_Produto->setValue(product.toDouble());
