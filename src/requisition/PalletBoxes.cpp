@@ -10,6 +10,8 @@
 #include "requisition/RequisitionRecords.h"
 #include "services/DatabaseHelpers.h"
 
+#include <QHash>
+
 using namespace RequisitionMessages;
 
 namespace {
@@ -118,11 +120,14 @@ void PalletBoxes::store(const Pallet &pallet, const Requisition &requisition, co
         refuse(QStringLiteral("Nenhuma caixa encontrada para o Pallet informado !"));
     if (charge.codigoEmpenho != 0 && !pallet.mixed())
         refuseAccounting(boxes.first(), requisition, charge);
+    // A material's cost on the movement day is the same for every box of it.
+    QHash<double, double> costOfMaterial;
     for (const Box &box : boxes) {
         if (box.bloqueado)
             refuseWithDialog(m_boxes.blockedMessage(box.idLoteEntrada, true), QMessageBox::Warning);
-        const double valorUnitario =
-            pallet.mixed() ? averageCost(box.codigoMaterial, requisition) : charge.valorUnitario;
+        if (pallet.mixed() && !costOfMaterial.contains(box.codigoMaterial))
+            costOfMaterial.insert(box.codigoMaterial, averageCost(box.codigoMaterial, requisition));
+        const double valorUnitario = pallet.mixed() ? costOfMaterial.value(box.codigoMaterial) : charge.valorUnitario;
         if (box.codigoAlmoxarifado.toDouble() != requisition.codigoAlmoxarifado.toDouble())
             refuse(QStringLiteral("O pallet informado contém caixas que não pertencem ao almoxarifado informado na "
                                   "Requisição de Produtos."),
