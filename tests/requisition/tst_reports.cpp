@@ -261,8 +261,10 @@ private slots:
             QCOMPARE(preview->L_Status->text(), "Página 4 de 4");
             QTest::keyClick(preview->NumEdit1, Qt::Key_Home, Qt::ControlModifier);
 
-            // Page width leaves the page taller than the window: Page Down scrolls, then turns.
-            // The scroll range follows the maximised window's layout, which may come later.
+            // Page width leaves the page taller than a wide, low window: Page Down scrolls, then
+            // turns. The window is sized here: a maximised one depends on the screen.
+            preview->setWindowState(Qt::WindowNoState);
+            preview->resize(1000, 400);
             QScrollBar *bar = viewer->verticalScrollBar();
             QTRY_VERIFY(bar->maximum() > 0);
             QTest::keyClick(preview->NumEdit1, Qt::Key_End);
