@@ -128,6 +128,23 @@ QString BareStatements::freeBoxes(int productCode, int warehouse)
         .arg(warehouse);
 }
 
+QString BareStatements::scannedBox(qint64 boxNumber)
+{
+    return QStringLiteral(
+               "SELECT p.codigo_produto, p.codigo_material, l.sequencial_produto, l.peso, l.codigo_almoxarifado,\n"
+               "       CASE WHEN (p.apuracao_quantidade_expedida = 1) THEN l.quantidade ELSE 1 END quantidade,\n"
+               "       l.data_producao, l.cancelado, l.expedido, ifnull(l.bloqueado, 0) bloqueado, pl.sobra_producao,\n"
+               "       l.id_lote_entrada, p.codigo_unidade_medida, l.liberado, l.especie_movimento, al.nome,\n"
+               "       l.data_etiqueta\n"
+               "  FROM kelta_pcp.lote_entrada l\n"
+               "  JOIN kelta_ven.produto p ON p.sequencial_produto = l.sequencial_produto\n"
+               "  LEFT JOIN kelta_pcp.parametro_lote pl ON pl.id_parametro_lote = l.id_parametro_lote\n"
+               "  LEFT JOIN kelta_mat.almoxarifado al ON al.codigo_almoxarifado = l.codigo_almoxarifado\n"
+               " WHERE l.id_lote_entrada = (SELECT max(l2.id_lote_entrada) FROM kelta_pcp.lote_entrada l2\n"
+               "                             WHERE l2.numero_caixa = %1)")
+        .arg(boxNumber);
+}
+
 QString BareStatements::nextItemId()
 {
     return QStringLiteral("UPDATE kelta_ven.sequence_state SET last_value = last_value + increment_by\n"

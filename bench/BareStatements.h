@@ -29,6 +29,10 @@ QString palletBoxes(int pallet);
 // The free boxes of a product in a warehouse, as the batch window lists them (no chamber).
 QString freeBoxes(int productCode, int warehouse);
 
+// A scanned box's lot by its box number, as the barcode reading looks it up (without the
+// average cost, a host function the bare connection lacks).
+QString scannedBox(qint64 boxNumber);
+
 // One item of a requisition for a box, and what the host's rules write with it: the next
 // item id (no parameter), the item (?1 item, ?2 requisition, ?3 box, ?4 product, ?5 weight,
 // ?6 quantity, ?7 unit price), the box marked as taken (?1 item, ?2 box).

@@ -82,6 +82,7 @@ public:
         releaseBoxes();
         results.append(pallet());
         results.append(batch());
+        results.append(scan());
         results.append(pointQuery());
         return results;
     }
@@ -172,9 +173,14 @@ private:
     // the probe's `last` line; the boxes given back after each. The warm-up is left out.
     QList<ProcessTiming> runsOnRequisition(const QString &action, const QString &last)
     {
+        return runsOn(DataGenerator::largeRequisition(m_size), action, last);
+    }
+
+    QList<ProcessTiming> runsOn(int requisition, const QString &action, const QString &last)
+    {
         QProcessEnvironment environment = probeEnvironment(action);
-        environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"),
-                           QString::number(DataGenerator::largeRequisition(m_size)));
+        environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"), QString::number(requisition));
+        environment.insert(QStringLiteral("KELTA_BENCH_LABELS"), DataGenerator::scanLabels(m_size).join(u','));
         environment.insert(QStringLiteral("KELTA_BENCH_PALLET"), QString::number(DataGenerator::benchPallet));
         environment.insert(QStringLiteral("KELTA_BENCH_PRODUCT"), QString::number(DataGenerator::batchProductCode));
         environment.insert(QStringLiteral("KELTA_BENCH_COST_OBJECT"), QString::number(DataGenerator::costObject));
@@ -261,6 +267,33 @@ private:
         const int requisition = DataGenerator::largeRequisition(m_size);
         store.bare = sampleBareStore([&](BareEngine &writer) { writer.storeItems(boxes, requisition); });
         return {list, store};
+    }
+
+    // Each label read is a sample: from its Enter to the item painted in the grid.
+    ActionResult scan()
+    {
+        ActionResult result{
+            QStringLiteral("scan → item stored and painted (%1 items)").arg(m_size.largeRequisitionItems),
+            QStringLiteral("bare engine API"),
+            {},
+            {},
+            Goal{0, 100}};
+        const QStringList labels = DataGenerator::scanLabels(m_size);
+        for (const ProcessTiming &run :
+             runsOn(DataGenerator::scanRequisition(m_size), QStringLiteral("scan"), QStringLiteral("scan")))
+            result.module.append(run.values(QStringLiteral("scan")));
+        const int requisition = DataGenerator::scanRequisition(m_size);
+        BareEngine engine(m_options.folder, BareEngine::Access::Write);
+        result.bare = sampleRuns(m_options.runs, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            for (const QString &label : labels)
+                engine.storeItems(engine.read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())), requisition);
+            const double ms = clock.nsecsElapsed() / 1e6 / labels.size();
+            releaseBoxes();
+            return ms;
+        });
+        return result;
     }
 
     ActionResult pointQuery()

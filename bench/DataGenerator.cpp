@@ -37,6 +37,12 @@ constexpr std::array<int, 1> movementTypes{504};
 constexpr Warehouse newestWarehouse{1, DataGenerator::benchWarehouse};
 constexpr qint64 palletProduct = 11;
 constexpr qint64 batchProduct = 15;
+// The demo's production order with leftovers, its leftover movement type, a product it makes,
+// and the lot parameter of leftover weighings.
+constexpr qint64 leftoverOrder = 1001;
+constexpr qint64 leftoverMovementType = 503;
+constexpr qint64 leftoverProduct = 14;
+constexpr qint64 leftoverLotParameter = 2;
 
 class ProgressBar
 {
@@ -152,6 +158,16 @@ public:
                     " sequencial_produto, peso, quantidade, codigo_almoxarifado, id_camara, data_producao,"
                     " especie_movimento, bloqueado, expedido, cancelado, id_pallet)"
                     " VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, 1, ?7, 'PRD', 0, 0, 0, ?8)"),
+          m_leftoverHeader(engine,
+                           "INSERT INTO kelta_ven.requisicao_produto (id_requisicao_produto, data_movimento,"
+                           " codigo_almoxarifado, codigo_empresa, observacao, codigo_tipo_movimentacao, especie,"
+                           " data_aprovacao, usuario_aprovacao, id_tabela_pcp, situacao) VALUES (?1, ?2, ?3, ?4,"
+                           " 'SOBRAS DA DESOSSA', ?5, 'SOB', ?2, 'OPERADOR', ?6, 'A')"),
+          m_leftoverBox(engine,
+                        "INSERT INTO kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa,"
+                        " sequencial_produto, peso, quantidade, codigo_almoxarifado, id_camara, data_producao,"
+                        " id_parametro_lote, id_tabela_pcp, especie_movimento, bloqueado, expedido, cancelado)"
+                        " VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, 1, ?7, ?8, ?9, 'PRD', 0, 0, 0)"),
           m_pallet(engine,
                    "INSERT INTO kelta_pcp.pallet (id_pallet, tipo, sequencial_produto, codigo_empresa,"
                    " codigo_almoxarifado, data_montagem) VALUES (?1, 'U', ?2, ?3, ?4, ?5)"),
@@ -171,6 +187,7 @@ public:
             writeRequisition(i, item);
             progress.advance(item - firstItem + i + 1);
         }
+        writeLeftoverRequisition(item);
         execute(engine, "COMMIT");
     }
 
@@ -190,10 +207,42 @@ public:
             writeFreeBox(box++, palletProduct, today, DataGenerator::benchPallet);
         for (int n = 0; n < m_size.batchBoxes; ++n)
             writeFreeBox(box++, batchProduct, today, 0);
+        for (int n = 0; n < m_size.scanBoxes; ++n)
+            writeLeftoverBox(box++, today);
         execute(engine, "COMMIT");
     }
 
 private:
+    void writeLeftoverRequisition(qint64 &item)
+    {
+        const double today = m_firstDay + m_size.days - 1;
+        const qint64 id = DataGenerator::scanRequisition(m_size);
+        m_leftoverHeader.bind(1, id)
+            .bind(2, today)
+            .bind(3, qint64(newestWarehouse.code))
+            .bind(4, qint64(newestWarehouse.company))
+            .bind(5, leftoverMovementType)
+            .bind(6, leftoverOrder)
+            .run();
+        for (int n = 0; n < m_size.largeRequisitionItems; ++n, ++item)
+            writeItem(item, id, newestWarehouse.company, newestWarehouse.code, today);
+    }
+
+    // Weighed as a leftover of the order the day before, free to be scanned.
+    void writeLeftoverBox(qint64 box, double today)
+    {
+        m_leftoverBox.bind(1, box)
+            .bind(2, qint64(newestWarehouse.company))
+            .bind(3, firstBoxNumber + box)
+            .bind(4, leftoverProduct)
+            .bind(5, 5 + uniform(2500) / 100.0)
+            .bind(6, qint64(newestWarehouse.code))
+            .bind(7, today - 1)
+            .bind(8, leftoverLotParameter)
+            .bind(9, leftoverOrder)
+            .run();
+    }
+
     void writeFreeBox(qint64 box, qint64 product, double today, qint64 pallet)
     {
         m_freeBox.bind(1, box)
@@ -273,6 +322,8 @@ private:
     Statement m_header;
     Statement m_box;
     Statement m_freeBox;
+    Statement m_leftoverHeader;
+    Statement m_leftoverBox;
     Statement m_pallet;
     Statement m_item;
 };
@@ -281,16 +332,30 @@ private:
 
 QString DatasetSize::describe() const
 {
-    return QStringLiteral("%1 requisitions over %2 days, %3 items and as many boxes; %4 free boxes on a pallet, %5 "
-                          "free boxes of one product")
+    return QStringLiteral("%1 requisitions over %2 days, %3 items and as many boxes; a leftover requisition of %4 "
+                          "items; %5 free boxes on a pallet, %6 free boxes of one product, %7 leftover boxes to scan")
         .arg(requisitions)
         .arg(days)
         .arg(items)
+        .arg(largeRequisitionItems)
         .arg(palletBoxes)
-        .arg(batchBoxes);
+        .arg(batchBoxes)
+        .arg(scanBoxes);
 }
 
 int DataGenerator::largeRequisition(const DatasetSize &size) { return int(firstRequisition + size.requisitions - 1); }
+
+int DataGenerator::scanRequisition(const DatasetSize &size) { return largeRequisition(size) + 1; }
+
+QStringList DataGenerator::scanLabels(const DatasetSize &size)
+{
+    // 30 characters, the box number at 5-14.
+    QStringList labels;
+    const qint64 first = firstFreeBox + size.palletBoxes + size.batchBoxes;
+    for (qint64 box = first; box < first + size.scanBoxes; ++box)
+        labels.append(QStringLiteral("2004%1%2").arg(firstBoxNumber + box).arg(QStringLiteral("0101250001012500")));
+    return labels;
+}
 
 void DataGenerator::generate(const QString &folder, const DatasetSize &size, QDate today, quint64 seed)
 {
@@ -301,15 +366,16 @@ void DataGenerator::generate(const QString &folder, const DatasetSize &size, QDa
         sqlite3 *engine = sqliteEngineOf(db);
         ProgressBar progress(qint64(size.requisitions) + size.items);
         {
+            RulesSuspended rules(engine);
             Writer writer(engine, size, today, seed);
             writer.writeAll(engine, progress);
             writer.writeFreeBoxes(engine);
         }
-        const QByteArray lastItem = QByteArray::number(firstItem + size.items - 1);
+        const QByteArray lastItem = QByteArray::number(firstItem + size.items + size.largeRequisitionItems - 1);
         execute(engine, "BEGIN");
         execute(engine,
                 ("UPDATE kelta_ven.sequence_state SET last_value = "
-                 + QByteArray::number(firstRequisition + size.requisitions - 1)
+                 + QByteArray::number(DataGenerator::scanRequisition(size))
                  + " WHERE sequence_name = 'sq_requisicao_produto'")
                     .constData());
         execute(engine,

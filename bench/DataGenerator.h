@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // A large database for the benchmark, made through the host's own schema: the demo data
 // for the keys (companies, warehouses, movement types, products, the user's batch right),
@@ -19,8 +20,11 @@ struct DatasetSize
     // batch action lists, both in the newest requisition's warehouse.
     int palletBoxes = 50;
     int batchBoxes = 500;
+    // Leftover boxes the scan action reads, one label each, into the leftover requisition
+    // (which holds as many items as the newest one).
+    int scanBoxes = 20;
 
-    static DatasetSize small() { return {10'000, 100'000, 1'000, 730, 50, 500}; }
+    static DatasetSize small() { return {10'000, 100'000, 1'000, 730, 50, 500, 20}; }
     QString describe() const;
 };
 
@@ -30,6 +34,12 @@ constexpr quint64 defaultSeed = 20261215;
 
 // The requisition the detail action opens: the newest one, open, in company 1's warehouse 2.
 int largeRequisition(const DatasetSize &size);
+
+// The requisition the scan action reads labels into: a production leftover of the demo's
+// order, open, dated today, after the newest requisition.
+int scanRequisition(const DatasetSize &size);
+// The labels of the leftover boxes the scan action reads, as a reader sends them.
+QStringList scanLabels(const DatasetSize &size);
 
 // What the pallet and batch actions work on: the newest requisition's warehouse (company
 // 1), the pallet of free boxes, the product code of the batch's free boxes, and a cost

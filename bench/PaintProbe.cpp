@@ -16,6 +16,9 @@
 //                               <ms>" (from the F9 button's click to the boxes painted), ticks
 //                               them all and prints "batch-store <ms>" (from the Requisitar
 //                               click to the window closed and the detail's items painted)
+//   KELTA_BENCH_ACTION=scan     after the detail, reads each label of KELTA_BENCH_LABELS (comma-
+//                               separated) into the barcode field as a keyboard scanner does and
+//                               prints "scan <ms>" for each: from its Enter to the item painted
 //
 // Every action also prints "rss_kb <n>", the resident memory when the list was painted.
 
@@ -199,6 +202,8 @@ private:
             return openDetail([this] { readPallet(); });
         if (m_action == QLatin1String("batch"))
             return openDetail([this] { openBatch(); });
+        if (m_action == QLatin1String("scan"))
+            return openDetail([this] { scan(qEnvironmentVariable("KELTA_BENCH_LABELS").split(u',')); });
         finish();
     }
 
@@ -278,6 +283,26 @@ private:
             clickTimed(buttonIn(batchWindow, QStringLiteral("b_executa")));
         });
         QTimer::singleShot(0, this, [] { buttonIn(detailWindow, QStringLiteral("b_RequisitarLote"))->click(); });
+    }
+
+    // The label typed in whole, then Enter, which stores it.
+    void scan(QStringList labels)
+    {
+        if (labels.isEmpty())
+            finish();
+        auto *field = qobject_cast<QLineEdit *>(findIn(detailWindow, QStringLiteral("edtCodigoBarras")));
+        field->window()->activateWindow();
+        field->setFocus(Qt::OtherFocusReason);
+        field->setText(labels.takeFirst());
+        awaitNewRows(detailWindow, [this, labels] {
+            say("scan " + elapsed());
+            scan(labels);
+        });
+        QTimer::singleShot(0, this, [this, field] {
+            m_clock.start();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(field, &enter);
+        });
     }
 
     QString m_action;
