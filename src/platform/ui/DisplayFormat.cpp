@@ -1,5 +1,6 @@
 #include "platform/ui/DisplayFormat.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -45,7 +46,22 @@ QString groupThousands(const QString &digits)
     return result;
 }
 
-QString formatSection(double magnitude, const QString &section)
+// One section of a format, taken apart once.
+struct Section
+{
+    // An empty section gives way to the first one.
+    bool empty = true;
+    // A section without digit placeholders prints its text only.
+    bool literalOnly = true;
+    QString prefix;
+    QString suffix;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    int minIntegerDigits = 0;
+    bool groupsThousands = false;
+};
+
+Section parseSection(const QString &section)
 {
     qsizetype first = -1;
     qsizetype last = -1;
@@ -59,40 +75,69 @@ QString formatSection(double magnitude, const QString &section)
             last = i;
         }
     }
-    if (first < 0)
-        return literal(section);
+    Section parsed;
+    parsed.empty = section.isEmpty();
+    if (first < 0) {
+        parsed.prefix = literal(section);
+        return parsed;
+    }
     const QString pattern = section.mid(first, last - first + 1);
     const qsizetype point = pattern.indexOf(u'.');
     const QString integerPattern = point < 0 ? pattern : pattern.left(point);
     const QString decimalPattern = point < 0 ? QString() : pattern.mid(point + 1);
-    const int minDecimals = int(decimalPattern.count(u'0'));
-    const int maxDecimals = minDecimals + int(decimalPattern.count(u'#'));
-    const int minIntegerDigits = int(integerPattern.count(u'0'));
+    parsed.literalOnly = false;
+    parsed.prefix = literal(section.left(first));
+    parsed.suffix = literal(section.mid(last + 1));
+    parsed.minDecimals = int(decimalPattern.count(u'0'));
+    parsed.maxDecimals = parsed.minDecimals + int(decimalPattern.count(u'#'));
+    parsed.minIntegerDigits = int(integerPattern.count(u'0'));
+    parsed.groupsThousands = pattern.contains(u',');
+    return parsed;
+}
 
-    QString digits = QString::number(magnitude, 'f', maxDecimals);
-    QString integerPart = digits.section(u'.', 0, 0);
-    QString fraction = digits.section(u'.', 1, 1);
-    while (fraction.size() > minDecimals && fraction.endsWith(u'0'))
+QString formatSection(double magnitude, const Section &section)
+{
+    if (section.literalOnly)
+        return section.prefix;
+    const QString digits = QString::number(magnitude, 'f', section.maxDecimals);
+    const qsizetype point = digits.indexOf(u'.');
+    QString integerPart = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    while (fraction.size() > section.minDecimals && fraction.endsWith(u'0'))
         fraction.chop(1);
-    if (integerPart == QLatin1String("0") && minIntegerDigits == 0)
+    if (integerPart == QLatin1String("0") && section.minIntegerDigits == 0)
         integerPart.clear();
-    integerPart = integerPart.rightJustified(minIntegerDigits, u'0');
-    if (pattern.contains(u','))
+    integerPart = integerPart.rightJustified(section.minIntegerDigits, u'0');
+    if (section.groupsThousands)
         integerPart = groupThousands(integerPart);
     const QString number = fraction.isEmpty() ? integerPart : integerPart + u',' + fraction;
-    return literal(section.left(first)) + number + literal(section.mid(last + 1));
+    return section.prefix + number + section.suffix;
+}
+
+// A grid formats every cell of a column with the same few formats: each is parsed once.
+const QList<Section> &parsedFormat(const QString &format)
+{
+    thread_local QHash<QString, QList<Section>> parsed;
+    auto found = parsed.find(format);
+    if (found == parsed.end()) {
+        QList<Section> sectionList;
+        for (const QString &section : sections(format))
+            sectionList.append(parseSection(section));
+        found = parsed.insert(format, sectionList);
+    }
+    return *found;
 }
 
 } // namespace
 
 QString formatNumber(double value, const QString &format)
 {
-    const QStringList parts = sections(format);
-    if (value == 0 && parts.size() > 2 && !parts[2].isEmpty())
-        return formatSection(0, parts[2]);
-    if (value < 0 && parts.size() > 1 && !parts[1].isEmpty())
-        return formatSection(-value, parts[1]);
-    const QString text = formatSection(std::fabs(value), parts[0]);
+    const QList<Section> &parsed = parsedFormat(format);
+    if (value == 0 && parsed.size() > 2 && !parsed[2].empty)
+        return formatSection(0, parsed[2]);
+    if (value < 0 && parsed.size() > 1 && !parsed[1].empty)
+        return formatSection(-value, parsed[1]);
+    const QString text = formatSection(std::fabs(value), parsed[0]);
     // A negative value that rounds to zero shows no sign.
     const bool showsDigits = std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     return value < 0 && showsDigits ? u'-' + text : text;
