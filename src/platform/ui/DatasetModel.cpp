@@ -11,6 +11,7 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
 {
     connect(&m_dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();
+        findFields();
         // A new statement starts with one batch again; a change of the same rows keeps
         // what the view had, so that it stays where it was.
         m_fetched = std::min(datasetRows(), std::max({m_fetched, fetchBatch, m_dataset.recNo() + 1}));
@@ -22,6 +23,14 @@ DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject 
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
     m_fetched = std::min(datasetRows(), fetchBatch);
+    findFields();
+}
+
+void DatasetModel::findFields()
+{
+    m_fieldIndexes.clear();
+    for (const GridColumn &column : m_columns)
+        m_fieldIndexes.append(m_dataset.fieldIndex(column.field));
 }
 
 int DatasetModel::datasetRows() const { return m_dataset.isOpen() ? m_dataset.recordCount() : 0; }
@@ -56,7 +65,7 @@ void DatasetModel::fetchThrough(int row)
 
 int DatasetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
-int DatasetModel::fieldIndex(int column) const { return m_dataset.fieldIndex(m_columns[column].field); }
+int DatasetModel::fieldIndex(int column) const { return m_fieldIndexes[column]; }
 
 QString DatasetModel::displayText(int row, int column) const
 {

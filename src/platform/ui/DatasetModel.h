@@ -64,6 +64,9 @@ public:
     QString displayText(int row, int column) const;
 
 private:
+    // The dataset's fields change only when it opens or closes, which resets the rows:
+    // each column's field is looked up by name then, not for every cell.
+    void findFields();
     int fieldIndex(int column) const;
     int datasetRows() const;
     // Hands the view the rows up to `row` (at least), in whole batches.
@@ -71,6 +74,7 @@ private:
 
     Dataset &m_dataset;
     QList<GridColumn> m_columns;
+    QList<int> m_fieldIndexes;
     bool m_readOnly = false;
     int m_fetched = 0;
 };
