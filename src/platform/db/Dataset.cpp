@@ -489,7 +489,7 @@ void Dataset::verifyStoredRow(const RowChange &change, const QStringList &statem
 
 void Dataset::commitUpdates()
 {
-    const Bookmark current = bookmark();
+    // Only hidden rows go: whoever shows the rows sees the same ones in the same order.
     std::erase_if(m_rows, [](const Row &row) { return row.status == RowStatus::Deleted; });
     for (Row &row : m_rows) {
         row.status = RowStatus::Unmodified;
@@ -502,7 +502,7 @@ void Dataset::commitUpdates()
         change.appliedIn = notApplied;
         change.writtenIn = notApplied;
     }
-    restorePosition(current);
+    rebuildVisible();
 }
 
 void Dataset::cancelUpdates()
