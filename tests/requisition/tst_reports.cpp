@@ -19,7 +19,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -241,11 +240,6 @@ private slots:
         bool checked = false;
         whenModal([&checked](QWidget *widget) {
             auto *preview = static_cast<TF_Preview *>(widget);
-            // A failed check must not leave the preview waiting for a user.
-            const auto closePreview = qScopeGuard([preview] {
-                if (preview->isVisible())
-                    preview->reject();
-            });
             ReportViewer *viewer = preview->ppViewer1;
             // The report is laid out when the page box first takes the focus, once the
             // preview is active; on a busy machine that comes after the window shows.
