@@ -3,7 +3,6 @@
 #include "framework/U_Preview.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/ReportEngine.h"
-#include "platform/report/ReportSource.h"
 #include "platform/ui/DataGrid.h"
 #include "services/DatabaseHelpers.h"
 
@@ -23,7 +22,7 @@ constexpr qreal cellPadding = 1;
 
 } // namespace
 
-TF_Listagem5::TF_Listagem5(const DataGrid &grid, const QString &title) : m_grid(grid)
+TF_Listagem5::TF_Listagem5(const DataGrid &grid, const QString &title) : m_grid(grid), m_rows(grid.model()->dataset())
 {
     m_layout.documentName = title;
     m_layout.margins = QMarginsF(10, 10, 10, 10);
@@ -78,13 +77,10 @@ bool TF_Listagem5::addColumn(const QString &caption, const QString &field, qreal
     return true;
 }
 
-ReportDocument TF_Listagem5::run() const
-{
-    return layOutReport(m_layout, DatasetReportSource(m_grid.model()->dataset()));
-}
+ReportDocument TF_Listagem5::run() const { return layOutReport(m_layout, m_rows); }
 
 void TF_Listagem5::preview(QWidget *parent) const
 {
     TF_Preview preview(parent);
-    preview.Execute([this] { return run(); });
+    preview.Execute([this] { return ReportLayoutRun(m_layout, m_rows); });
 }

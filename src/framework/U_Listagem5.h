@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportSource.h"
 
 class DataGrid;
 class QWidget;
@@ -26,6 +27,7 @@ private:
     bool addColumn(const QString &caption, const QString &field, qreal width, Qt::Alignment alignment);
 
     const DataGrid &m_grid;
+    DatasetReportSource m_rows;
     ReportLayout m_layout;
     qreal m_nextLeft = 0;
 };

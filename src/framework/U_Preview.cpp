@@ -192,12 +192,18 @@ void TF_Preview::showEvent(QShowEvent *event)
     NumEdit1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void TF_Preview::done(int result)
+{
+    ppViewer1->stopLayout();
+    QDialog::done(result);
+}
+
 void TF_Preview::NumEdit1Enter()
 {
     if (Executed || !m_report)
         return;
     Executed = true;
-    ppViewer1->setDocument(m_report());
+    ppViewer1->layOut(m_report());
 }
 
 void TF_Preview::NumEdit1Exit() { ppViewer1->gotoPage(int(NumEdit1->value())); }
@@ -224,9 +230,11 @@ bool TF_Preview::NumEdit1KeyDown(QKeyEvent *event)
     case Qt::Key_PageDown:
         if (vertical->value() < vertical->maximum()) {
             scrollBy(vertical, 10);
-        } else if (ppViewer1->absolutePageNo() < ppViewer1->pageCount()) {
+        } else {
+            const int page = ppViewer1->absolutePageNo();
             ppViewer1->nextPage();
-            scrollTo(vertical, 0);
+            if (ppViewer1->absolutePageNo() != page)
+                scrollTo(vertical, 0);
         }
         return true;
     case Qt::Key_End:
@@ -263,6 +271,7 @@ void TF_Preview::B_ImprimeClick()
 {
     if (!ReportPrinter::requirePrinter())
         return;
+    ppViewer1->finishLayout();
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
@@ -282,5 +291,6 @@ void TF_Preview::B_PdfClick()
     dialog.selectFile(ppViewer1->document().name + QStringLiteral(".pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    ppViewer1->finishLayout();
     ReportPrinter::exportPdf(ppViewer1->document(), dialog.selectedFiles().first());
 }

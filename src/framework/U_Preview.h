@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportEngine.h"
 
 #include <QDialog>
 
@@ -15,13 +15,14 @@ class ReportViewer;
 
 // The preview of a report: a maximised window around the report viewer with page
 // navigation, a page box, a zoom list, printing, saving as PDF and a status line. The
-// report is laid out when the page box first gets the focus, which it does as the window
-// shows.
+// report starts being laid out when the page box first gets the focus, which it does as the
+// window shows; its first page shows while the rest is still being laid out.
 class TF_Preview : public QDialog
 {
     Q_OBJECT
 public:
-    using Report = std::function<ReportDocument()>;
+    // Starts laying out the report; called once per showing.
+    using Report = std::function<ReportLayoutRun()>;
 
     explicit TF_Preview(QWidget *parent = nullptr);
 
@@ -44,6 +45,9 @@ public:
     QAction *Zoom1;
     QAction *Sair1;
 
+    // Closing the window drops what is left of the layout.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -57,6 +61,6 @@ private:
     void B_PdfClick();
 
     Report m_report;
-    // The report was laid out into the viewer during this showing.
+    // The report was handed to the viewer during this showing.
     bool Executed = false;
 };

@@ -4,7 +4,6 @@
 #include "platform/db/SqlLines.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPrinter.h"
-#include "platform/report/ReportSource.h"
 #include "platform/ui/ModalRun.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
@@ -206,18 +205,18 @@ void TF_RRequisicaoProduto::B_VisualizaClick(QObject *sender)
     Relatorio = cbTotalizarProdutos->isChecked() ? &ppRelatorioTotal : &ppRelatorio;
     if (sender == B_Visualiza) {
         TF_Preview preview(this);
-        preview.Execute([this] { return run(); });
+        preview.Execute([this] { return ReportLayoutRun(printedLayout(), m_rows); });
     } else {
-        ReportPrinter::printOnDefaultPrinter(run());
+        ReportPrinter::printOnDefaultPrinter(layOutReport(printedLayout(), m_rows));
     }
 }
 
-ReportDocument TF_RRequisicaoProduto::run()
+ReportLayout TF_RRequisicaoProduto::printedLayout()
 {
     loadLogo();
     ReportLayout layout = *Relatorio;
     layout.pageHeader.elements.first().image = m_logo; // the logo comes first
-    return layOutReport(layout, DatasetReportSource(Q_Relatorio));
+    return layout;
 }
 
 void TF_RRequisicaoProduto::loadLogo()

@@ -3,9 +3,9 @@
 #include "framework/C_Print_Form.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportSource.h"
 
 class QCheckBox;
-struct ReportDocument;
 
 // Prints requisitions with their items: one requisition per page group with its header
 // data, one line per item, totals per requisition and for the report; "Totalizar por
@@ -30,9 +30,6 @@ public:
     // The layout chosen at the last click.
     const ReportLayout *Relatorio = nullptr;
 
-    // Lays out the chosen layout over the open query.
-    ReportDocument run();
-
 protected:
     // Both buttons: a preview for B_Visualiza, the default printer for B_Imprime.
     void B_VisualizaClick(QObject *sender) override;
@@ -40,9 +37,13 @@ protected:
 
 private:
     void openQuery();
+    // The chosen layout, with the company's logo.
+    ReportLayout printedLayout();
     // Puts the company's logo into the chosen layout, read once per window.
     void loadLogo();
 
+    // The rows of the open query, as the report reads them.
+    DatasetReportSource m_rows{Q_Relatorio};
     bool m_logoLoaded = false;
     QImage m_logo;
 };

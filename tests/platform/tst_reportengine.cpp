@@ -1,54 +1,15 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/report/ReportSource.h"
+#include "platform/report/ReportViewer.h"
+
+#include "ReportRows.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
 
 namespace {
-
-// Rows written in the test, one map of field values per row.
-class RowsSource : public ReportSource
-{
-public:
-    explicit RowsSource(QList<QVariantMap> rows) : m_rows(std::move(rows)) {}
-    int rowCount() const override { return int(m_rows.size()); }
-    QVariant value(int row, const QString &field) const override { return m_rows.at(row).value(field); }
-
-private:
-    QList<QVariantMap> m_rows;
-};
-
-QList<QVariantMap> numberedRows(int count, const QString &group = QStringLiteral("A"))
-{
-    QList<QVariantMap> rows;
-    for (int i = 1; i <= count; ++i)
-        rows << QVariantMap{{"GRUPO", group}, {"NOME", QStringLiteral("Item %1").arg(i)}, {"VALOR", double(i)}};
-    return rows;
-}
-
-// A portrait page with a 20 mm header, a 10 mm footer with "Pag.: n / count" and 5 mm rows.
-ReportLayout listLayout()
-{
-    ReportLayout layout;
-    layout.pageHeader.height = 20;
-    layout.pageHeader.elements = {ReportElement::label(100, 5, 50, "Título", {14, true}, Qt::AlignRight),
-                                  ReportElement::line(18)};
-    layout.pageFooter.height = 10;
-    layout.pageFooter.elements = {
-        ReportElement::line(0), ReportElement::label(150, 1, 10, "Pag.:", {9}),
-        ReportElement::system(ReportElement::Kind::PageNumber, 160, 1, 10, {9}, Qt::AlignRight),
-        ReportElement::system(ReportElement::Kind::PageCount, 175, 1, 10, {9}, Qt::AlignRight),
-        ReportElement::system(ReportElement::Kind::PrintDate, 100, 1, 20, {9})};
-    layout.detail.height = 5;
-    layout.detail.elements = {ReportElement::field(0, 0, 40, "NOME"),
-                              ReportElement::field(50, 0, 30, "VALOR", {}, Qt::AlignRight, "#,0.00;(#,0.00)")};
-    layout.summary.height = 6;
-    layout.summary.elements = {ReportElement::label(0, 1, 30, "Total Geral"),
-                               ReportElement::sum(50, 1, 30, "VALOR", {8, true}, "#,0.00;(#,0.00)")};
-    return layout;
-}
 
 ReportGroup groupBy(const QString &field, bool newPage)
 {
@@ -64,6 +25,36 @@ ReportGroup groupBy(const QString &field, bool newPage)
     return group;
 }
 
+ReportGroup productSubtotals()
+{
+    ReportGroup product = groupBy("NOME", false);
+    product.header = Band();
+    product.footer.elements[0].text = "Subtotal";
+    return product;
+}
+
+// Two products in group A, one in group B.
+QList<QVariantMap> productRows()
+{
+    return {{{"GRUPO", "A"}, {"NOME", "X"}, {"VALOR", 1.0}},
+            {{"GRUPO", "A"}, {"NOME", "X"}, {"VALOR", 2.0}},
+            {{"GRUPO", "A"}, {"NOME", "Y"}, {"VALOR", 4.0}},
+            {{"GRUPO", "B"}, {"NOME", "X"}, {"VALOR", 8.0}}};
+}
+
+ReportLayout withGroups(QList<ReportGroup> groups)
+{
+    ReportLayout layout = listLayout();
+    layout.groups = std::move(groups);
+    return layout;
+}
+
+struct LayoutCase
+{
+    ReportLayout layout;
+    QList<QVariantMap> rows;
+};
+
 // Texts of one page that follow `label` on its line, in reading order.
 QStringList textsAfter(const ReportPage &page, const QString &label)
 {
@@ -78,6 +69,8 @@ QStringList textsAfter(const ReportPage &page, const QString &label)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(LayoutCase)
 
 class tst_ReportEngine : public QObject
 {
@@ -178,16 +171,8 @@ private slots:
 
     void innerGroupsSubtotalWithinTheOuter()
     {
-        ReportLayout layout = listLayout();
-        ReportGroup product = groupBy("NOME", false);
-        product.header = Band();
-        product.footer.elements[0].text = "Subtotal";
-        layout.groups = {groupBy("GRUPO", true), product};
-        const QList<QVariantMap> rows = {{{"GRUPO", "A"}, {"NOME", "X"}, {"VALOR", 1.0}},
-                                         {{"GRUPO", "A"}, {"NOME", "X"}, {"VALOR", 2.0}},
-                                         {{"GRUPO", "A"}, {"NOME", "Y"}, {"VALOR", 4.0}},
-                                         {{"GRUPO", "B"}, {"NOME", "X"}, {"VALOR", 8.0}}};
-        const ReportDocument document = layOutReport(layout, RowsSource(rows));
+        const ReportLayout layout = withGroups({groupBy("GRUPO", true), productSubtotals()});
+        const ReportDocument document = layOutReport(layout, RowsSource(productRows()));
         QCOMPARE(document.pageCount(), 2);
         QCOMPARE(textsAfter(document.pages[0], "Subtotal"), (QStringList{"3,00", "4,00"}));
         QCOMPARE(textsAfter(document.pages[0], "Total Grupo"), QStringList{"7,00"});
@@ -269,6 +254,93 @@ private slots:
         layout.pageHeader.elements.last().image = QImage();
         document = layOutReport(layout, RowsSource({}));
         QVERIFY(std::none_of(document.pages[0].items.begin(), document.pages[0].items.end(), isImage));
+    }
+
+    void laidOutRowByRowThePagesAreTheSameAsAtOnce_data()
+    {
+        QTest::addColumn<LayoutCase>("report");
+        ReportLayout wrapping = listLayout();
+        wrapping.detail.elements[0] = ReportElement::field(0, 0, 40, "NOME").wrapping();
+        QList<QVariantMap> longTexts = numberedRows(60);
+        for (int row = 0; row < longTexts.size(); row += 7)
+            longTexts[row]["NOME"] = QString("palavra ").repeated(row);
+        QTest::newRow("one page") << LayoutCase{listLayout(), numberedRows(2)};
+        QTest::newRow("pages with number and count") << LayoutCase{listLayout(), numberedRows(100)};
+        QTest::newRow("groups") << LayoutCase{withGroups({groupBy("GRUPO", false)}),
+                                              numberedRows(50, "A") + numberedRows(30, "B")};
+        QTest::newRow("group header on each page")
+            << LayoutCase{withGroups({groupBy("GRUPO", true)}), numberedRows(60, "A") + numberedRows(2, "B")};
+        QTest::newRow("inner groups") << LayoutCase{withGroups({groupBy("GRUPO", true), productSubtotals()}),
+                                                    productRows()};
+        QTest::newRow("empty") << LayoutCase{withGroups({groupBy("GRUPO", true)}), {}};
+        QTest::newRow("wrapping texts") << LayoutCase{wrapping, longTexts};
+    }
+    void laidOutRowByRowThePagesAreTheSameAsAtOnce()
+    {
+        QFETCH(LayoutCase, report);
+        const RowsSource rows(report.rows);
+        const QDate printDate(2026, 12, 14);
+        const ReportDocument whole = layOutReport(report.layout, rows, printDate);
+        ReportLayoutRun run(report.layout, rows, printDate);
+        while (!run.step(1))
+            QVERIFY(run.document().pageCount() < whole.pageCount());
+        QCOMPARE(run.document().pageCount(), whole.pageCount());
+        QVERIFY(run.document().pages == whole.pages);
+    }
+
+    void aRunHoldsFinishedPagesOnlyAndTellsTheCountAtTheEnd()
+    {
+        const RowsSource rows(numberedRows(100));
+        ReportLayoutRun run(listLayout(), rows);
+        QVERIFY(!run.step(50));
+        QCOMPARE(run.document().pageCount(), 1);
+        QVERIFY(run.document().pages[0].findText("Item 48"));
+        // The count is not known yet: its place stays blank until the last page is done.
+        QCOMPARE(textsAfter(run.document().pages[0], "Pag.:"), (QStringList{"1", ""}));
+        run.finish();
+        QVERIFY(run.isFinished());
+        QCOMPARE(textsAfter(run.document().pages[0], "Pag.:").mid(0, 2), (QStringList{"1", "3"}));
+    }
+
+    void theViewerShowsPagesAsTheyAreLaidOutAndLaysOutThoseAskedFor()
+    {
+        const RowsSource rows(numberedRows(1000));
+        const ReportDocument whole = layOutReport(listLayout(), rows);
+        ReportViewer viewer;
+        viewer.layOut(ReportLayoutRun(listLayout(), rows));
+        QVERIFY(viewer.isLayingOut());
+        QCOMPARE(viewer.pageCount(), 0);
+        QCOMPARE(viewer.status(), "Gerando a página 1 ...");
+
+        viewer.gotoPage(2);
+        QCOMPARE(viewer.absolutePageNo(), 2);
+        QVERIFY(viewer.isLayingOut());
+        QVERIFY(viewer.pageCount() < whole.pageCount());
+        QCOMPARE(viewer.status(), QString("Página 2 - gerando a página %1 ...").arg(viewer.pageCount() + 1));
+
+        viewer.lastPage();
+        QVERIFY(!viewer.isLayingOut());
+        QCOMPARE(viewer.absolutePageNo(), whole.pageCount());
+        QCOMPARE(viewer.status(), QString("Página %1 de %1").arg(whole.pageCount()));
+        QVERIFY(viewer.document().pages == whole.pages);
+    }
+
+    void finishingTheLayoutGivesTheWholeReportAndStoppingKeepsWhatIsDone()
+    {
+        const RowsSource rows(numberedRows(1000));
+        ReportViewer viewer;
+        viewer.layOut(ReportLayoutRun(listLayout(), rows));
+        viewer.finishLayout();
+        QVERIFY(viewer.document().pages == layOutReport(listLayout(), rows).pages);
+        QCOMPARE(viewer.absolutePageNo(), 1);
+
+        viewer.layOut(ReportLayoutRun(listLayout(), rows));
+        viewer.nextPage();
+        const int laidOut = viewer.pageCount();
+        viewer.stopLayout();
+        QCoreApplication::processEvents();
+        QVERIFY(!viewer.isLayingOut());
+        QCOMPARE(viewer.pageCount(), laidOut);
     }
 
     void aThousandRowsLayOutQuickly()

@@ -2,7 +2,7 @@
 // its preview, the accounting-inconsistency listing and the default listing of a list window.
 #include "framework/U_Listagem5.h"
 #include "framework/U_Preview.h"
-#include "platform/report/ReportPrinter.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
@@ -11,6 +11,7 @@
 #include "services/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "../framework/TestWindows.h"
+#include "ReportRows.h"
 #include "UserActions.h"
 #include "WindowFixture.h"
 
@@ -19,7 +20,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -35,11 +35,29 @@ ReportDocument previewedPages(QToolButton *button)
     whenModal([&pages](QWidget *window) {
         auto *preview = qobject_cast<TF_Preview *>(window);
         QVERIFY(preview);
+        // The layout starts as the preview becomes active and goes on in later turns of the event loop.
+        QTRY_VERIFY(preview->ppViewer1->pageCount() > 0 && !preview->ppViewer1->isLayingOut());
         pages = preview->ppViewer1->document();
         preview->B_Sair->click();
     });
     button->click();
     return pages;
+}
+
+// Previews `rows` in the listing layout; `onFirstPage` runs as the first page shows, while the
+// rest is still being laid out. The preview is left open until the layout is done, then the
+// modal watcher closes it.
+void previewWhileLayingOut(TF_Preview &preview, const ReportSource &rows, const std::function<void()> &onFirstPage)
+{
+    QObject::connect(preview.ppViewer1, &ReportViewer::pageChanged, &preview,
+                     [onFirstPage, shown = false](int page) mutable {
+                         if (page != 1 || shown)
+                             return;
+                         shown = true;
+                         onFirstPage();
+                     });
+    whenModal([](QWidget *window) { QTRY_VERIFY(!static_cast<TF_Preview *>(window)->ppViewer1->isLayingOut()); });
+    preview.Execute([&rows] { return ReportLayoutRun(listLayout(), rows); });
 }
 
 // Texts on the same line as `label`, to its right.
@@ -241,11 +259,6 @@ private slots:
         bool checked = false;
         whenModal([&checked](QWidget *widget) {
             auto *preview = static_cast<TF_Preview *>(widget);
-            // A failed check must not leave the preview waiting for a user.
-            const auto closePreview = qScopeGuard([preview] {
-                if (preview->isVisible())
-                    preview->reject();
-            });
             ReportViewer *viewer = preview->ppViewer1;
             // The report is laid out when the page box first takes the focus, once the
             // preview is active; on a busy machine that comes after the window shows.
@@ -297,15 +310,21 @@ private slots:
     void theReportSavedAsPdfReadsAsItsPages()
     {
         QTemporaryDir folder;
-        const QString file = folder.filePath("requisicao.pdf");
+        // The file takes the document's name in the folder chosen.
+        const QString file = folder.filePath("Report.pdf");
         for (double id : {1001.0, 1003.0})
             GravaClausulaIn(3, id);
         TF_RRequisicaoProduto window;
         window.show();
-        whenModal([&file](QWidget *widget) {
-            auto *preview = static_cast<TF_Preview *>(widget);
-            ReportPrinter::exportPdf(preview->ppViewer1->document(), file);
-            preview->B_Sair->click();
+        whenModal([&folder](QWidget *widget) {
+            whenModal([&folder](QWidget *window) {
+                auto *dialog = qobject_cast<QFileDialog *>(window);
+                QVERIFY(dialog);
+                dialog->setDirectory(folder.path());
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            // Saved at once, before the layout may have finished: the file holds every page all the same.
+            static_cast<TF_Preview *>(widget)->B_Pdf->click();
         });
         window.B_Visualiza->click();
         QVERIFY(QFileInfo::exists(file));
@@ -322,6 +341,61 @@ private slots:
         QVERIFY(pages[1].contains(QRegularExpression("Código:\\s+1003")));
         QVERIFY(pages[1].contains(QRegularExpression("Total Geral\\s+58,75\\s+53,00")));
         QVERIFY(pages[1].contains(QRegularExpression("Pag.:\\s+2")));
+    }
+
+    void theFirstPageShowsBeforeTheRestIsLaidOut()
+    {
+        const RowsSource rows(numberedRows(1000));
+        const int pages = layOutReport(listLayout(), rows).pageCount();
+        TF_Preview preview;
+        QStringList statuses;
+        connect(preview.ppViewer1, &ReportViewer::statusChanged, &preview,
+                [&] { statuses << preview.L_Status->text(); });
+        int laidOutWhenShown = 0;
+        previewWhileLayingOut(preview, rows, [&] { laidOutWhenShown = preview.ppViewer1->pageCount(); });
+        QVERIFY(laidOutWhenShown > 0 && laidOutWhenShown < pages);
+        QCOMPARE(statuses.value(0), "Gerando a página 1 ...");
+        QVERIFY2(statuses.value(1).startsWith("Página 1 - gerando a página "), qPrintable(statuses.value(1)));
+        // Only the last status tells the page count.
+        QCOMPARE(statuses.filter(" de "), QStringList{QString("Página 1 de %1").arg(pages)});
+        QCOMPARE(statuses.last(), QString("Página 1 de %1").arg(pages));
+        QCOMPARE(preview.NumEdit1->value(), 1.0);
+        QCOMPARE(preview.ppViewer1->pageCount(), pages);
+    }
+
+    void theLastPageKeyDuringTheLayoutShowsTheTrueLastPage()
+    {
+        const RowsSource rows(numberedRows(1000));
+        const int pages = layOutReport(listLayout(), rows).pageCount();
+        TF_Preview preview;
+        bool wasLayingOut = false;
+        previewWhileLayingOut(preview, rows, [&] {
+            wasLayingOut = preview.ppViewer1->isLayingOut();
+            QTest::keyClick(preview.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        });
+        QVERIFY(wasLayingOut);
+        QCOMPARE(preview.ppViewer1->absolutePageNo(), pages);
+        QCOMPARE(preview.NumEdit1->value(), double(pages));
+        QCOMPARE(preview.L_Status->text(), QString("Página %1 de %1").arg(pages));
+    }
+
+    void closingThePreviewDuringTheLayoutStopsIt()
+    {
+        const RowsSource rows(numberedRows(1000));
+        auto preview = std::make_unique<TF_Preview>();
+        int laidOutWhenClosed = 0;
+        previewWhileLayingOut(*preview, rows, [&] {
+            QTest::keyClick(preview.get(), Qt::Key_Escape);
+            laidOutWhenClosed = preview->ppViewer1->pageCount();
+        });
+        QVERIFY(!preview->isVisible());
+        QVERIFY(!preview->ppViewer1->isLayingOut());
+        QCoreApplication::processEvents();
+        QCOMPARE(preview->ppViewer1->pageCount(), laidOutWhenClosed);
+        QVERIFY(laidOutWhenClosed < layOutReport(listLayout(), rows).pageCount());
+        // Released right away, as the report windows do: no step of the layout is left to reach it.
+        preview.reset();
+        QCoreApplication::processEvents();
     }
 
     void theInconsistencyListingShowsTheWholeTextAndNeedsAPrinter()

@@ -21,6 +21,8 @@ struct ReportItem
     Qt::Alignment alignment = Qt::AlignLeft;
     qreal lineWeight = 0;
     QImage image;
+
+    bool operator==(const ReportItem &) const = default;
 };
 
 struct ReportPage
@@ -30,6 +32,8 @@ struct ReportPage
     QStringList texts() const;
     // The first text item that reads exactly `text`, or none.
     const ReportItem *findText(const QString &text) const;
+
+    bool operator==(const ReportPage &) const = default;
 };
 
 // A laid-out report: what goes on each page, ready to draw on any paint device.

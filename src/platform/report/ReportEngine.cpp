@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QImage>
 
+#include <limits>
+
 namespace {
 
 // Text is measured at a printer's resolution, so that the lines break alike everywhere.
@@ -50,42 +52,58 @@ QStringList splitWord(const QString &word, const ReportFont &font, qreal width)
     return pieces;
 }
 
-class Paginator
+} // namespace
+
+class ReportLayoutRun::Paginator
 {
 public:
     Paginator(const ReportLayout &layout, const ReportSource &source, const QDate &printDate)
         : m_layout(layout),
           m_source(source),
           m_printDate(printDate),
+          m_rowCount(source.rowCount()),
           m_sums(layout.groups.size() + 1)
     {
         m_document.name = layout.documentName;
         m_document.orientation = layout.orientation;
         m_document.paperSize = layout.paperSize();
+        // The page header's fields read the row that the page begins with.
+        startPage(0, m_rowCount > 0 ? 0 : -1);
     }
 
-    ReportDocument run()
+    bool step(int rows)
     {
-        const int rows = m_source.rowCount();
-        // The page header's fields read the row that the page begins with.
-        startPage(0, rows > 0 ? 0 : -1);
-        for (int row = 0; row < rows; ++row) {
-            const int level = row == 0 ? 0 : firstBrokenGroup(row);
-            if (row > 0)
-                closeGroups(level, row - 1);
-            openGroups(level, row);
-            addToSums(row);
-            place(m_layout.detail, row, overallScope());
-        }
-        if (rows > 0)
-            closeGroups(0, rows - 1);
-        place(m_layout.summary, rows - 1, overallScope());
-        endPage();
-        fillPageCounts();
-        return m_document;
+        for (int done = 0; done < rows && m_nextRow < m_rowCount; ++done)
+            layOutRow(m_nextRow++);
+        if (m_nextRow == m_rowCount && !m_finished)
+            endReport();
+        return m_finished;
     }
+
+    bool isFinished() const { return m_finished; }
+    const ReportDocument &document() const { return m_document; }
 
 private:
+    void layOutRow(int row)
+    {
+        const int level = row == 0 ? 0 : firstBrokenGroup(row);
+        if (row > 0)
+            closeGroups(level, row - 1);
+        openGroups(level, row);
+        addToSums(row);
+        place(m_layout.detail, row, overallScope());
+    }
+
+    void endReport()
+    {
+        if (m_rowCount > 0)
+            closeGroups(0, m_rowCount - 1);
+        place(m_layout.summary, m_rowCount - 1, overallScope());
+        endPage();
+        fillPageCounts();
+        m_finished = true;
+    }
+
     int overallScope() const { return int(m_layout.groups.size()); }
 
     int firstBrokenGroup(int row) const
@@ -146,12 +164,14 @@ private:
     }
 
     bool pageBodyIsEmpty() const { return m_y <= m_bodyTop; }
+    // The number of the page being laid out.
+    int pageNumber() const { return int(m_document.pages.size()) + 1; }
 
     // Starts a page; the headers of the groups above `reprintBelow` that reprint theirs
     // come again, for the row about to be printed.
     void startPage(int reprintBelow, int row = -1)
     {
-        m_document.pages.append(ReportPage());
+        m_page = ReportPage();
         m_y = m_layout.margins.top();
         emitBand(m_layout.pageHeader, row, overallScope());
         m_bodyBottom = m_document.paperSize.height() - m_layout.margins.bottom() - m_layout.pageFooter.height;
@@ -166,6 +186,7 @@ private:
     {
         m_y = m_bodyBottom;
         emitBand(m_layout.pageFooter, m_lastRow, overallScope());
+        m_document.pages.append(std::move(m_page));
     }
 
     void place(const Band &band, int row, int scope)
@@ -206,7 +227,7 @@ private:
         case ReportElement::Kind::Sum:
             return reportText(m_sums[scope].value(element.text, 0.0), element.format);
         case ReportElement::Kind::PageNumber:
-            return QString::number(m_document.pages.size());
+            return QString::number(pageNumber());
         case ReportElement::Kind::PrintDate:
             return m_printDate.toString(QStringLiteral("dd/MM/yyyy"));
         default:
@@ -218,7 +239,7 @@ private:
     {
         const qreal height = heightOf(band, row);
         const QPointF origin(m_layout.margins.left(), m_y);
-        ReportPage &page = m_document.pages.last();
+        ReportPage &page = m_page;
         for (const ReportElement &element : band.elements) {
             const QPointF topLeft = origin + element.rect.topLeft();
             switch (element.kind) {
@@ -232,7 +253,7 @@ private:
                                        ReportFont(), Qt::AlignLeft, 0, element.image});
                 break;
             case ReportElement::Kind::PageCount:
-                m_pageCountItems.append({int(m_document.pages.size()) - 1, int(page.items.size())});
+                m_pageCountItems.append({pageNumber() - 1, int(page.items.size())});
                 emitText(page, element, topLeft, QString());
                 break;
             default:
@@ -263,10 +284,15 @@ private:
             m_document.pages[page].items[item].text = count;
     }
 
-    const ReportLayout &m_layout;
+    const ReportLayout m_layout;
     const ReportSource &m_source;
     QDate m_printDate;
+    const int m_rowCount;
+    // The finished pages; the one being laid out is kept apart until its footer is placed.
     ReportDocument m_document;
+    ReportPage m_page;
+    int m_nextRow = 0;
+    bool m_finished = false;
     // Running sums per group level, the last one over the whole report.
     QList<QHash<QString, double>> m_sums;
     QStringList m_summedFields;
@@ -279,11 +305,24 @@ private:
     qreal m_bodyBottom = 0;
 };
 
-} // namespace
+ReportLayoutRun::ReportLayoutRun(const ReportLayout &layout, const ReportSource &source, const QDate &printDate)
+    : m_paginator(std::make_unique<Paginator>(layout, source, printDate))
+{}
+
+ReportLayoutRun::ReportLayoutRun(ReportLayoutRun &&) noexcept = default;
+ReportLayoutRun &ReportLayoutRun::operator=(ReportLayoutRun &&) noexcept = default;
+ReportLayoutRun::~ReportLayoutRun() = default;
+
+bool ReportLayoutRun::step(int rows) { return m_paginator->step(rows); }
+void ReportLayoutRun::finish() { m_paginator->step(std::numeric_limits<int>::max()); }
+bool ReportLayoutRun::isFinished() const { return m_paginator->isFinished(); }
+const ReportDocument &ReportLayoutRun::document() const { return m_paginator->document(); }
 
 ReportDocument layOutReport(const ReportLayout &layout, const ReportSource &source, const QDate &printDate)
 {
-    return Paginator(layout, source, printDate).run();
+    ReportLayoutRun run(layout, source, printDate);
+    run.finish();
+    return run.document();
 }
 
 QString reportText(const QVariant &value, const QString &format)

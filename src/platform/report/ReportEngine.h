@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <memory>
+
 class ReportSource;
 
 // Lays a report out into pages: the page header and footer on every page, the groups'
@@ -13,6 +15,31 @@ class ReportSource;
 // next one, where the headers of the groups that reprint theirs come first.
 ReportDocument layOutReport(const ReportLayout &layout, const ReportSource &source,
                             const QDate &printDate = QDate::currentDate());
+
+// The same layout done a few rows at a time, so that a viewer can show the first pages
+// while the rest is still being laid out. The document holds only finished pages; the
+// page-count texts are filled in when the last one is done. The run keeps its own copy of
+// the layout, but reads the rows from `source`, which must outlive it.
+class ReportLayoutRun
+{
+public:
+    ReportLayoutRun(const ReportLayout &layout, const ReportSource &source,
+                    const QDate &printDate = QDate::currentDate());
+    ReportLayoutRun(ReportLayoutRun &&) noexcept;
+    ReportLayoutRun &operator=(ReportLayoutRun &&) noexcept;
+    ~ReportLayoutRun();
+
+    // Lays out up to `rows` more rows, and after the last one the summary; true once the
+    // whole report is laid out.
+    bool step(int rows);
+    void finish();
+    bool isFinished() const;
+    const ReportDocument &document() const;
+
+private:
+    class Paginator;
+    std::unique_ptr<Paginator> m_paginator;
+};
 
 // The text a value prints as: numbers in `format` (or in their shortest form with a decimal
 // comma), dates as dd/MM/yyyy, anything else as text.

@@ -1,6 +1,7 @@
 #include "platform/report/ReportViewer.h"
 
 #include "platform/report/ReportPrinter.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -15,25 +16,77 @@ ReportViewer::ReportViewer(QWidget *parent) : QScrollArea(parent), m_pageView(ne
     m_pageView->setAlignment(Qt::AlignCenter);
     setWidget(m_pageView);
     setFocusPolicy(Qt::NoFocus);
+    m_layoutTimer.setSingleShot(true);
+    m_layoutTimer.setInterval(0);
+    EventGuard::connect(&m_layoutTimer, &QTimer::timeout, this, &ReportViewer::layOutNextRows);
 }
 
-void ReportViewer::setDocument(const ReportDocument &document)
+void ReportViewer::layOut(ReportLayoutRun run)
 {
-    m_document = document;
+    m_run = std::move(run);
+    m_document = m_run->document();
     m_page = 0;
-    gotoPage(1);
+    render();
+    showStatus();
+    m_layoutTimer.start();
+}
+
+void ReportViewer::finishLayout()
+{
+    if (!isLayingOut())
+        return;
+    m_run->finish();
+    takeLaidOutPages();
+    // The page shown is drawn again: its page-count texts are known only now.
+    gotoPage(qMax(1, m_page));
+}
+
+void ReportViewer::stopLayout()
+{
+    m_layoutTimer.stop();
+    m_run.reset();
+}
+
+void ReportViewer::layOutNextRows()
+{
+    m_run->step(rowsPerLayoutStep);
+    takeLaidOutPages();
+    if (isLayingOut())
+        m_layoutTimer.start();
+    // The first page shows as soon as it is done; the one shown is drawn again when the
+    // last is done, for its page-count texts.
+    if (m_page == 0 || !isLayingOut())
+        gotoPage(qMax(1, m_page));
+    else
+        showStatus();
+}
+
+// A page asked for before it is laid out is laid out now, with those before it.
+void ReportViewer::layOutUpTo(int page)
+{
+    while (isLayingOut() && pageCount() < page) {
+        m_run->step(rowsPerLayoutStep);
+        takeLaidOutPages();
+    }
+}
+
+void ReportViewer::takeLaidOutPages()
+{
+    m_document = m_run->document();
+    if (m_run->isFinished())
+        stopLayout();
 }
 
 void ReportViewer::gotoPage(int page)
 {
+    layOutUpTo(page);
     page = pageCount() == 0 ? 0 : qBound(1, page, pageCount());
     const bool changed = page != m_page;
     m_page = page;
     render();
     if (changed)
         emit pageChanged(m_page);
-    setStatus(pageCount() == 0 ? QStringLiteral("Nenhuma página")
-                               : QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()));
+    showStatus();
 }
 
 void ReportViewer::setZoom(ZoomMode mode, int percentage)
@@ -89,8 +142,18 @@ void ReportViewer::render()
     m_pageView->adjustSize();
 }
 
-void ReportViewer::setStatus(const QString &status)
+// The page count is not told before the last page is laid out.
+void ReportViewer::showStatus()
 {
+    QString status;
+    if (isLayingOut() && m_page == 0)
+        status = QStringLiteral("Gerando a página %1 ...").arg(pageCount() + 1);
+    else if (isLayingOut())
+        status = QStringLiteral("Página %1 - gerando a página %2 ...").arg(m_page).arg(pageCount() + 1);
+    else if (pageCount() == 0)
+        status = QStringLiteral("Nenhuma página");
+    else
+        status = QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount());
     if (status == m_status)
         return;
     m_status = status;

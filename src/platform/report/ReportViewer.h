@@ -1,14 +1,20 @@
 #pragma once
 
-#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportEngine.h"
 
 #include <QScrollArea>
+#include <QTimer>
+
+#include <limits>
+#include <optional>
 
 class QLabel;
 
-// Shows a laid-out report one page at a time, on a grey desk with a margin around the
-// page: navigation by page, zoom to the page's width, to the whole page or to a percentage,
-// and a status text ("Página 2 de 5").
+// Shows a report one page at a time, on a grey desk with a margin around the page:
+// navigation by page, zoom to the page's width, to the whole page or to a percentage, and a
+// status text ("Página 2 de 5"). The report is laid out a few rows per turn of the event
+// loop, so its first page shows at once; a page asked for before it is laid out (the last
+// one, say) is laid out on the spot.
 class ReportViewer : public QScrollArea
 {
     Q_OBJECT
@@ -16,10 +22,20 @@ public:
     enum class ZoomMode { PageWidth, WholePage, Percentage };
     // Desk space around the page, in pixels.
     static constexpr int deadSpace = 30;
+    // Rows laid out in one turn of the event loop, about a page of a listing.
+    static constexpr int rowsPerLayoutStep = 50;
 
     explicit ReportViewer(QWidget *parent = nullptr);
 
-    void setDocument(const ReportDocument &document);
+    // Shows the pages of `run` as they are laid out, from the first.
+    void layOut(ReportLayoutRun run);
+    bool isLayingOut() const { return m_run.has_value(); }
+    // Lays out the rest of the report now, for printing it whole.
+    void finishLayout();
+    // Drops the rest of the layout; the pages laid out so far stay.
+    void stopLayout();
+
+    // The pages laid out so far: all of them once the layout has finished.
     const ReportDocument &document() const { return m_document; }
     int pageCount() const { return m_document.pageCount(); }
     // The page shown, from 1; 0 while there is none.
@@ -28,7 +44,7 @@ public:
     void firstPage() { gotoPage(1); }
     void priorPage() { gotoPage(m_page - 1); }
     void nextPage() { gotoPage(m_page + 1); }
-    void lastPage() { gotoPage(pageCount()); }
+    void lastPage() { gotoPage(std::numeric_limits<int>::max()); }
     // Pages out of range go to the first or the last.
     void gotoPage(int page);
 
@@ -47,11 +63,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layOutNextRows();
+    void layOutUpTo(int page);
+    void takeLaidOutPages();
     void render();
-    void setStatus(const QString &status);
+    void showStatus();
     qreal screenDotsPerMm() const;
 
     ReportDocument m_document;
+    // The layout still under way, stepped by a zero timer.
+    std::optional<ReportLayoutRun> m_run;
+    QTimer m_layoutTimer;
     QLabel *m_pageView;
     int m_page = 0;
     ZoomMode m_zoomMode = ZoomMode::PageWidth;
