@@ -503,6 +503,8 @@ void Dataset::commitUpdates()
         change.writtenIn = notApplied;
     }
     rebuildVisible();
+    // The current record's fields now hold what is stored: nothing of it is changed any more.
+    loadCurrent();
 }
 
 void Dataset::cancelUpdates()
