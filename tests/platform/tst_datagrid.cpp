@@ -7,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridStyle.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/MessageRecorder.h"
 
 #include "TestDatabase.h"
@@ -17,8 +18,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTableView>
 #include <QSqlDriver>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -51,6 +52,9 @@ private slots:
     void columnsFitTitlesAndValues();
     void lastColumnFillsTheGrid();
     void columnsFitTheWindowByCuttingValues();
+    void valuesMeasureAsQtMeasuresThem_data();
+    void valuesMeasureAsQtMeasuresThem();
+    void aNewFontIsMeasuredAnew();
     void defaultStyle();
 
     void editWritesItsTextOnLeaving();
@@ -311,6 +315,69 @@ void TestDataGrid::columnsFitTitlesAndValues()
                                             : DataGrid::maxFittedWidth;
     QCOMPARE(view->columnWidth(0), expected);
     QVERIFY(!view->wordWrap());
+}
+
+namespace {
+
+// How wide Qt's own table view finds the first column, laying out every cell.
+int qtMeasure(QAbstractItemModel &model, const QFont &font)
+{
+    QTableView reference;
+    reference.setModel(&model);
+    reference.setFont(font);
+    return static_cast<QAbstractItemView &>(reference).sizeHintForColumn(0);
+}
+
+} // namespace
+
+void TestDataGrid::valuesMeasureAsQtMeasuresThem_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("checkable");
+    QTest::newRow("the longest text is not the widest") << QStringList{"iiiiiiiiiiii", "WWWW", "lll"} << false;
+    QTest::newRow("numbers of as many digits") << QStringList{"1.111,11", "8.888,88", "4.040,04", "99,5"} << false;
+    QTest::newRow("accents and symbols") << QStringList{"AÇÚCAR REFINADO", "MAÇÃ", "Ø 12 mm – ½"} << false;
+    QTest::newRow("no values") << QStringList{"", "", ""} << false;
+    QTest::newRow("check boxes") << QStringList{"", "", ""} << true;
+}
+
+// The grid's view measures a text's advance and asks the delegate only about the widest:
+// the width must still be the one Qt's own measuring of every cell gives.
+void TestDataGrid::valuesMeasureAsQtMeasuresThem()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, checkable);
+    QStandardItemModel model;
+    for (const QString &text : texts) {
+        auto *item = new QStandardItem(text);
+        item->setCheckable(checkable);
+        model.appendRow(item);
+    }
+    GridView view;
+    view.setModel(&model);
+    QCOMPARE(view.sizeHintForColumn(0), qtMeasure(model, view.font()));
+}
+
+// In a fixed-width font the long narrow text is the widest, in a proportional one the short
+// wide text: what was measured in one font must not pick the text to measure in the other.
+void TestDataGrid::aNewFontIsMeasuredAnew()
+{
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("iiiiiiiiiiii")));
+    model.appendRow(new QStandardItem(QStringLiteral("WWWW")));
+    GridView view;
+    view.setModel(&model);
+    const auto narrowIsWider = [](const QFont &font) {
+        return QFontMetrics(font).horizontalAdvance(QStringLiteral("iiiiiiiiiiii"))
+            > QFontMetrics(font).horizontalAdvance(QStringLiteral("WWWW"));
+    };
+    QVERIFY(!narrowIsWider(view.font()));
+    QCOMPARE(view.sizeHintForColumn(0), qtMeasure(model, view.font()));
+    QFont fixed(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::Monospace);
+    QVERIFY(narrowIsWider(fixed));
+    view.setFont(fixed);
+    QCOMPARE(view.sizeHintForColumn(0), qtMeasure(model, fixed));
 }
 
 void TestDataGrid::lastColumnFillsTheGrid()

@@ -5,6 +5,7 @@
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridStyle.h"
+#include "platform/ui/GridView.h"
 
 #include <QAction>
 #include <QCursor>
@@ -35,7 +36,7 @@ void installWaitCursor() { BusyCursor::install(showWaitCursor); }
 
 Q_COREAPP_STARTUP_FUNCTION(installWaitCursor)
 
-DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_view(new QTableView(this)), m_footer(new QLabel(this))
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_view(new GridView(this)), m_footer(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -47,6 +48,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_view(new QTableView(thi
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->verticalHeader()->setDefaultSectionSize(20);
+    // Columns fit the values of the visible rows and of those around them, as many as the
+    // grid takes in one batch.
+    m_view->verticalHeader()->setResizeContentsPrecision(DatasetModel::fetchBatch);
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setWordWrap(false);

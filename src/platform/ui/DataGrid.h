@@ -17,7 +17,8 @@ struct GridStyle;
 // the user selects a row. Optional footer with the row count under one column.
 //
 // Cells keep to one line. Each time the rows are read, every column becomes as wide as its
-// title and its widest value, no narrower than its declared width and, past that, no wider
+// title and its widest value (among the visible rows and those around them, one fetch batch
+// in all), no narrower than its declared width and, past that, no wider
 // than maxFittedWidth; the last column takes whatever width the grid has to spare. Columns
 // too wide for the grid scroll, or, when they fit the window, give up value width (never
 // title width) in proportion to what their values need beyond their titles.

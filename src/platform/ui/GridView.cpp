@@ -1,0 +1,88 @@
+#include "platform/ui/GridView.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QSet>
+
+namespace {
+
+// The delegate lays text out as the font metrics measure it, give or take a rounding: every
+// text this close to the widest is measured by the delegate.
+constexpr int roundingSlack = 2;
+
+} // namespace
+
+int GridView::sizeHintForColumn(int column) const
+{
+    if (!model())
+        return -1;
+    ensurePolished();
+    const QList<int> rows = measuredRows();
+    const QFontMetrics metrics(font());
+    QList<int> advances;
+    advances.reserve(rows.size());
+    int widest = 0;
+    for (const int row : rows) {
+        advances.append(advance(metrics, model()->index(row, column, rootIndex()).data().toString()));
+        widest = std::max(widest, advances.last());
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // Texts of one advance (numbers of as many digits) lay out alike: one of each is enough.
+    QSet<int> measured;
+    int hint = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (advances[i] < widest - roundingSlack || measured.contains(advances[i]))
+            continue;
+        measured.insert(advances[i]);
+        const QModelIndex index = model()->index(rows[i], column, rootIndex());
+        hint = std::max(hint, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return showGrid() ? hint + 1 : hint;
+}
+
+QList<int> GridView::measuredRows() const
+{
+    const QHeaderView *rowsHeader = verticalHeader();
+    const int count = model()->rowCount(rootIndex());
+    const int limit = rowsHeader->resizeContentsPrecision();
+    const int top = std::max(0, rowsHeader->visualIndexAt(0));
+    int bottom = rowsHeader->visualIndexAt(viewport()->height());
+    if (!isVisible() || bottom == -1)
+        bottom = count - 1;
+    QList<int> rows;
+    const auto full = [&] { return limit > 0 && rows.size() >= limit; };
+    const auto take = [&](int visual) {
+        const int logical = rowsHeader->logicalIndex(visual);
+        if (!rowsHeader->isSectionHidden(logical))
+            rows.append(logical);
+    };
+    for (int visual = top; visual <= bottom && !full(); ++visual)
+        take(visual);
+    if (limit == 0)
+        return rows;
+    for (int above = top - 1, below = bottom + 1; !full() && (above >= 0 || below < count); --above, ++below) {
+        if (above >= 0)
+            take(above);
+        if (below < count && !full())
+            take(below);
+    }
+    return rows;
+}
+
+int GridView::advance(const QFontMetrics &metrics, const QString &text) const
+{
+    if (const auto found = m_advances.constFind(text); found != m_advances.cend())
+        return *found;
+    if (m_advances.size() >= maxRemembered)
+        m_advances.clear();
+    return *m_advances.insert(text, metrics.horizontalAdvance(text));
+}
+
+void GridView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_advances.clear();
+    QTableView::changeEvent(event);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QTableView>
+
+class QFontMetrics;
+
+// The table view of a grid. Fitting the columns asks how wide each column's values are, and
+// Qt answers by laying every cell out in full through the delegate: that was most of the
+// time a reload, an opened requisition or a scanned box took to show. This view measures the
+// advance of each text once (remembered until the font or style changes) and asks the
+// delegate only about one text of each advance among the widest, which gives Qt's answer
+// for a fraction of the work.
+//
+// The rows measured are Qt's: the visible ones, then those around them, as many as the
+// vertical header's resize precision allows.
+class GridView : public QTableView
+{
+public:
+    static constexpr qsizetype maxRemembered = 50'000;
+
+    using QTableView::QTableView;
+
+    int sizeHintForColumn(int column) const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QList<int> measuredRows() const;
+    int advance(const QFontMetrics &metrics, const QString &text) const;
+
+    mutable QHash<QString, int> m_advances;
+};
