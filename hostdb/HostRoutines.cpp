@@ -98,7 +98,7 @@ void fail(sqlite3_context *context, const QString &message)
 void runQueryRoutine(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     const auto *routine = static_cast<const QueryRoutine *>(sqlite3_user_data(context));
-    SqliteStatement statement(sqlite3_context_db_handle(context), routine->sql);
+    SqliteStatement statement(sqlite3_context_db_handle(context), routine->sql, SqliteStatement::Lifetime::Connection);
     if (!statement.ok()) {
         fail(context, statement.error());
         return;
@@ -159,7 +159,8 @@ void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 // be accounted, 0 when it can; the schema's trigger turns 1 into a CTB_ONLINE error.
 void accountItem(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    SqliteStatement statement(sqlite3_context_db_handle(context), accountingInconsistencies);
+    SqliteStatement statement(sqlite3_context_db_handle(context), accountingInconsistencies,
+                              SqliteStatement::Lifetime::Connection);
     if (!statement.ok()) {
         fail(context, statement.error());
         return;

@@ -41,6 +41,8 @@ private slots:
     void guardKeepsTheErrorThatEndedTheWork();
     void refusedFunctionIsReported();
     void closingTheConnectionClosesItsQueries();
+    void keptStatementServesEachUseInTurn();
+    void keptStatementsLetTheConnectionClose();
     void adoptingLeavesTheHostConnectionOpen();
 
 private:
@@ -286,6 +288,49 @@ void TestQuery::closingTheConnectionClosesItsQueries()
     first.open();
     m_database->db().closeQueries();
     QVERIFY(!first.isOpen());
+}
+
+// A function the engine calls for every row keeps its statement for the connection; a use
+// while the kept one is still stepping gets a statement of its own.
+void TestQuery::keptStatementServesEachUseInTurn()
+{
+    sqlite3 *engine = sqliteEngineOf(m_database->db().connection());
+    const char *sql = "SELECT 1 UNION ALL SELECT 2";
+    sqlite3_stmt *kept = nullptr;
+    {
+        SqliteStatement first(engine, sql, SqliteStatement::Lifetime::Connection);
+        kept = first.handle();
+        QCOMPARE(first.step(), SQLITE_ROW);
+        {
+            SqliteStatement meanwhile(engine, sql, SqliteStatement::Lifetime::Connection);
+            QVERIFY(meanwhile.handle() != kept);
+            QCOMPARE(meanwhile.step(), SQLITE_ROW);
+            QCOMPARE(sqlite3_column_int(meanwhile.handle(), 0), 1);
+        }
+        QCOMPARE(first.step(), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(first.handle(), 0), 2);
+    }
+    SqliteStatement later(engine, sql, SqliteStatement::Lifetime::Connection);
+    QCOMPARE(later.handle(), kept);
+    QCOMPARE(later.step(), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(later.handle(), 0), 1);
+}
+
+// The engine refuses to close a connection with statements still prepared: the kept ones
+// must go when it closes, and the sequences they serve must hold what they counted.
+void TestQuery::keptStatementsLetTheConnectionClose()
+{
+    const auto otherTerminal = m_database->anotherTerminal();
+    m_database->exec("select kelta_ven.sq_requisicao_produto.nextval from dual");
+    const QVariant drawn = m_database->value("select kelta_ven.sq_requisicao_produto.nextval from dual");
+    QSqlDatabase connection = QSqlDatabase::database(m_database->connectionName(), false);
+    m_database->db().close();
+    connection.close();
+    QCOMPARE(connection.lastError().text(), QString());
+    m_database.reset();
+    QCOMPARE(otherTerminal->value("select last_value from kelta_ven.sequence_state"
+                                  " where sequence_name = 'sq_requisicao_produto'"),
+             drawn);
 }
 
 void TestQuery::adoptingLeavesTheHostConnectionOpen()

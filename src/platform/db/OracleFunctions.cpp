@@ -554,7 +554,7 @@ void nextval(sqlite3_context *context, int, sqlite3_value **argv)
                                           "WHERE sequence_name = ?1 RETURNING last_value")
                                .arg(schema)
                                .toUtf8();
-    SqliteStatement statement(engine, sql.constData());
+    SqliteStatement statement(engine, sql.constData(), SqliteStatement::Lifetime::Connection);
     if (!statement.ok())
         throw OracleError(QStringLiteral("ORA-02289: sequence does not exist"));
     statement.bindText(1, sequence);

@@ -27,10 +27,18 @@ void defineSqliteFunction(sqlite3 *engine, const QString &name, int arguments, i
 //   if (!statement.ok()) ...statement.error()...;
 //   statement.bindText(1, name);
 //   const bool found = statement.step() == SQLITE_ROW;
+//
+// A function the engine calls for every row of a statement (a sequence's next value, a rule's
+// routine) keeps its statement instead: prepared once per connection, reset and kept when it
+// goes out of scope, finalised when the connection closes. Preparing it anew for each row was
+// most of the time of storing a pallet or a batch. While the kept statement is in use (a
+// function calling itself through its statement), a private one is prepared.
 class SqliteStatement
 {
 public:
-    SqliteStatement(sqlite3 *engine, const char *sql);
+    enum class Lifetime { ThisScope, Connection };
+
+    SqliteStatement(sqlite3 *engine, const char *sql, Lifetime lifetime = Lifetime::ThisScope);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
@@ -45,4 +53,5 @@ public:
 private:
     sqlite3 *m_engine;
     sqlite3_stmt *m_statement = nullptr;
+    bool m_kept = false;
 };
