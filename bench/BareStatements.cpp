@@ -85,6 +85,31 @@ QStringList BareStatements::detail(int requisition)
             .arg(requisition)};
 }
 
+QString BareStatements::report(int requisition, int company)
+{
+    return QStringLiteral(
+               "SELECT r.id_requisicao_produto, r.data_movimento, r.codigo_almoxarifado || ' - ' || a.nome "
+               "almoxarifado,\n"
+               "       r.documento, r.codigo_tipo_movimentacao || ' - ' || t.descricao movimentacao,\n"
+               "       t.especie_relacionada, r.observacao, CAST(l.numero_caixa AS TEXT) numero_caixa,\n"
+               "       i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,\n"
+               "       i.peso, i.quantidade, i.codigo_unidade_digitada, i.valor_unitario, i.usuario, i.valor_total,\n"
+               "       p.codigo_produto produto, p.descricao, o.descricao descricao_objeto,\n"
+               "       '%2 - ' || (SELECT razao_social FROM kelta_fis.empresa WHERE codigo_empresa = %2) p_empresa,\n"
+               "       '0 - <Todos>' p_almoxarifado\n"
+               "  FROM kelta_ven.requisicao_produto r\n"
+               "  JOIN kelta_ven.requisicao_produto_item i ON r.id_requisicao_produto = i.id_requisicao_produto\n"
+               "  JOIN kelta_ven.produto p ON p.sequencial_produto = i.sequencial_produto\n"
+               "  JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado\n"
+               "  JOIN kelta_mat.tipo_movimentacao t ON r.codigo_tipo_movimentacao = t.codigo_tipo_movimentacao\n"
+               "  LEFT JOIN kelta_ger.objeto_custo o ON o.codigo_objeto_custo = i.codigo_objeto_custo\n"
+               "  LEFT JOIN kelta_pcp.lote_entrada l ON i.id_lote_entrada = l.id_lote_entrada\n"
+               " WHERE i.id_requisicao_produto = %1 AND r.codigo_empresa = %2\n"
+               " ORDER BY r.id_requisicao_produto, p.descricao, o.descricao")
+        .arg(requisition)
+        .arg(company);
+}
+
 QString BareStatements::pointQueryOracle()
 {
     return QStringLiteral("SELECT * FROM kelta_ven.requisicao_produto WHERE id_requisicao_produto = :id");

@@ -20,6 +20,9 @@ QString list(int company, double today, int days);
 // What the detail window reads to open a requisition.
 QStringList detail(int requisition);
 
+// What the requisition report reads for one requisition of a company (every warehouse).
+QString report(int requisition, int company);
+
 // The point query timed through `kelta-host sql` (Oracle text, one parameter :id) and bare.
 QString pointQueryOracle();
 QString pointQuery(int requisition);

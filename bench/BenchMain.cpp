@@ -83,6 +83,7 @@ public:
         results.append(pallet());
         results.append(batch());
         results.append(scan());
+        results.append(report());
         results.append(pointQuery());
         return results;
     }
@@ -181,6 +182,7 @@ private:
         QProcessEnvironment environment = probeEnvironment(action);
         environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"), QString::number(requisition));
         environment.insert(QStringLiteral("KELTA_BENCH_LABELS"), DataGenerator::scanLabels(m_size).join(u','));
+        environment.insert(QStringLiteral("KELTA_BENCH_PDF"), reportFile());
         environment.insert(QStringLiteral("KELTA_BENCH_PALLET"), QString::number(DataGenerator::benchPallet));
         environment.insert(QStringLiteral("KELTA_BENCH_PRODUCT"), QString::number(DataGenerator::batchProductCode));
         environment.insert(QStringLiteral("KELTA_BENCH_COST_OBJECT"), QString::number(DataGenerator::costObject));
@@ -294,6 +296,33 @@ private:
             return ms;
         });
         return result;
+    }
+
+    QString reportFile() const { return m_options.folder + QStringLiteral("-report.pdf"); }
+
+    // The report of the 1,000-item requisition: previewed, then saved as PDF, in the same runs.
+    QList<ActionResult> report()
+    {
+        const QString items = QString::number(m_size.largeRequisitionItems);
+        ActionResult preview{QStringLiteral("report of %1 items, first page previewed").arg(items),
+                             QStringLiteral("bare engine API"),
+                             {},
+                             {},
+                             Goal{0, 200}};
+        ActionResult pdf{QStringLiteral("report of %1 items saved as PDF").arg(items),
+                         QStringLiteral("bare engine API"),
+                         {},
+                         {},
+                         Goal{0, 1000}};
+        const QList<ProcessTiming> runs = runsOnRequisition(QStringLiteral("report"), QStringLiteral("report-pdf"));
+        QFile::remove(reportFile());
+        preview.module = valuesOf(runs, QStringLiteral("report-preview"));
+        pdf.module = valuesOf(runs, QStringLiteral("report-pdf"));
+        BareEngine engine(m_options.folder);
+        preview.bare = timeRuns(
+            m_options.runs, [&] { engine.run(BareStatements::report(DataGenerator::largeRequisition(m_size), 1)); });
+        pdf.bare = preview.bare;
+        return {preview, pdf};
     }
 
     ActionResult pointQuery()

@@ -19,6 +19,11 @@
 //   KELTA_BENCH_ACTION=scan     after the detail, reads each label of KELTA_BENCH_LABELS (comma-
 //                               separated) into the barcode field as a keyboard scanner does and
 //                               prints "scan <ms>" for each: from its Enter to the item painted
+//   KELTA_BENCH_ACTION=report   after the detail, opens its report's options and prints
+//                               "report-preview <ms>" (from the Visualiza click to the preview's
+//                               first page painted), then saves the report as PDF and prints
+//                               "report-pdf <ms>" (from the file dialog's acceptance to the file
+//                               written, KELTA_BENCH_PDF)
 //
 // Every action also prints "rss_kb <n>", the resident memory when the list was painted.
 
@@ -28,7 +33,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -43,6 +50,8 @@ const QString listWindow = QStringLiteral("F_RequisicaoProduto");
 const QString detailWindow = QStringLiteral("F_RequisicaoProdutoDetalhe");
 const QString itemWindow = QStringLiteral("F_RequisicaoProdutoItem");
 const QString batchWindow = QStringLiteral("F_Requisitar_Produto_Lote");
+const QString reportWindow = QStringLiteral("F_RRequisicaoProduto");
+const QString previewWindow = QStringLiteral("F_Preview");
 
 long residentKb()
 {
@@ -129,6 +138,14 @@ public:
             auto shown = std::exchange(m_onShown, {});
             QTimer::singleShot(0, this, shown);
         }
+        if (event->type() == QEvent::Show && m_onFileDialog && qobject_cast<QFileDialog *>(watched)) {
+            auto dialog = qobject_cast<QFileDialog *>(watched);
+            QTimer::singleShot(0, this, [dialog, answer = std::exchange(m_onFileDialog, {})] { answer(dialog); });
+        }
+        if (event->type() == QEvent::Paint && m_onPagePainted && paintsPage(watched)) {
+            auto done = std::exchange(m_onPagePainted, {});
+            QTimer::singleShot(0, this, done);
+        }
         if (event->type() == QEvent::Paint && m_onPainted && m_rowsChanged && paintsRowsOf(watched, m_window)) {
             // Queued, so that the paint itself is part of the time.
             auto done = std::exchange(m_onPainted, {});
@@ -150,6 +167,13 @@ private:
         auto *view = watched->parent() ? qobject_cast<QAbstractItemView *>(watched->parent()) : nullptr;
         return view && view->viewport() == watched && view->window()->objectName() == window && view->model()
             && view->model()->rowCount() > 0;
+    }
+
+    // The preview shows its page as a picture in a label.
+    static bool paintsPage(QObject *watched)
+    {
+        auto *page = qobject_cast<QLabel *>(watched);
+        return page && page->window()->objectName() == previewWindow && !page->pixmap().isNull();
     }
 
     void awaitPaint(const QString &window, std::function<void()> then)
@@ -202,6 +226,8 @@ private:
             return openDetail([this] { readPallet(); });
         if (m_action == QLatin1String("batch"))
             return openDetail([this] { openBatch(); });
+        if (m_action == QLatin1String("report"))
+            return openDetail([this] { previewReport(); });
         if (m_action == QLatin1String("scan"))
             return openDetail([this] { scan(qEnvironmentVariable("KELTA_BENCH_LABELS").split(u',')); });
         finish();
@@ -285,6 +311,34 @@ private:
         QTimer::singleShot(0, this, [] { buttonIn(detailWindow, QStringLiteral("b_RequisitarLote"))->click(); });
     }
 
+    // The detail's report button, Visualiza in its options, then PDF in the preview.
+    void previewReport()
+    {
+        awaitShown(reportWindow, [this] {
+            m_onPagePainted = [this] {
+                say("report-preview " + elapsed());
+                saveReport();
+            };
+            clickTimed(buttonIn(reportWindow, QStringLiteral("B_Visualiza")));
+        });
+        QTimer::singleShot(0, this, [] { buttonIn(detailWindow, QStringLiteral("SpeedButton1"))->click(); });
+    }
+
+    void saveReport()
+    {
+        // A file left by an earlier run would ask whether to replace it.
+        QFile::remove(qEnvironmentVariable("KELTA_BENCH_PDF"));
+        m_onFileDialog = [this](QFileDialog *dialog) {
+            dialog->selectFile(qEnvironmentVariable("KELTA_BENCH_PDF"));
+            m_clock.start();
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        // The click returns once the file is written.
+        buttonIn(previewWindow, QStringLiteral("B_Pdf"))->click();
+        say("report-pdf " + elapsed());
+        finish();
+    }
+
     // The label typed in whole, then Enter, which stores it.
     void scan(QStringList labels)
     {
@@ -312,6 +366,8 @@ private:
     std::function<void()> m_onPainted;
     QString m_shownWindow;
     std::function<void()> m_onShown;
+    std::function<void()> m_onPagePainted;
+    std::function<void(QFileDialog *)> m_onFileDialog;
     QElapsedTimer m_clock;
 };
 
