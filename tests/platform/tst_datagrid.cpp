@@ -38,6 +38,7 @@ private slots:
 
     void modelPassesQtChecks();
     void cellsShowFormattedValues();
+    void cellsFollowTheFieldsOfANewStatement();
     void checkBoxColumnPostsAtOnce();
     void rowColours();
     void footerCountsRows();
@@ -133,6 +134,24 @@ void TestDataGrid::cellsShowFormattedValues()
     QCOMPARE(model.data(model.index(0, 1)).toString(), QString("01/12/2026"));
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString("Nome"));
     QVERIFY(model.data(model.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+}
+
+// A column finds its field by name each time the rows are read: a statement with its columns
+// in another order, or without the column's field, shows what it holds.
+void TestDataGrid::cellsFollowTheFieldsOfANewStatement()
+{
+    DatasetModel model(*m_dataset, {{"NOME", "Nome"}, {"SITUACAO", "Situação"}});
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QString("CAIXA A"));
+    m_dataset->close();
+    m_dataset->setSql("select situacao, id, nome from caixa order by id");
+    m_dataset->open();
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QString("CAIXA A"));
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QString("F"));
+    m_dataset->close();
+    m_dataset->setSql("select id, nome from caixa order by id");
+    m_dataset->open();
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QString("CAIXA B"));
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QString());
 }
 
 void TestDataGrid::checkBoxColumnPostsAtOnce()
