@@ -185,12 +185,11 @@ void TF_RequisicaoProdutoItem::connectHandlers()
 
 Dataset &TF_RequisicaoProdutoItem::requisition() const { return m_detail->header(); }
 
-bool TF_RequisicaoProdutoItem::itemEditing() const { return MainTable && MainTable->isEditing(); }
+Dataset &TF_RequisicaoProdutoItem::item() const { return m_detail->qryRequisicaoProdutoItem; }
 
-bool TF_RequisicaoProdutoItem::inserting() const
-{
-    return MainTable && MainTable->state() == EditableRecord::State::Insert;
-}
+bool TF_RequisicaoProdutoItem::itemEditing() const { return item().isEditing(); }
+
+bool TF_RequisicaoProdutoItem::inserting() const { return item().state() == EditableRecord::State::Insert; }
 
 QString TF_RequisicaoProdutoItem::itemText(const QString &column) const { return item().field(column).asString(); }
 

@@ -93,7 +93,9 @@ protected:
 private:
     void buildFields();
     void connectHandlers();
-    Dataset &item() const { return *MainTable; }
+    // The detail's item list, which this window edits: also while it is not shown, when a
+    // scanned box's item passes the item rules without the window.
+    Dataset &item() const;
     Dataset &requisition() const;
     bool itemEditing() const;
     bool inserting() const;
