@@ -231,13 +231,7 @@ private:
     // Weighed as a leftover of the order the day before, free to be scanned.
     void writeLeftoverBox(qint64 box, double today)
     {
-        m_leftoverBox.bind(1, box)
-            .bind(2, qint64(newestWarehouse.company))
-            .bind(3, firstBoxNumber + box)
-            .bind(4, leftoverProduct)
-            .bind(5, 5 + uniform(2500) / 100.0)
-            .bind(6, qint64(newestWarehouse.code))
-            .bind(7, today - 1)
+        bindFreeBox(m_leftoverBox, box, leftoverProduct, today - 1)
             .bind(8, leftoverLotParameter)
             .bind(9, leftoverOrder)
             .run();
@@ -245,16 +239,22 @@ private:
 
     void writeFreeBox(qint64 box, qint64 product, double today, qint64 pallet)
     {
-        m_freeBox.bind(1, box)
+        bindFreeBox(m_freeBox, box, product, today - 1 - uniform(20));
+        if (pallet != 0)
+            m_freeBox.bind(8, pallet);
+        m_freeBox.run();
+    }
+
+    // What every free box in the newest requisition's warehouse binds as ?1 to ?7.
+    Statement &bindFreeBox(Statement &statement, qint64 box, qint64 product, double producedOn)
+    {
+        return statement.bind(1, box)
             .bind(2, qint64(newestWarehouse.company))
             .bind(3, firstBoxNumber + box)
             .bind(4, product)
             .bind(5, 5 + uniform(2500) / 100.0)
             .bind(6, qint64(newestWarehouse.code))
-            .bind(7, today - 1 - uniform(20));
-        if (pallet != 0)
-            m_freeBox.bind(8, pallet);
-        m_freeBox.run();
+            .bind(7, producedOn);
     }
 
     int itemCount(int index) const
