@@ -468,7 +468,8 @@ void TestDataGrid::editWritesItsTextOnLeaving()
     QLineEdit *other = focusTrap();
     edit->setField(*m_dataset, "PESO");
     showWindow();
-    QCOMPARE(edit->text(), QString("1234.5"));
+    // A fraction shows with the decimal comma, as it is typed.
+    QCOMPARE(edit->text(), QString("1234,5"));
     int exits = 0;
     edit->onExit = [&] { ++exits; };
     edit->setFocus();
@@ -477,6 +478,7 @@ void TestDataGrid::editWritesItsTextOnLeaving()
     QCOMPARE(m_dataset->state(), EditableRecord::State::Edit);
     other->setFocus();
     QCOMPARE(m_dataset->field("PESO").asFloat(), 18.45);
+    QCOMPARE(edit->text(), QString("18,45"));
     QCOMPARE(exits, 1);
     m_dataset->next();
     QCOMPARE(edit->text(), QString("2"));

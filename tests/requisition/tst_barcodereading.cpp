@@ -466,7 +466,7 @@ void TestBarcodeReading::itemWindowReadsBoxesOnItsOwnPort()
         reader.send(label("1000000003").toLatin1() + "\r\n");
         QTRY_COMPARE(item->edNumeroCaixa->text(), QString("1000000003"));
         QCOMPARE(item->edCodigoProduto->text(), QString("2001"));
-        QCOMPARE(item->edPeso->text(), QString("18.45"));
+        QCOMPARE(item->edPeso->text(), QString("18,45"));
     });
     QVERIFY(!shown->ComPortLeitor.isOpen());
     QCOMPARE(m_fixture->messageBoxes().texts().filter("Caixa"), QStringList());

@@ -153,7 +153,11 @@ void DBEdit::refresh()
     Field field(QString(), FieldType::String);
     field.setValue(m_binding.value());
     setMaxLength(m_binding.maxLength() > 0 ? m_binding.maxLength() : unlimitedLength);
-    setText(field.asString());
+    QString shown = field.asString();
+    // A fraction shows with the decimal comma the plant's users type (and valueOfText reads).
+    if (m_binding.value().typeId() == QMetaType::Double)
+        shown.replace(u'.', u',');
+    setText(shown);
     setModified(false);
 }
 
