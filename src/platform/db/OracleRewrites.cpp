@@ -23,13 +23,6 @@ SqlTokens callAsSelect(const SqlTokens &statement)
     return replaceRange(statement, first, first, {word(QStringLiteral("SELECT")), space()});
 }
 
-SqlTokens withoutOuterBlanks(const SqlTokens &tokens)
-{
-    const qsizetype first = nextSolid(tokens, -1);
-    const qsizetype last = previousSolid(tokens, tokens.size());
-    return first <= last ? tokens.mid(first, last - first + 1) : SqlTokens{};
-}
-
 bool isPlainIdentifier(const QString &name)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
@@ -95,6 +88,13 @@ QList<QStringList> namesIn(const SqlTokens &tokens)
         i = name.end - 1;
     }
     return names;
+}
+
+SqlTokens withoutOuterBlanks(const SqlTokens &tokens)
+{
+    const qsizetype first = nextSolid(tokens, -1);
+    const qsizetype last = previousSolid(tokens, tokens.size());
+    return first <= last ? tokens.mid(first, last - first + 1) : SqlTokens{};
 }
 
 SqlTokens call(const QString &function, const QList<SqlTokens> &arguments)

@@ -30,6 +30,7 @@ bool followedByParenthesis(const SqlTokens &tokens, qsizetype i);
 SqlTokens replaceRange(const SqlTokens &tokens, qsizetype from, qsizetype to, const SqlTokens &with);
 // Every name in the statement, as its dotted parts (`kelta.pkg.f`: kelta, pkg, f).
 QList<QStringList> namesIn(const SqlTokens &tokens);
+SqlTokens withoutOuterBlanks(const SqlTokens &tokens);
 // function(argument, argument, ...)
 SqlTokens call(const QString &function, const QList<SqlTokens> &arguments);
 

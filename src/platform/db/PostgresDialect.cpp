@@ -69,6 +69,12 @@ SqlTokens parenthesised(const SqlTokens &expression)
     return result;
 }
 
+bool isNullLiteral(const SqlTokens &expression)
+{
+    const SqlTokens solid = withoutOuterBlanks(expression);
+    return solid.size() == 1 && solid.first().isWord("NULL");
+}
+
 // DECODE(e, s1, r1, s2, r2, ..., default) is a CASE that, as Oracle's DECODE, takes a NULL
 // search value to match a NULL expression. The expression is written once per search value.
 SqlTokens decodeAsCase(SqlTokens tokens)
@@ -80,16 +86,22 @@ SqlTokens decodeAsCase(SqlTokens tokens)
         const qsizetype close = SqlOperands::closingParenthesis(tokens, open);
         if (close < 0)
             throw untranslatable(QStringLiteral("DECODE without its closing parenthesis"), tokens);
-        const QList<SqlTokens> arguments = argumentsBetween(tokens, open, close);
+        QList<SqlTokens> arguments = argumentsBetween(tokens, open, close);
         if (arguments.size() < 3)
             throw untranslatable(QStringLiteral("DECODE with fewer than three arguments"), tokens);
+        for (SqlTokens &argument : arguments)
+            argument = withoutOuterBlanks(argument);
         SqlTokens result{word(QStringLiteral("CASE"))};
         qsizetype search = 1;
         for (; search + 1 < arguments.size(); search += 2) {
             result += {space(), word(QStringLiteral("WHEN")), space()};
             result += parenthesised(arguments[0]);
-            result += tokenizeSql(QStringLiteral(" IS NOT DISTINCT FROM "));
-            result += parenthesised(arguments[search]);
+            if (isNullLiteral(arguments[search])) {
+                result += tokenizeSql(QStringLiteral(" IS NULL"));
+            } else {
+                result += tokenizeSql(QStringLiteral(" IS NOT DISTINCT FROM "));
+                result += parenthesised(arguments[search]);
+            }
             result += {space(), word(QStringLiteral("THEN")), space()};
             result += arguments[search + 1];
         }
@@ -99,6 +111,33 @@ SqlTokens decodeAsCase(SqlTokens tokens)
         }
         result += {space(), word(QStringLiteral("END"))};
         tokens = replaceRange(tokens, i, close + 1, result);
+    }
+    return tokens;
+}
+
+// The server infers a parameter's type from where it stands; one only tested for NULL
+// (`:x IS NULL`, `(:x) IS NOT NULL`) has none, so it is read as text, which any value
+// converts to and which tests NULL the same.
+SqlTokens typedNullTests(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != SqlToken::Parameter)
+            continue;
+        qsizetype after = nextSolid(tokens, i);
+        const qsizetype before = previousSolid(tokens, i);
+        if (before >= 0 && tokens[before].isSymbol("(") && after < tokens.size() && tokens[after].isSymbol(")"))
+            after = nextSolid(tokens, after);
+        if (after >= tokens.size() || !tokens[after].isWord("IS"))
+            continue;
+        qsizetype null = nextSolid(tokens, after);
+        if (null < tokens.size() && tokens[null].isWord("NOT"))
+            null = nextSolid(tokens, null);
+        if (null >= tokens.size() || !tokens[null].isWord("NULL"))
+            continue;
+        SqlTokens cast{word(QStringLiteral("CAST")), symbol("("), tokens[i]};
+        cast += tokenizeSql(QStringLiteral(" AS TEXT)"));
+        tokens = replaceRange(tokens, i, i + 1, cast);
+        i += cast.size() - 1;
     }
     return tokens;
 }
@@ -213,6 +252,7 @@ EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
     tokens = emptyStringsAsNull(std::move(tokens));
     tokens = concatenation(std::move(tokens), concatenated);
     tokens = decodeAsCase(std::move(tokens));
+    tokens = typedNullTests(std::move(tokens));
     tokens = nvlAsCoalesce(std::move(tokens));
     tokens = withoutDual(std::move(tokens));
     tokens = minusAsExcept(std::move(tokens));
@@ -225,9 +265,8 @@ EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
 
 QVariant PostgresDialect::toEngine(const QVariant &value) const
 {
-    // Oracle's dates have no time zone. As text, the server reads the wall-clock time as it
-    // is; Qt's driver would send a QDateTime as an instant in UTC, which the server then
-    // shifts into the session's time zone.
+    // Oracle's dates have no time zone: as text, the server reads the wall-clock time as it
+    // is, whatever the session's time zone.
     switch (value.typeId()) {
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -250,16 +289,8 @@ QVariant PostgresDialect::fromEngine(const QVariant &value, FieldType type) cons
 {
     if (value.isNull())
         return {};
-    switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        // Qt's driver reads a timestamp without time zone as UTC and hands it out in local
-        // time; the wall-clock time stored is the one in UTC.
-        const QDateTime utc = value.toDateTime().toUTC();
-        return QDateTime(utc.date(), utc.time());
-    }
-    case QMetaType::QDate:
+    // A column of the server's `date` type: Oracle's dates always have a time of day.
+    if (value.typeId() == QMetaType::QDate)
         return QDateTime(value.toDate(), QTime(0, 0));
-    default:
-        return type == FieldType::Float ? QVariant(value.toDouble()) : value;
-    }
+    return type == FieldType::Float ? QVariant(value.toDouble()) : value;
 }
