@@ -186,13 +186,10 @@ QSet<QString> serverFunctions(const QString &connectionName)
     return names;
 }
 
-void run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+void run(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
+    if (!query.exec(sql))
         throw DatabaseError(query.lastError().databaseText());
 }
 
@@ -215,13 +212,9 @@ std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
     requireOrafce(db);
     // Last on the path: the server's own functions keep their names, orafce adds the
     // overloads that give Oracle's meaning (TRUNC of a date, date + days).
-    QSqlQuery path(db);
-    if (!path.exec(QStringLiteral("SELECT current_setting('search_path')")) || !path.next())
-        throw DatabaseError(path.lastError().databaseText());
-    const QString searchPath = path.value(0).toString();
-    if (!searchPath.split(u',').contains(QStringLiteral("oracle")))
-        run(db, QStringLiteral("SELECT set_config('search_path', ?, false)"),
-            {searchPath + QStringLiteral(", oracle")});
+    run(db,
+        QStringLiteral("SELECT set_config('search_path', current_setting('search_path') || ', oracle', false) "
+                       "WHERE NOT 'oracle' = ANY (current_schemas(false))"));
     return std::make_unique<PostgresDialect>(
         [connectionName = db.connectionName(),
          functions = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
@@ -247,8 +240,8 @@ QList<EngineStatement> PostgresDialect::translate(const QString &oracleSql) cons
 
 EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
 {
-    refuseUntranslatable(tokens);
     tokens = setRole(tokens, QStringLiteral("kelta.set_role"));
+    refuseUntranslatable(tokens);
     tokens = emptyStringsAsNull(std::move(tokens));
     tokens = concatenation(std::move(tokens), concatenated);
     tokens = decodeAsCase(std::move(tokens));
