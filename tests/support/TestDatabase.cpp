@@ -1,7 +1,8 @@
 #include "TestDatabase.h"
 
 #include "hostdb/HostDatabase.h"
-#include "platform/db/Query.h"
+
+#include "DatabaseRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,6 @@ QString templateFolder(TestDatabase::Content content)
     if (!HostDatabase::exists(folder))
         HostDatabase::create(folder, {content == TestDatabase::DemoData, TestDatabase::rolePassword()});
     return folder;
-}
-
-void bind(Query &query, const QVariantMap &params)
-{
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.setParam(it.key(), it.value());
 }
 
 } // namespace
@@ -63,35 +58,14 @@ TestDatabase::~TestDatabase()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void TestDatabase::exec(const QString &sql, const QVariantMap &params)
-{
-    Query query(m_db);
-    query.setSql(sql);
-    bind(query, params);
-    query.exec();
-}
+void TestDatabase::exec(const QString &sql, const QVariantMap &params) { DatabaseRows::exec(m_db, sql, params); }
 
 QVariant TestDatabase::value(const QString &sql, const QVariantMap &params)
 {
-    Query query(m_db);
-    query.setSql(sql);
-    bind(query, params);
-    query.open();
-    return query.eof() ? QVariant() : query.fields().first().value();
+    return DatabaseRows::value(m_db, sql, params);
 }
 
 QStringList TestDatabase::rows(const QString &sql, const QVariantMap &params)
 {
-    Query query(m_db);
-    query.setSql(sql);
-    bind(query, params);
-    query.open();
-    QStringList result;
-    for (; !query.eof(); query.next()) {
-        QStringList columns;
-        for (const Field &field : query.fields())
-            columns.append(field.asString());
-        result.append(columns.join(u'\t'));
-    }
-    return result;
+    return DatabaseRows::rows(m_db, sql, params);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/db/SqlLexer.h"
 
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -15,30 +14,7 @@ QVariant OracleDialect::toEngine(const QVariant &value) const { return value; }
 
 QList<EngineColumn> OracleDialect::columns(const QSqlQuery &query, const QString &) const
 {
-    QList<EngineColumn> result;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField field = record.field(i);
-        FieldType type = FieldType::String;
-        switch (field.metaType().id()) {
-        case QMetaType::QDateTime:
-        case QMetaType::QDate:
-            type = FieldType::DateTime;
-            break;
-        case QMetaType::Double:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            type = FieldType::Float;
-            break;
-        case QMetaType::QByteArray:
-            type = FieldType::Blob;
-            break;
-        default:
-            break;
-        }
-        result.append({field.name(), type, type == FieldType::String ? std::max(0, field.length()) : 0});
-    }
-    return result;
+    return driverTypedColumns(query.record());
 }
 
 QVariant OracleDialect::fromEngine(const QVariant &value, FieldType type) const

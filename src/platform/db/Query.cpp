@@ -27,33 +27,53 @@ void runOnConnection(Database &db, const QString &sql)
         throw engineError(query);
 }
 
-// A savepoint around the statements of one block: released when they all succeed, rolled
-// back to when one fails (leaving any enclosing transaction as it was).
+// The statements of one block succeed or fail as a whole. Inside a transaction they run
+// within a savepoint, released when they all succeed and rolled back to when one fails
+// (leaving the enclosing transaction as it was); outside one, as a transaction of their own,
+// since a server engine takes no savepoint outside a transaction.
 class BlockScope
 {
 public:
-    BlockScope(Database &db, bool active) : m_db(db), m_active(active)
+    BlockScope(Database &db, bool active)
+        : m_db(db),
+          m_kind(!active                  ? Kind::None
+                     : db.inTransaction() ? Kind::Savepoint
+                                          : Kind::Transaction)
     {
-        if (m_active)
+        if (m_kind == Kind::Savepoint)
             runOnConnection(m_db, QStringLiteral("SAVEPOINT oracle_block"));
+        else if (m_kind == Kind::Transaction)
+            m_db.startTransaction();
     }
     ~BlockScope()
     {
-        if (!m_active)
+        if (m_kind == Kind::None || m_succeeded)
             return;
         try {
-            if (!m_succeeded)
-                runOnConnection(m_db, QStringLiteral("ROLLBACK TO oracle_block"));
+            if (m_kind == Kind::Transaction) {
+                m_db.rollback();
+                return;
+            }
+            runOnConnection(m_db, QStringLiteral("ROLLBACK TO oracle_block"));
             runOnConnection(m_db, QStringLiteral("RELEASE oracle_block"));
         } catch (const DatabaseError &) {
             // The statement's own error is the one that matters to the caller.
         }
     }
-    void succeed() { m_succeeded = true; }
+    void succeed()
+    {
+        if (m_kind == Kind::Savepoint)
+            runOnConnection(m_db, QStringLiteral("RELEASE oracle_block"));
+        else if (m_kind == Kind::Transaction)
+            m_db.commit();
+        m_succeeded = true;
+    }
 
 private:
+    enum class Kind { None, Savepoint, Transaction };
+
     Database &m_db;
-    bool m_active;
+    Kind m_kind;
     bool m_succeeded = false;
 };
 

@@ -1,9 +1,11 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/db/OracleDialect.h"
+#include "platform/db/PostgresDialect.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/SqliteDialect.h"
 
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -11,6 +13,8 @@ std::unique_ptr<SqlDialect> SqlDialect::forConnection(const QSqlDatabase &db)
 {
     if (db.driverName() == QLatin1String("QSQLITE"))
         return SqliteDialect::attach(db);
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return PostgresDialect::attach(db);
     return std::make_unique<OracleDialect>();
 }
 
@@ -22,4 +26,43 @@ void SqlDialect::readRows(QSqlQuery &cursor, RowStore &rows) const
             rows.addValue(cursor.value(i));
         rows.endRow();
     }
+}
+
+QVariant SqlDialect::oracleScalar(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::QString:
+        return value.toString().isEmpty() ? QVariant() : value;
+    default:
+        return value;
+    }
+}
+
+QList<EngineColumn> SqlDialect::driverTypedColumns(const QSqlRecord &record)
+{
+    QList<EngineColumn> result;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        FieldType type = FieldType::String;
+        switch (field.metaType().id()) {
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            type = FieldType::DateTime;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            type = FieldType::Float;
+            break;
+        case QMetaType::QByteArray:
+            type = FieldType::Blob;
+            break;
+        default:
+            break;
+        }
+        result.append({field.name(), type, type == FieldType::String ? std::max(0, field.length()) : 0});
+    }
+    return result;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QSqlQuery;
+class QSqlRecord;
 class RowStore;
 
 // One statement as the engine runs it, with the names of the parameters it binds.
@@ -59,4 +60,10 @@ public:
 
     // The dialect for a connection's driver; prepares the connection when it needs to.
     static std::unique_ptr<SqlDialect> forConnection(const QSqlDatabase &db);
+
+protected:
+    // A value as Oracle SQL knows it: no boolean (1 or 0) and no empty text (NULL).
+    static QVariant oracleScalar(const QVariant &value);
+    // The result columns as the driver types them: dates, numbers, binary data and text.
+    static QList<EngineColumn> driverTypedColumns(const QSqlRecord &record);
 };

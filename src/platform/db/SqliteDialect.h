@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/db/OracleRewrites.h"
 #include "platform/db/SqlDialect.h"
-#include "platform/db/SqlLexer.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,7 +29,7 @@ class SqliteDialect : public SqlDialect
 {
 public:
     // Which of the given names are functions of the engine (a routine stands as one).
-    using RoutineCheck = std::function<QSet<QString>(const QSet<QString> &functionNames)>;
+    using RoutineCheck = OracleRewrites::RoutineCheck;
     // Which of the given names written as schema.table stand for a session's temporary table.
     using SessionTableCheck = std::function<QSet<QString>(const QSet<QString> &dottedNames)>;
 
@@ -58,7 +58,6 @@ public:
 
 private:
     EngineStatement translateStatement(SqlTokens tokens) const;
-    SqlTokens rewriteRoutines(SqlTokens tokens) const;
     SqlTokens sessionTables(SqlTokens tokens) const;
 
     RoutineCheck m_routinesAmong;

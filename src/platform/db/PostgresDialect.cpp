@@ -1,0 +1,289 @@
+#include "platform/db/PostgresDialect.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SqlOperands.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <optional>
+
+using namespace OracleRewrites;
+
+namespace {
+
+// Statement time to the second, fixed for the whole statement as Oracle's SYSDATE is.
+const QString sysdate = QStringLiteral("CAST(date_trunc('second', statement_timestamp()) AS oracle.date)");
+// Oracle names the session's user in upper case, and a role set later does not change it.
+const QString sessionUser = QStringLiteral("UPPER(SESSION_USER)");
+
+DatabaseError untranslatable(const QString &construct, const SqlTokens &tokens)
+{
+    return DatabaseError(
+        QStringLiteral("Oracle's %1 has no PostgreSQL translation in: %2").arg(construct, joinSql(tokens).trimmed()));
+}
+
+void refuseUntranslatable(const SqlTokens &tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken &token = tokens[i];
+        if (token.isWord("ROWID") || token.isWord("ROWNUM"))
+            throw untranslatable(token.text.toUpper(), tokens);
+        if (token.isWord("CONNECT") && nextSolid(tokens, i) < tokens.size()
+            && tokens[nextSolid(tokens, i)].isWord("BY"))
+            throw untranslatable(QStringLiteral("CONNECT BY"), tokens);
+        const qsizetype plus = nextSolid(tokens, i);
+        const qsizetype close = plus < tokens.size() ? nextSolid(tokens, plus) : plus;
+        if (token.isSymbol("(") && close < tokens.size() && tokens[plus].isSymbol("+") && tokens[close].isSymbol(")"))
+            throw untranslatable(QStringLiteral("outer join (+)"), tokens);
+    }
+}
+
+bool isFunctionCall(const SqlTokens &tokens, qsizetype i, const char *name)
+{
+    return tokens[i].isWord(name) && !followsDot(tokens, i) && followedByParenthesis(tokens, i);
+}
+
+// The arguments between the parenthesis at `open` and its closing one at `close`.
+QList<SqlTokens> argumentsBetween(const SqlTokens &tokens, qsizetype open, qsizetype close)
+{
+    QList<SqlTokens> arguments{{}};
+    int depth = 0;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        depth += tokens[i].isSymbol("(") ? 1 : tokens[i].isSymbol(")") ? -1 : 0;
+        if (depth == 0 && tokens[i].isSymbol(","))
+            arguments.append(SqlTokens());
+        else
+            arguments.last().append(tokens[i]);
+    }
+    return arguments;
+}
+
+SqlTokens parenthesised(const SqlTokens &expression)
+{
+    SqlTokens result{symbol("(")};
+    result += expression;
+    result.append(symbol(")"));
+    return result;
+}
+
+bool isNullLiteral(const SqlTokens &expression)
+{
+    const SqlTokens solid = withoutOuterBlanks(expression);
+    return solid.size() == 1 && solid.first().isWord("NULL");
+}
+
+// DECODE(e, s1, r1, s2, r2, ..., default) is a CASE that, as Oracle's DECODE, takes a NULL
+// search value to match a NULL expression. The expression is written once per search value.
+SqlTokens decodeAsCase(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!isFunctionCall(tokens, i, "DECODE"))
+            continue;
+        const qsizetype open = nextSolid(tokens, i);
+        const qsizetype close = SqlOperands::closingParenthesis(tokens, open);
+        if (close < 0)
+            throw untranslatable(QStringLiteral("DECODE without its closing parenthesis"), tokens);
+        QList<SqlTokens> arguments = argumentsBetween(tokens, open, close);
+        if (arguments.size() < 3)
+            throw untranslatable(QStringLiteral("DECODE with fewer than three arguments"), tokens);
+        for (SqlTokens &argument : arguments)
+            argument = withoutOuterBlanks(argument);
+        SqlTokens result{word(QStringLiteral("CASE"))};
+        qsizetype search = 1;
+        for (; search + 1 < arguments.size(); search += 2) {
+            result += {space(), word(QStringLiteral("WHEN")), space()};
+            result += parenthesised(arguments[0]);
+            if (isNullLiteral(arguments[search])) {
+                result += tokenizeSql(QStringLiteral(" IS NULL"));
+            } else {
+                result += tokenizeSql(QStringLiteral(" IS NOT DISTINCT FROM "));
+                result += parenthesised(arguments[search]);
+            }
+            result += {space(), word(QStringLiteral("THEN")), space()};
+            result += arguments[search + 1];
+        }
+        if (search < arguments.size()) {
+            result += {space(), word(QStringLiteral("ELSE")), space()};
+            result += arguments[search];
+        }
+        result += {space(), word(QStringLiteral("END"))};
+        tokens = replaceRange(tokens, i, close + 1, result);
+    }
+    return tokens;
+}
+
+// The server infers a parameter's type from where it stands; one only tested for NULL
+// (`:x IS NULL`, `(:x) IS NOT NULL`) has none, so it is read as text, which any value
+// converts to and which tests NULL the same.
+SqlTokens typedNullTests(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != SqlToken::Parameter)
+            continue;
+        qsizetype after = nextSolid(tokens, i);
+        const qsizetype before = previousSolid(tokens, i);
+        if (before >= 0 && tokens[before].isSymbol("(") && after < tokens.size() && tokens[after].isSymbol(")"))
+            after = nextSolid(tokens, after);
+        if (after >= tokens.size() || !tokens[after].isWord("IS"))
+            continue;
+        qsizetype null = nextSolid(tokens, after);
+        if (null < tokens.size() && tokens[null].isWord("NOT"))
+            null = nextSolid(tokens, null);
+        if (null >= tokens.size() || !tokens[null].isWord("NULL"))
+            continue;
+        SqlTokens cast{word(QStringLiteral("CAST")), symbol("("), tokens[i]};
+        cast += tokenizeSql(QStringLiteral(" AS TEXT)"));
+        tokens = replaceRange(tokens, i, i + 1, cast);
+        i += cast.size() - 1;
+    }
+    return tokens;
+}
+
+SqlTokens nvlAsCoalesce(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (isFunctionCall(tokens, i, "NVL"))
+            tokens[i] = word(QStringLiteral("COALESCE"));
+    return tokens;
+}
+
+// PostgreSQL selects without a FROM where Oracle selects from its one-row table.
+SqlTokens withoutDual(SqlTokens tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isWord("FROM"))
+            continue;
+        const qsizetype dual = nextSolid(tokens, i);
+        if (dual < tokens.size() && tokens[dual].isWord("DUAL"))
+            tokens = replaceRange(tokens, i, dual + 1, {});
+    }
+    return tokens;
+}
+
+// The operands' texts joined, NULL taken as the empty text; an empty result is NULL.
+SqlTokens concatenated(const QList<SqlTokens> &operands)
+{
+    SqlTokens result{word(QStringLiteral("NULLIF")), symbol("(")};
+    result += call(QStringLiteral("CONCAT"), operands);
+    result += {symbol(","), space(), stringLiteral(QString())};
+    result.append(symbol(")"));
+    return result;
+}
+
+QSet<QString> serverFunctions(const QString &connectionName)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    if (!query.exec(QStringLiteral("SELECT n.nspname || '.' || p.proname FROM pg_proc p "
+                                   "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                   "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')")))
+        throw DatabaseError(query.lastError().databaseText());
+    QSet<QString> names;
+    while (query.next())
+        names.insert(query.value(0).toString());
+    return names;
+}
+
+void run(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw DatabaseError(query.lastError().databaseText());
+}
+
+void requireOrafce(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'orafce'")))
+        throw DatabaseError(query.lastError().databaseText());
+    if (!query.next())
+        throw DatabaseError(QStringLiteral("The PostgreSQL database lacks the extension orafce, whose Oracle functions "
+                                           "and date type the module's statements need (CREATE EXTENSION orafce)"));
+}
+
+} // namespace
+
+PostgresDialect::PostgresDialect(RoutineCheck routinesAmong) : m_routinesAmong(std::move(routinesAmong)) {}
+
+std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
+{
+    requireOrafce(db);
+    // Last on the path: the server's own functions keep their names, orafce adds the
+    // overloads that give Oracle's meaning (TRUNC of a date, date + days).
+    run(db,
+        QStringLiteral("SELECT set_config('search_path', current_setting('search_path') || ', oracle', false) "
+                       "WHERE NOT 'oracle' = ANY (current_schemas(false))"));
+    return std::make_unique<PostgresDialect>(
+        [connectionName = db.connectionName(),
+         functions = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
+            // Read once: the host's routines exist before the module's first statement.
+            if (!functions)
+                functions = serverFunctions(connectionName);
+            return QSet<QString>(names).intersect(*functions);
+        });
+}
+
+QString PostgresDialect::routineFunctionName(const QStringList &dottedParts)
+{
+    return (dottedParts.first() + u'.' + dottedParts.mid(1).join(QLatin1String("__"))).toLower();
+}
+
+QList<EngineStatement> PostgresDialect::translate(const QString &oracleSql) const
+{
+    QList<EngineStatement> statements;
+    for (const SqlTokens &statement : splitBlock(tokenizeSql(oracleSql)))
+        statements.append(translateStatement(statement));
+    return statements;
+}
+
+EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
+{
+    tokens = setRole(tokens, QStringLiteral("kelta.set_role"));
+    refuseUntranslatable(tokens);
+    tokens = emptyStringsAsNull(std::move(tokens));
+    tokens = concatenation(std::move(tokens), concatenated);
+    tokens = decodeAsCase(std::move(tokens));
+    tokens = typedNullTests(std::move(tokens));
+    tokens = nvlAsCoalesce(std::move(tokens));
+    tokens = withoutDual(std::move(tokens));
+    tokens = minusAsExcept(std::move(tokens));
+    tokens = sequences(std::move(tokens), QStringLiteral("nextval"));
+    tokens = routineCalls(std::move(tokens), routineFunctionName, m_routinesAmong);
+    tokens = pseudoColumns(std::move(tokens), sysdate, sessionUser);
+    tokens = deleteWithFrom(std::move(tokens));
+    return positionalStatement(std::move(tokens));
+}
+
+QVariant PostgresDialect::toEngine(const QVariant &value) const
+{
+    // Oracle's dates have no time zone: as text, the server reads the wall-clock time as it
+    // is, whatever the session's time zone.
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return oracleScalar(value);
+    }
+}
+
+QList<EngineColumn> PostgresDialect::columns(const QSqlQuery &query, const QString &engineSql) const
+{
+    QList<EngineColumn> result = driverTypedColumns(query.record());
+    for (EngineColumn &column : result)
+        column.name = oracleColumnName(column.name, engineSql);
+    return result;
+}
+
+QVariant PostgresDialect::fromEngine(const QVariant &value, FieldType type) const
+{
+    if (value.isNull())
+        return {};
+    // A column of the server's `date` type: Oracle's dates always have a time of day.
+    if (value.typeId() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    return type == FieldType::Float ? QVariant(value.toDouble()) : value;
+}

@@ -1,0 +1,340 @@
+// The PostgreSQL dialect: the module's Oracle statements, rewritten, must run on a real
+// PostgreSQL server (a private cluster started for the run) with Oracle's meaning.
+
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/PostgresDialect.h"
+
+#include "DatabaseRows.h"
+#include "PostgresCluster.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// The server's side of the tests: Oracle's date type from orafce, a host-like schema with a
+// sequence and two routines named as the dialect names them.
+const char *const serverSetup[] = {
+    "CREATE EXTENSION orafce",
+    "CREATE SCHEMA kelta",
+    "CREATE SCHEMA kelta_ven",
+    "CREATE SEQUENCE kelta_ven.sq_requisicao_produto",
+    "CREATE TABLE kelta_ven.amostra (id NUMERIC, nome VARCHAR(30), data oracle.date, valor NUMERIC)",
+    "CREATE FUNCTION kelta.pkg_kelta__get_empresa() RETURNS NUMERIC LANGUAGE sql AS 'SELECT 7'",
+    "CREATE FUNCTION kelta.permissao_empresa(empresa NUMERIC) RETURNS NUMERIC LANGUAGE sql "
+    "AS 'SELECT CASE WHEN empresa < 3 THEN 1 ELSE 0 END'",
+};
+
+void runOnServer(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+QStringList translated(const PostgresDialect &dialect, const QString &oracle)
+{
+    QStringList texts;
+    for (const EngineStatement &statement : dialect.translate(oracle))
+        texts.append(statement.text);
+    return texts;
+}
+
+} // namespace
+
+class TestPostgresDialect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void translation_data();
+    void translation();
+    void untranslatable_data();
+    void untranslatable();
+    void rows_data();
+    void rows();
+    void sequenceAdvancesOnEachCall();
+    void emptyTextIsStoredAsNull();
+    void blockRunsEveryStatementInOrder();
+    void failingBlockLeavesNothingBehind();
+    void databaseWithoutOrafceIsRefused();
+
+private:
+    std::unique_ptr<PostgresCluster> m_cluster;
+    std::unique_ptr<Database> m_db;
+};
+
+void TestPostgresDialect::initTestCase()
+{
+    try {
+        m_cluster = std::make_unique<PostgresCluster>();
+        const QSqlDatabase server = m_cluster->open(QStringLiteral("pg"));
+        for (const char *statement : serverSetup)
+            runOnServer(server, QString::fromLatin1(statement));
+        m_db = std::make_unique<Database>(QStringLiteral("test"));
+        m_db->adopt(QStringLiteral("pg"));
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+}
+
+void TestPostgresDialect::init()
+{
+    Database &db = *m_db;
+    DatabaseRows::exec(db, "DELETE kelta_ven.amostra");
+    const QVariantMap rows[] = {
+        {{"id", 1}, {"nome", "Caixa"}, {"data", QDateTime(QDate(2026, 12, 1), QTime(10, 30))}, {"valor", 2.5}},
+        {{"id", 2}, {"nome", "caixa"}, {"data", QDate(2026, 12, 2)}, {"valor", QVariant()}},
+        {{"id", 3}, {"nome", QVariant()}, {"data", QVariant()}, {"valor", 10}},
+    };
+    for (const QVariantMap &row : rows)
+        DatabaseRows::exec(
+            db, "insert into kelta_ven.amostra (id, nome, data, valor) values (:id, :nome, :data, :valor)", row);
+}
+
+void TestPostgresDialect::cleanupTestCase()
+{
+    m_db.reset();
+    QSqlDatabase::database(QStringLiteral("pg"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    m_cluster.reset();
+}
+
+void TestPostgresDialect::translation_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QStringList>("engine");
+
+    const QString sysdate = "CAST(date_trunc('second', statement_timestamp()) AS oracle.date)";
+    QTest::newRow("sequence") << "SELECT kelta_ven.sq_requisicao_produto.NEXTVAL SEQUENCIAL FROM DUAL"
+                              << QStringList{"SELECT nextval('kelta_ven.sq_requisicao_produto') SEQUENCIAL"};
+    QTest::newRow("sysdate, dual dropped before where") << "SELECT SYSDATE \"Data\" FROM DUAL WHERE 1 = 1"
+                                                        << QStringList{"SELECT " + sysdate + " \"Data\"  WHERE 1 = 1"};
+    QTest::newRow("user, but not a column named user")
+        << "select user \"USER\" from t where t.user = user"
+        << QStringList{"select UPPER(SESSION_USER) \"USER\" from t where t.user = UPPER(SESSION_USER)"};
+    QTest::newRow("packaged routine without arguments") << "select KELTA.PKG_KELTA.Get_Empresa EMPRESA from dual"
+                                                        << QStringList{"select kelta.pkg_kelta__get_empresa() EMPRESA"};
+    QTest::newRow("routine with arguments, qualified column")
+        << "where KELTA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1"
+        << QStringList{"where kelta.permissao_empresa(EMPRESA.CODIGO_EMPRESA)=1"};
+    QTest::newRow("table followed by a parenthesis is no routine")
+        << "INSERT INTO kelta_ven.requisicao_produto(id_requisicao_produto) VALUES (:id)"
+        << QStringList{"INSERT INTO kelta_ven.requisicao_produto(id_requisicao_produto) VALUES (?)"};
+    QTest::newRow("block: call as a select, delete gains its from")
+        << "BEGIN  KELTA.PKG_KELTA.SET_EMPRESA(:empresa);  DELETE KELTA.CLAUSULA_IN; NULL; END;"
+        << QStringList{"SELECT kelta.pkg_kelta__set_empresa(?)", "DELETE FROM KELTA.CLAUSULA_IN"};
+    QTest::newRow("parameter tested for null only is text")
+        << "where :a is null or (:b) is not null or :c = 1"
+        << QStringList{"where CAST(? AS TEXT) is null or (CAST(? AS TEXT)) is not null or ? = 1"};
+    QTest::newRow("nvl") << "select nvl(valor, 0) from t" << QStringList{"select COALESCE(valor, 0) from t"};
+    QTest::newRow("decode with default, null search")
+        << "DECODE(:s, 'F', SYSDATE, NULL, 0, x)"
+        << QStringList{"CASE WHEN (?) IS NOT DISTINCT FROM ('F') THEN " + sysdate
+                       + " WHEN (CAST(? AS TEXT)) IS NULL THEN 0 ELSE x END"};
+    QTest::newRow("nested decode without default")
+        << "decode(a, 1, decode(b, 2, 'x'))"
+        << QStringList{"CASE WHEN (a) IS NOT DISTINCT FROM (1) THEN CASE WHEN (b) IS NOT DISTINCT FROM (2) "
+                       "THEN 'x' END END"};
+    QTest::newRow("concatenation keeps NULL as empty text")
+        << "select '(' || to_char(c, '09') || ') ' || nome from t"
+        << QStringList{"select NULLIF(CONCAT('(', to_char(c, '09'), ') ', nome), '') from t"};
+    QTest::newRow("empty text is null") << "where nome = ''" << QStringList{"where nome = NULL"};
+    QTest::newRow("minus") << "select 1 from dual minus select 2 from dual" << QStringList{"select 1  EXCEPT select 2"};
+    QTest::newRow("one marker per parameter occurrence")
+        << "where a = :Cod or b = :COD" << QStringList{"where a = ? or b = ?"};
+    QTest::newRow("strings and comments untouched")
+        << "select 'SYSDATE user :x' /* USER DUAL :y */ from t -- NVL("
+        << QStringList{"select 'SYSDATE user :x' /* USER DUAL :y */ from t -- NVL("};
+    QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY \"se gredo\""
+                              << QStringList{"SELECT kelta.set_role('KELTA_USER', 'se gredo') AS set_role"};
+}
+
+void TestPostgresDialect::translation()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QStringList, engine);
+    const QSet<QString> serverFunctions{"kelta.pkg_kelta__get_empresa", "kelta.pkg_kelta__set_empresa",
+                                        "kelta.permissao_empresa"};
+    const PostgresDialect dialect([&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; });
+    QCOMPARE(translated(dialect, oracle), engine);
+}
+
+void TestPostgresDialect::untranslatable_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("construct");
+
+    QTest::newRow("rowid") << "select rowid from t"
+                           << "ROWID";
+    QTest::newRow("rownum") << "select * from t where rownum = 1"
+                            << "ROWNUM";
+    QTest::newRow("outer join") << "select 1 from a, b where a.x = b.x (+)"
+                                << "(+)";
+    QTest::newRow("hierarchy") << "select 1 from t connect by prior id = pai"
+                               << "CONNECT BY";
+    QTest::newRow("decode of two") << "select decode(a, 1) from t"
+                                   << "DECODE";
+}
+
+void TestPostgresDialect::untranslatable()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QString, construct);
+    const PostgresDialect dialect([](const QSet<QString> &) { return QSet<QString>(); });
+    try {
+        dialect.translate(oracle);
+        QFAIL("an untranslatable statement must be refused");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.text().contains(construct), qPrintable(error.text()));
+    }
+}
+
+void TestPostgresDialect::rows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    QTest::newRow("nvl") << "select nvl(valor, -1) v from kelta_ven.amostra order by id" << QVariantMap{}
+                         << QStringList{"2.5", "-1", "10"};
+    QTest::newRow("empty text is null in nvl")
+        << "select nvl('', 'x') v from dual" << QVariantMap{} << QStringList{"x"};
+    QTest::newRow("empty bound text is null")
+        << "select nvl(:nome, 'nulo') v from dual" << QVariantMap{{"nome", ""}} << QStringList{"nulo"};
+    QTest::newRow("decode picks a pair") << "select decode(:x, 1, 'um', 2, 'dois', 'outro') v from dual"
+                                         << QVariantMap{{"x", 2}} << QStringList{"dois"};
+    QTest::newRow("decode default") << "select decode(:x, 1, 'um', 2, 'dois', 'outro') v from dual"
+                                    << QVariantMap{{"x", 7}} << QStringList{"outro"};
+    QTest::newRow("decode without default gives null")
+        << "select nvl(decode(:x, 1, 'um'), 'nulo') v from dual" << QVariantMap{{"x", 7}} << QStringList{"nulo"};
+    QTest::newRow("decode matches null with null") << "select decode(:x, null, 'nulo', 'valor') v from dual"
+                                                   << QVariantMap{{"x", QVariant()}} << QStringList{"nulo"};
+    QTest::newRow("bound null tested for null")
+        << "select count(*) n from dual where :x is null" << QVariantMap{{"x", QVariant()}} << QStringList{"1"};
+    QTest::newRow("decode with '' keeps the column when empty")
+        << "select count(*) n from kelta_ven.amostra where nome = decode(:c, '', nome, :c)" << QVariantMap{{"c", ""}}
+        << QStringList{"2"};
+    QTest::newRow("decode with '' filters when given")
+        << "select id from kelta_ven.amostra where nome = decode(:c, '', nome, :c)" << QVariantMap{{"c", "Caixa"}}
+        << QStringList{"1"};
+    QTest::newRow("decode 0 means every row")
+        << "select count(*) n from kelta_ven.amostra where id = DECODE(:almoxarifado, 0, id, :almoxarifado)"
+        << QVariantMap{{"almoxarifado", 0.0}} << QStringList{"3"};
+    QTest::newRow("decode gives a date or null")
+        << "select to_char(decode(:s, 'F', sysdate, null), 'YYYY') f, nvl(to_char(decode(:s, 'A', sysdate, null), "
+           "'YYYY'), 'nulo') a "
+           "from dual"
+        << QVariantMap{{"s", "F"}} << QStringList{QString::number(QDate::currentDate().year()) + "\tnulo"};
+    QTest::newRow("date column keeps its wall-clock time")
+        << "select data from kelta_ven.amostra where id in (1, 2) order by id" << QVariantMap{}
+        << QStringList{"01/12/2026 10:30:00", "02/12/2026"};
+    QTest::newRow("trunc of a date drops the time") << "select id from kelta_ven.amostra where trunc(data) = :dia"
+                                                    << QVariantMap{{"dia", QDate(2026, 12, 1)}} << QStringList{"1"};
+    QTest::newRow("date plus days")
+        << "select to_char(data + 1, 'DD/MM/YYYY HH24:MI') d from kelta_ven.amostra where id = 1" << QVariantMap{}
+        << QStringList{"02/12/2026 10:30"};
+    QTest::newRow("date between bound dates, both ends included")
+        << "select id from kelta_ven.amostra where data between :a and :b order by id"
+        << QVariantMap{{"a", QDateTime(QDate(2026, 12, 1), QTime(10, 30))}, {"b", QDate(2026, 12, 2)}}
+        << QStringList{"1", "2"};
+    QTest::newRow("trunc by month")
+        << "select to_char(trunc(data, 'MM'), 'DD/MM/YYYY') d from kelta_ven.amostra where id = 2" << QVariantMap{}
+        << QStringList{"01/12/2026"};
+    QTest::newRow("sysdate is the current date")
+        << "select to_char(trunc(sysdate), 'DD/MM/YYYY') d from dual" << QVariantMap{} << QStringList{today};
+    QTest::newRow("future-days limit") << "select trunc((sysdate) + 5) as data_limite from dual" << QVariantMap{}
+                                       << QStringList{QDate::currentDate().addDays(5).toString("dd/MM/yyyy")};
+    QTest::newRow("user is the session's user")
+        << "select user \"USER\" from dual" << QVariantMap{} << QStringList{"OPERADOR"};
+    QTest::newRow("company caption") << "select '('||to_char(7,'09')||') '||'KELTA' razao_social from dual"
+                                     << QVariantMap{} << QStringList{"( 07) KELTA"};
+    QTest::newRow("null concatenates as empty text")
+        << "select 'a' || null || 'b' v, nvl(null || '', 'nulo') w from dual" << QVariantMap{}
+        << QStringList{"ab\tnulo"};
+    QTest::newRow("minus")
+        << "select id from kelta_ven.amostra minus select id from kelta_ven.amostra where id = 2 order by 1"
+        << QVariantMap{} << QStringList{"1", "3"};
+    QTest::newRow("parameter used twice, any case")
+        << "select id from kelta_ven.amostra where id = :ID or id = :id + 1 order by id" << QVariantMap{{"Id", 1}}
+        << QStringList{"1", "2"};
+    QTest::newRow("packaged routine without arguments")
+        << "select KELTA.PKG_KELTA.Get_Empresa EMPRESA from dual" << QVariantMap{} << QStringList{"7"};
+    QTest::newRow("routine with arguments")
+        << "select id from kelta_ven.amostra where KELTA.PERMISSAO_EMPRESA(id) = 1 order by id" << QVariantMap{}
+        << QStringList{"1", "2"};
+}
+
+void TestPostgresDialect::rows()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantMap, params);
+    QFETCH(QStringList, expected);
+    try {
+        QCOMPARE(DatabaseRows::rows(*m_db, sql, params), expected);
+    } catch (const DatabaseError &error) {
+        QFAIL(error.what());
+    }
+}
+
+void TestPostgresDialect::sequenceAdvancesOnEachCall()
+{
+    const QString next = "SELECT kelta_ven.sq_requisicao_produto.NEXTVAL SEQUENCIAL FROM DUAL";
+    const double first = DatabaseRows::value(*m_db, next).toDouble();
+    QCOMPARE(DatabaseRows::value(*m_db, next).toDouble(), first + 1);
+    QCOMPARE(DatabaseRows::value(*m_db, " select KELTA_VEN.SQ_REQUISICAO_PRODUTO.nextval from dual").toDouble(),
+             first + 2);
+}
+
+void TestPostgresDialect::emptyTextIsStoredAsNull()
+{
+    DatabaseRows::exec(*m_db, "update kelta_ven.amostra set nome = :nome where id = 1", {{"nome", ""}});
+    QCOMPARE(DatabaseRows::rows(*m_db, "select id from kelta_ven.amostra where nome is null order by id"),
+             QStringList({"1", "3"}));
+}
+
+void TestPostgresDialect::blockRunsEveryStatementInOrder()
+{
+    DatabaseRows::exec(
+        *m_db,
+        "BEGIN DELETE kelta_ven.amostra WHERE id = 3; UPDATE kelta_ven.amostra SET valor = :v WHERE id = 1; END;",
+        {{"v", 9}});
+    QCOMPARE(DatabaseRows::rows(*m_db, "select id, valor from kelta_ven.amostra order by id"),
+             QStringList({"1\t9", "2\t"}));
+}
+
+void TestPostgresDialect::failingBlockLeavesNothingBehind()
+{
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError,
+        DatabaseRows::exec(*m_db,
+                           "BEGIN DELETE kelta_ven.amostra WHERE id = 3; UPDATE kelta_ven.nao_existe SET x = 1; END;"));
+    QCOMPARE(DatabaseRows::value(*m_db, "select count(*) from kelta_ven.amostra").toInt(), 3);
+}
+
+void TestPostgresDialect::databaseWithoutOrafceIsRefused()
+{
+    runOnServer(QSqlDatabase::database(QStringLiteral("pg")), "CREATE DATABASE sem_orafce");
+    m_cluster->open(QStringLiteral("bare"), QStringLiteral("sem_orafce"));
+    {
+        Database bare(QStringLiteral("bare"));
+        try {
+            bare.adopt(QStringLiteral("bare"));
+            QFAIL("a database without orafce must be refused");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.text().contains("orafce"), qPrintable(error.text()));
+        }
+    }
+    QSqlDatabase::database(QStringLiteral("bare"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+}
+
+QTEST_GUILESS_MAIN(TestPostgresDialect)
+#include "tst_postgresdialect.moc"

@@ -1,0 +1,126 @@
+#include "PostgresCluster.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+const QString superuser = QStringLiteral("operador");
+
+// Debian keeps the server's programs in a folder per major version, off the PATH.
+QString serverProgramsFolder()
+{
+    QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCollator numeric;
+    numeric.setNumericMode(true);
+    std::sort(versions.begin(), versions.end(), [&](const QString &a, const QString &b) { return numeric(b, a); });
+    for (const QString &version : versions) {
+        const QString folder = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(version);
+        if (QFileInfo::exists(folder + QStringLiteral("/initdb")))
+            return folder;
+    }
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("initdb"));
+    if (!onPath.isEmpty())
+        return QFileInfo(onPath).absolutePath();
+    throw std::runtime_error("PostgreSQL's server programs (initdb, pg_ctl) are not installed: "
+                             "scripts/setup.sh installs them (Debian packages postgresql, postgresql-15-orafce)");
+}
+
+bool runningAsRoot() { return geteuid() == 0; }
+
+const passwd &serverUser()
+{
+    const passwd *nobody = getpwnam("nobody");
+    if (!nobody)
+        throw std::runtime_error("running as root, the PostgreSQL server needs the user nobody, which is missing");
+    return *nobody;
+}
+
+} // namespace
+
+PostgresCluster::PostgresCluster()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw std::runtime_error("Qt's PostgreSQL driver QPSQL is not installed: scripts/setup.sh installs it "
+                                 "(Debian package libqt6sql6-psql)");
+    m_programs = serverProgramsFolder();
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder for the PostgreSQL cluster");
+    m_folder = m_dir.filePath(QStringLiteral("pg"));
+    QDir().mkpath(m_folder);
+    if (runningAsRoot()) {
+        // The server's user must reach its folder through the temporary one, and own it.
+        QFile::setPermissions(
+            m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        const passwd &user = serverUser();
+        if (chown(QFile::encodeName(m_folder).constData(), user.pw_uid, user.pw_gid) != 0)
+            throw std::runtime_error("cannot give the PostgreSQL cluster's folder to the user nobody");
+    }
+    const QString data = m_folder + QStringLiteral("/data");
+    runServerProgram(QStringLiteral("initdb"),
+                     {QStringLiteral("-D"), data, QStringLiteral("-U"), superuser, QStringLiteral("--auth=trust"),
+                      QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                      QStringLiteral("--no-sync")});
+    // No TCP port: the socket in the private folder is the only way in. Durability is of no
+    // use to a cluster that lives for one test run.
+    const QString serverOptions =
+        QStringLiteral("-k %1 -c listen_addresses='' -c fsync=off -c synchronous_commit=off").arg(m_folder);
+    runServerProgram(QStringLiteral("pg_ctl"),
+                     {QStringLiteral("-D"), data, QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"),
+                      QStringLiteral("-o"), serverOptions, QStringLiteral("-w"), QStringLiteral("start")});
+    m_started = true;
+}
+
+PostgresCluster::~PostgresCluster()
+{
+    if (!m_started)
+        return;
+    try {
+        runServerProgram(QStringLiteral("pg_ctl"),
+                         {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-m"),
+                          QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+    } catch (const std::exception &error) {
+        qWarning("%s", error.what());
+    }
+}
+
+QSqlDatabase PostgresCluster::open(const QString &connectionName, const QString &database) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(m_folder); // a folder: libpq takes it as the socket's
+    db.setDatabaseName(database);
+    db.setUserName(superuser);
+    if (!db.open())
+        throw std::runtime_error("cannot connect to the test PostgreSQL cluster: "
+                                 + db.lastError().text().toStdString());
+    return db;
+}
+
+void PostgresCluster::runServerProgram(const QString &program, const QStringList &arguments) const
+{
+    QProcess process;
+    process.setWorkingDirectory(m_folder);
+    const QString path = m_programs + u'/' + program;
+    if (runningAsRoot())
+        process.start(QStringLiteral("runuser"),
+                      QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), path}
+                          + arguments);
+    else
+        process.start(path, arguments);
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return;
+    const QString output = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    throw std::runtime_error(
+        QStringLiteral("%1 failed: %2").arg(program, output.isEmpty() ? process.errorString() : output).toStdString());
+}

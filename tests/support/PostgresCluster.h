@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A private PostgreSQL server for one test run: a new cluster in a temporary folder, reached
+// only through a Unix socket in that folder (no network port), stopped and removed when the
+// object goes. Its superuser `operador` logs in without a password, which only the socket's
+// folder permissions guard. The server refuses to run as root, so a test run as root runs it
+// as the user `nobody`.
+//
+// Throws std::runtime_error saying what is missing when the server's programs or Qt's driver
+// are not installed (scripts/setup.sh installs them) or the server does not start.
+class PostgresCluster
+{
+public:
+    PostgresCluster();
+    ~PostgresCluster();
+    PostgresCluster(const PostgresCluster &) = delete;
+    PostgresCluster &operator=(const PostgresCluster &) = delete;
+
+    // Opens a connection of Qt's driver QPSQL to a database of the cluster as the superuser.
+    QSqlDatabase open(const QString &connectionName, const QString &database = QStringLiteral("postgres")) const;
+
+private:
+    void runServerProgram(const QString &program, const QStringList &arguments) const;
+
+    QTemporaryDir m_dir;
+    QString m_programs; // the folder of initdb and pg_ctl
+    QString m_folder;   // owned by the server's user: the socket, the data and the log
+    bool m_started = false;
+};
