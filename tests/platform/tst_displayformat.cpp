@@ -38,6 +38,25 @@ void TestDisplayFormat::format_data()
                                     << "Cx 7";
     QTest::newRow("weight") << 18.45 << ",0.000"
                             << "18,450";
+    // Halves round up as the decimals the values were, not as their nearest doubles (below them).
+    QTest::newRow("half a cent rounds up") << 2596.995 << "#,0.00;(#,0.00)"
+                                           << "2.597,00";
+    QTest::newRow("negative half a cent") << -2596.995 << "#,0.00;(#,0.00)"
+                                          << "(2.597,00)";
+    QTest::newRow("half a cent below one") << 1.005 << "0.00"
+                                           << "1,01";
+    QTest::newRow("the carry reaches the thousands") << 999.995 << "#,0.00"
+                                                     << "1.000,00";
+    QTest::newRow("less than half a cent stays") << 2.674999 << "0.00"
+                                                 << "2,67";
+    QTest::newRow("a half rounds up to a whole number") << 2.5 << "0"
+                                                        << "3";
+    QTest::newRow("a large total") << 123456789.125 << "#,0.00"
+                                   << "123.456.789,13";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "#,0.00"
+                              << "inf";
+    QTest::newRow("optional decimals drop the zeros a carry leaves") << 0.9999 << "0.###"
+                                                                     << "1";
 }
 
 void TestDisplayFormat::format()

@@ -95,11 +95,43 @@ Section parseSection(const QString &section)
     return parsed;
 }
 
+// Adds one unit in the last place of a text of digits (a point may stand among them).
+QString carried(QString digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] == u'.')
+            continue;
+        if (digits[i] != u'9') {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return digits;
+        }
+        digits[i] = u'0';
+    }
+    return u'1' + digits;
+}
+
+// The values shown were decimals in the database: 2596.995 rounds to 2597.00 as that
+// decimal, not down as the binary double nearest to it (2596.99499...). Fifteen significant
+// digits give back the decimal the double was made from; it is then rounded half up.
+QString roundedDecimal(double magnitude, int decimals)
+{
+    if (!std::isfinite(magnitude))
+        return QString::number(magnitude);
+    const int integerDigits = magnitude >= 1 ? int(std::floor(std::log10(magnitude))) + 1 : 1;
+    const int exactDecimals = std::max(decimals, 15 - integerDigits);
+    const QString exact = QString::number(magnitude, 'f', exactDecimals);
+    if (exactDecimals == decimals)
+        return exact;
+    const qsizetype point = exact.indexOf(u'.');
+    QString kept = exact.left(decimals == 0 ? point : point + 1 + decimals);
+    return exact[point + 1 + decimals] >= u'5' ? carried(kept) : kept;
+}
+
 QString formatSection(double magnitude, const Section &section)
 {
     if (section.literalOnly)
         return section.prefix;
-    const QString digits = QString::number(magnitude, 'f', section.maxDecimals);
+    const QString digits = roundedDecimal(magnitude, section.maxDecimals);
     const qsizetype point = digits.indexOf(u'.');
     QString integerPart = point < 0 ? digits : digits.left(point);
     QString fraction = point < 0 ? QString() : digits.mid(point + 1);
