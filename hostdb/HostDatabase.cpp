@@ -29,14 +29,6 @@ void runScript(const QSqlDatabase &db, const QString &script)
     }
 }
 
-QString resource(const QString &name)
-{
-    QFile file(QStringLiteral(":/hostdb/sql/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError(QStringLiteral("Missing schema script %1").arg(name));
-    return QString::fromUtf8(file.readAll());
-}
-
 QStringList column(QSqlQuery &query, int index = 0)
 {
     QStringList values;
@@ -155,7 +147,7 @@ QStringList expectedTables(const QString &schema)
     static const QRegularExpression createTable(QStringLiteral("CREATE\\s+TABLE\\s+\\w+\\.(\\w+)"),
                                                 QRegularExpression::CaseInsensitiveOption);
     QStringList tables;
-    for (auto match = createTable.globalMatch(resource(schema + QLatin1String(".sql"))); match.hasNext();)
+    for (auto match = createTable.globalMatch(script(schema + QLatin1String(".sql"))); match.hasNext();)
         tables.append(match.next().captured(1).toLower());
     return tables;
 }
@@ -181,7 +173,7 @@ void prepareSession(const QSqlDatabase &db, const QString &user)
 {
     OracleFunctions::registerOn(sqliteEngineOf(db), user);
     HostRoutines::installOn(db);
-    runScript(db, resource(QStringLiteral("session.sql")));
+    runScript(db, script(QStringLiteral("session.sql")));
 }
 
 void discardConnection(const QString &connectionName)
@@ -197,13 +189,13 @@ void fillSchema(const QSqlDatabase &db, const CreateOptions &options)
         runScript(db,
                   QStringLiteral("CREATE TABLE main.dual (dummy VARCHAR2(1)); INSERT INTO main.dual VALUES ('X');"));
         for (const QString &schema : EmbeddedDatabase::schemaNames())
-            runScript(db, resource(schema + QLatin1String(".sql")));
-        runScript(db, resource(QStringLiteral("rules.sql")));
+            runScript(db, script(schema + QLatin1String(".sql")));
+        runScript(db, script(QStringLiteral("rules.sql")));
         addDateConversions(db);
         addValueChecks(db);
         storeRolePassword(db, options.rolePassword);
         if (options.withDemoData)
-            runScript(db, resource(QStringLiteral("demo.sql")));
+            runScript(db, script(QStringLiteral("demo.sql")));
         runScript(db, QStringLiteral("COMMIT;"));
     } catch (...) {
         runScript(db, QStringLiteral("ROLLBACK;"));
@@ -224,6 +216,14 @@ void removeFiles(const QString &folder, bool removeFolder)
 }
 
 } // namespace
+
+QString script(const QString &name)
+{
+    QFile file(QStringLiteral(":/hostdb/sql/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("Missing schema script %1").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
 
 bool exists(const QString &folder)
 {

@@ -15,6 +15,9 @@ struct CreateOptions
     QString rolePassword;
 };
 
+// The text of one of the schema's scripts (`kelta_ven.sql`, `rules.sql`, ...).
+QString script(const QString &name);
+
 // Creates the database in `folder` (which must not hold any of its files yet); on failure
 // removes what it created.
 void create(const QString &folder, const CreateOptions &options);
