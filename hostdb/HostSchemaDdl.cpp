@@ -113,6 +113,16 @@ QString createIndex(const QString &unique, const QString &schema, const QString 
              condition.simplified().prepend(condition.isEmpty() ? QString() : QStringLiteral(" ")));
 }
 
+// The embedded engine keeps a sequence as a row of its schema's `sequence_state` table; the
+// server has sequences of its own, which drawing a number from does not lock a table.
+QString createSequence(const QString &schema, const QString &sequence, qint64 lastValue, qint64 increment)
+{
+    return QStringLiteral("CREATE SEQUENCE %1.%2 INCREMENT BY %3 START WITH %4")
+        .arg(schema, sequence)
+        .arg(increment)
+        .arg(lastValue + increment);
+}
+
 } // namespace
 
 Translation toPostgres(const QString &schema, const QString &script)
@@ -124,6 +134,10 @@ Translation toPostgres(const QString &schema, const QString &script)
         QStringLiteral(
             "^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\.(\\w+)\\s+ON\\s+(\\w+)\\s*\\(([^)]*)\\)(\\s+WHERE\\s.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression sequence(
+        QStringLiteral("^INSERT\\s+INTO\\s+(\\w+)\\.sequence_state\\s*\\(\\s*sequence_name\\s*,\\s*last_value\\s*,"
+                       "\\s*increment_by\\s*\\)\\s*VALUES\\s*\\(\\s*'(\\w+)'\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
     Translation translation;
     translation.statements.append(QStringLiteral("CREATE SCHEMA %1").arg(schema));
     for (const QString &statement : splitOutside(withoutComments(script), u';')) {
@@ -132,6 +146,9 @@ Translation toPostgres(const QString &schema, const QString &script)
         else if (const auto match = index.match(statement); match.hasMatch())
             translation.statements.append(createIndex(match.captured(1), match.captured(2), match.captured(3),
                                                       match.captured(4), match.captured(5), match.captured(6)));
+        else if (const auto match = sequence.match(statement); match.hasMatch())
+            translation.statements.append(createSequence(
+                match.captured(1), match.captured(2), match.captured(3).toLongLong(), match.captured(4).toLongLong()));
         else
             translation.leftOut.append(statement.simplified());
     }

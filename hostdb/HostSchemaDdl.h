@@ -14,7 +14,8 @@ struct Translation
 };
 
 // One schema's script (`CREATE TABLE schema.table (...)`, `CREATE [UNIQUE] INDEX
-// schema.index ON table (...)`) as PostgreSQL DDL, the schema's creation first. Throws
+// schema.index ON table (...)`, and its sequences, rows of `schema.sequence_state`) as
+// PostgreSQL DDL, the schema's creation first. Throws
 // DatabaseError naming a column type it has no PostgreSQL type for.
 Translation toPostgres(const QString &schema, const QString &script);
 

@@ -125,6 +125,8 @@ private slots:
     void sameTablesAsEmbedded();
     void sameIndexesAsEmbedded_data();
     void sameIndexesAsEmbedded();
+    void sameSequencesAsEmbedded_data();
+    void sameSequencesAsEmbedded();
 
 private:
     std::unique_ptr<PostgresCluster> m_cluster;
@@ -184,6 +186,11 @@ void TestHostSchemaDdl::translation_data()
     QTest::newRow("partial index") << "CREATE INDEX s.ix_t ON t (a)\n    WHERE b = 0 AND c IS NULL;"
                                    << QStringList{"CREATE SCHEMA s",
                                                   "CREATE INDEX ix_t ON s.t (a) WHERE b = 0 AND c IS NULL"};
+    QTest::newRow("sequences") << "INSERT INTO s.sequence_state (sequence_name, last_value, increment_by)\n"
+                                  "VALUES ('sq_t', 0, 1);\nINSERT INTO s.sequence_state (sequence_name, last_value, "
+                                  "increment_by) VALUES ('sq_u', 40, 10);"
+                               << QStringList{"CREATE SCHEMA s", "CREATE SEQUENCE s.sq_t INCREMENT BY 1 START WITH 1",
+                                              "CREATE SEQUENCE s.sq_u INCREMENT BY 10 START WITH 50"};
     QTest::newRow("comments") << "-- the table's 'purpose'; not a statement\nCREATE TABLE s.t (\n"
                                  "  a NUMBER, -- a's meaning (1: yes)\n  b NUMBER\n);"
                               << QStringList{"CREATE SCHEMA s", "CREATE TABLE s.t (a numeric, b numeric)"};
@@ -272,6 +279,29 @@ void TestHostSchemaDdl::sameIndexesAsEmbedded()
     QFETCH(QString, schema);
     const QSqlDatabase embedded = QSqlDatabase::database(m_embedded->connectionName());
     QCOMPARE(serverIndexes(m_server, schema), embeddedIndexes(embedded, schema));
+}
+
+void TestHostSchemaDdl::sameSequencesAsEmbedded_data() { sameIndexesAsEmbedded_data(); }
+
+// A sequence draws on the server the number it would draw next on the embedded engine.
+void TestHostSchemaDdl::sameSequencesAsEmbedded()
+{
+    QFETCH(QString, schema);
+    const QSqlDatabase embedded = QSqlDatabase::database(m_embedded->connectionName());
+    const QString hasSequences =
+        QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'sequence_state'").arg(schema);
+    const QStringList expected = rowsOf(embedded, hasSequences) == QStringList{QStringLiteral("0")}
+        ? QStringList()
+        : rowsOf(embedded,
+                 QStringLiteral("SELECT sequence_name, increment_by, last_value + increment_by "
+                                "FROM %1.sequence_state ORDER BY sequence_name")
+                     .arg(schema));
+    QCOMPARE(rowsOf(m_server,
+                    QStringLiteral("SELECT sequence_name, increment, start_value "
+                                   "FROM information_schema.sequences "
+                                   "WHERE sequence_schema = '%1' ORDER BY sequence_name")
+                        .arg(schema)),
+             expected);
 }
 
 QTEST_MAIN(TestHostSchemaDdl)
