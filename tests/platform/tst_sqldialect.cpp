@@ -2,6 +2,7 @@
 // embedded engine with Oracle's meaning.
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DayNumber.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/OracleError.h"
 #include "platform/db/OracleNumber.h"
@@ -26,6 +27,9 @@ private slots:
     void numberFormat_data();
     void numberFormat();
     void dateFormatRoundTrip();
+    void dayNumberIsLocalDateTime_data();
+    void dayNumberIsLocalDateTime();
+    void manyDayNumbersReadBackInAnyOrder();
     void sequenceAdvancesOnEachCall();
     void unknownSequenceFails();
     void blockRunsEveryStatementInOrder();
@@ -243,6 +247,44 @@ void TestSqlDialect::dateFormatRoundTrip()
     QCOMPARE(OracleDate::format(day, "DD/MM/YYYY HH24:MI:SS"), QString("15/12/2026 13:45:10"));
     QCOMPARE(OracleDate::parse("15/12/2026", "DD/MM/YYYY HH24:MI:SS"), 46371.0);
     QVERIFY_THROWS_EXCEPTION(OracleError, OracleDate::parse("31/02/2026", "DD/MM/YYYY"));
+}
+
+void TestSqlDialect::dayNumberIsLocalDateTime_data()
+{
+    QTest::addColumn<double>("dayNumber");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("the epoch") << 0.0 << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    QTest::newRow("midnight") << 46371.0 << QDateTime(QDate(2026, 12, 15), QTime(0, 0));
+    QTest::newRow("noon") << 46371.5 << QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    QTest::newRow("a millisecond before midnight")
+        << 46371.0 + 86399999.0 / 86400000.0 << QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59, 999));
+    QTest::newRow("rounds up into the next day")
+        << 46371.0 + 86399999.9 / 86400000.0 << QDateTime(QDate(2026, 12, 16), QTime(0, 0));
+    QTest::newRow("before the epoch") << -1.25 << QDateTime(QDate(1899, 12, 28), QTime(18, 0));
+}
+
+void TestSqlDialect::dayNumberIsLocalDateTime()
+{
+    QFETCH(double, dayNumber);
+    QFETCH(QDateTime, expected);
+    // Twice: the second answer comes from what the first conversion kept.
+    for (int time = 0; time < 2; ++time) {
+        const QDateTime value = DayNumber::toDateTime(dayNumber);
+        QCOMPARE(value, expected);
+        QCOMPARE(value.timeSpec(), Qt::LocalTime);
+    }
+}
+
+// More distinct values than conversions are kept: each must come back as itself, whichever
+// value was converted last.
+void TestSqlDialect::manyDayNumbersReadBackInAnyOrder()
+{
+    QList<double> dayNumbers;
+    for (int day = 0; day < 500; ++day)
+        dayNumbers.append(46000 + day + (day % 4) / 4.0);
+    for (const QList<double> &order : {dayNumbers, QList<double>(dayNumbers.crbegin(), dayNumbers.crend())})
+        for (const double dayNumber : order)
+            QCOMPARE(DayNumber::fromDateTime(DayNumber::toDateTime(dayNumber)), dayNumber);
 }
 
 void TestSqlDialect::sequenceAdvancesOnEachCall()
