@@ -60,7 +60,7 @@ void prepareFirstShow(QDialog &dialog)
     store->beginPaint(area);
     if (QPaintDevice *device = store->paintDevice()) {
         QPainter painter(device);
-        painter.fillRect(area, dialog.palette().window());
+        dialog.render(&painter);
     }
     store->endPaint();
 }

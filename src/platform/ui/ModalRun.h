@@ -13,7 +13,8 @@ int execReturningFocus(QDialog &dialog);
 // Does ahead, while the user still reads another window, the part of `dialog`'s first show
 // that needs none of its data: polishing and laying out its widgets, creating its window and
 // the memory its window is painted into (the system hands that memory over page by page on
-// the first paint). Its first show then costs what a later one does.
+// the first paint), and painting it once, which loads the glyphs of its fonts and the style's
+// cached pieces. Its first show then costs what a later one does.
 void prepareFirstShow(QDialog &dialog);
 
 // Runs `then` from the event loop once `widget` has painted, so that work its window does not
