@@ -56,6 +56,7 @@ private slots:
     void valuesMeasureAsQtMeasuresThem_data();
     void valuesMeasureAsQtMeasuresThem();
     void aNewFontIsMeasuredAnew();
+    void rowsOffScreenAreMeasuredOnceTheRowsOnScreenArePainted();
     void defaultStyle();
 
     void editWritesItsTextOnLeaving();
@@ -397,6 +398,23 @@ void TestDataGrid::aNewFontIsMeasuredAnew()
     QVERIFY(narrowIsWider(fixed));
     view.setFont(fixed);
     QCOMPARE(view.sizeHintForColumn(0), qtMeasure(model, fixed));
+}
+
+// The user waits for the rows on screen: the columns fit those first, and the rows around them
+// once the grid has painted.
+void TestDataGrid::rowsOffScreenAreMeasuredOnceTheRowsOnScreenArePainted()
+{
+    openManyRows(200);
+    m_database->exec("update caixa set nome = 'CAIXA DE PAPELAO ONDULADO' where id = 200");
+    auto *grid = new DataGrid(m_window.get());
+    m_window->layout()->addWidget(grid);
+    grid->setDataset(*m_dataset, {{"NOME", "Nome"}, {"ID", "Id"}});
+    showWindow();
+    m_dataset->open();
+    QTableView *view = grid->view();
+    QVERIFY(view->rowAt(view->viewport()->height()) < 199);
+    QVERIFY(view->columnWidth(0) < grid->neededWidth(0));
+    QTRY_COMPARE(view->columnWidth(0), grid->neededWidth(0));
 }
 
 void TestDataGrid::lastColumnFillsTheGrid()

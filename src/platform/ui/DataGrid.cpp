@@ -5,7 +5,7 @@
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridStyle.h"
-#include "platform/ui/GridView.h"
+#include "platform/ui/ModalRun.h"
 
 #include <QAction>
 #include <QCursor>
@@ -108,18 +108,34 @@ void DataGrid::fitColumns()
         return;
     // Measured with the style sheet's paddings.
     ensurePolished();
+    if (!m_view->isVisible() || !m_view->hasRowsOffScreen())
+        return fitWidths(&GridView::sizeHintForColumn);
+    // The user waits for the rows on screen; measuring the others can wait until they show.
+    fitWidths(&GridView::sizeHintForColumnOnScreen);
+    if (std::exchange(m_fitOfAllRowsPending, true))
+        return;
+    runAfterPaint(*m_view->viewport(), [this] {
+        m_fitOfAllRowsPending = false;
+        if (m_model)
+            fitWidths(&GridView::sizeHintForColumn);
+    });
+}
+
+void DataGrid::fitWidths(ValuesWidth valuesWidth)
+{
     m_fittedWidths.clear();
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const int declared = m_model->columns()[i].width;
-        m_fittedWidths.append(std::clamp(neededWidth(i), declared, std::max(declared, maxFittedWidth)));
+        m_fittedWidths.append(std::clamp(neededWidth(i, valuesWidth), declared, std::max(declared, maxFittedWidth)));
     }
     arrangeWidths();
 }
 
-int DataGrid::neededWidth(int column) const
+int DataGrid::neededWidth(int column) const { return neededWidth(column, &GridView::sizeHintForColumn); }
+
+int DataGrid::neededWidth(int column, ValuesWidth valuesWidth) const
 {
-    const QAbstractItemView *view = m_view;
-    return std::max(view->sizeHintForColumn(column), m_view->horizontalHeader()->sectionSizeHint(column));
+    return std::max((m_view->*valuesWidth)(column), m_view->horizontalHeader()->sectionSizeHint(column));
 }
 
 void DataGrid::setColumnsFitWindow(bool fit)

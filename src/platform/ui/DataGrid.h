@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/DatasetModel.h"
+#include "platform/ui/GridView.h"
 
 #include <QWidget>
 
@@ -9,7 +10,6 @@
 class QAction;
 class QKeyEvent;
 class QLabel;
-class QTableView;
 
 struct GridStyle;
 
@@ -18,7 +18,8 @@ struct GridStyle;
 //
 // Cells keep to one line. Each time the rows are read, every column becomes as wide as its
 // title and its widest value (among the visible rows and those around them, one fetch batch
-// in all), no narrower than its declared width and, past that, no wider
+// in all; when more rows are read than the screen shows, among the rows on screen first and
+// the others once those are painted), no narrower than its declared width and, past that, no wider
 // than maxFittedWidth; the last column takes whatever width the grid has to spare. Columns
 // too wide for the grid scroll, or, when they fit the window, give up value width (never
 // title width) in proportion to what their values need beyond their titles.
@@ -67,13 +68,17 @@ private:
     QAction *commandFor(const QKeyEvent &key) const;
     void followDataset();
     void updateFooter();
+    using ValuesWidth = int (GridView::*)(int column) const;
+
     void fitColumns();
+    void fitWidths(ValuesWidth valuesWidth);
+    int neededWidth(int column, ValuesWidth valuesWidth) const;
     // The fitted widths, stretched or shrunk to the grid's width.
     void arrangeWidths();
     void shrinkValues(QList<int> &widths, int excess) const;
     int lastVisibleColumn() const;
 
-    QTableView *m_view;
+    GridView *m_view;
     QLabel *m_footer;
     DatasetModel *m_model = nullptr;
     QString m_footerField;
@@ -81,4 +86,5 @@ private:
     // Each column's width for its title and values, before the grid's width is shared out.
     QList<int> m_fittedWidths;
     bool m_columnsFitWindow = false;
+    bool m_fitOfAllRowsPending = false;
 };

@@ -15,10 +15,25 @@ constexpr int roundingSlack = 2;
 
 int GridView::sizeHintForColumn(int column) const
 {
-    if (!model())
-        return -1;
+    return model() ? hintForRows(column, measuredRows(verticalHeader()->resizeContentsPrecision())) : -1;
+}
+
+int GridView::sizeHintForColumnOnScreen(int column) const
+{
+    return model() ? hintForRows(column, measuredRows(rowsOnScreen())) : -1;
+}
+
+bool GridView::hasRowsOffScreen() const { return model() && model()->rowCount(rootIndex()) > rowsOnScreen(); }
+
+int GridView::rowsOnScreen() const
+{
+    // Rows as high as the default section; at least one, so that a hidden view measures one.
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
+}
+
+int GridView::hintForRows(int column, const QList<int> &rows) const
+{
     ensurePolished();
-    const QList<int> rows = measuredRows();
     const QFontMetrics metrics(font());
     QList<int> advances;
     advances.reserve(rows.size());
@@ -42,11 +57,10 @@ int GridView::sizeHintForColumn(int column) const
     return showGrid() ? hint + 1 : hint;
 }
 
-QList<int> GridView::measuredRows() const
+QList<int> GridView::measuredRows(int limit) const
 {
     const QHeaderView *rowsHeader = verticalHeader();
     const int count = model()->rowCount(rootIndex());
-    const int limit = rowsHeader->resizeContentsPrecision();
     const int top = std::max(0, rowsHeader->visualIndexAt(0));
     int bottom = rowsHeader->visualIndexAt(viewport()->height());
     if (!isVisible() || bottom == -1)

@@ -22,12 +22,20 @@ public:
     using QTableView::QTableView;
 
     int sizeHintForColumn(int column) const override;
+    // The same among the rows on screen only.
+    int sizeHintForColumnOnScreen(int column) const;
+    // Do more rows lie off the screen than sizeHintForColumnOnScreen measures?
+    bool hasRowsOffScreen() const;
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QList<int> measuredRows() const;
+    int hintForRows(int column, const QList<int> &rows) const;
+    // The visible rows, then those around them: `limit` in all, as Qt's resize precision
+    // counts (0: the visible ones only; below 0: every row).
+    QList<int> measuredRows(int limit) const;
+    int rowsOnScreen() const;
     int advance(const QFontMetrics &metrics, const QString &text) const;
 
     mutable QHash<QString, int> m_advances;
