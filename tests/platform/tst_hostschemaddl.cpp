@@ -208,10 +208,11 @@ void TestHostSchemaDdl::translation()
 
 void TestHostSchemaDdl::rowsAndViews()
 {
-    const auto translation = HostSchemaDdl::toPostgres(
-        QStringLiteral("s"), QStringLiteral("CREATE TABLE s.t (a NUMBER);\nINSERT INTO s.t (a)\nVALUES (1);\n"
-                                            "CREATE VIEW s.v AS\nSELECT t.a, u.b FROM t\n JOIN u ON u.b = t.a\n"
-                                            " WHERE t.a IN (SELECT a FROM s.w);"));
+    const auto translation =
+        HostSchemaDdl::toPostgres(QStringLiteral("s"),
+                                  QStringLiteral("CREATE TABLE s.t (a NUMBER);\nINSERT INTO s.t (a)\nVALUES (1);\n"
+                                                 "CREATE VIEW s.v AS\nSELECT t.a, u.b FROM t\n JOIN u ON u.b = t.a\n"
+                                                 " WHERE t.a IN (SELECT a FROM s.w);"));
     QCOMPARE(translation.statements.mid(2),
              (QStringList{"INSERT INTO s.t (a) VALUES (1)",
                           "CREATE VIEW s.v AS SELECT t.a, u.b FROM s.t JOIN s.u ON u.b = t.a "
@@ -230,10 +231,11 @@ void TestHostSchemaDdl::triggers_data()
 
     QTest::newRow("raise") << "-- a rule\nCREATE TRIGGER s.trg_t AFTER INSERT ON t\nWHEN s__pkg__f(NEW.a) <> 0\n"
                               "BEGIN\n    SELECT RAISE(ABORT, 'ORA-20900: NO; not now');\nEND;"
-                           << QStringList{"CREATE FUNCTION s.trg_t() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                          "RAISE EXCEPTION USING MESSAGE = 'ORA-20900: NO; not now'; RETURN NULL; END $$",
-                                          "CREATE TRIGGER trg_t AFTER INSERT ON s.t FOR EACH ROW "
-                                          "WHEN (s.pkg__f(NEW.a) <> 0) EXECUTE FUNCTION s.trg_t()"};
+                           << QStringList{
+                                  "CREATE FUNCTION s.trg_t() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                  "RAISE EXCEPTION USING MESSAGE = 'ORA-20900: NO; not now'; RETURN NULL; END $$",
+                                  "CREATE TRIGGER trg_t AFTER INSERT ON s.t FOR EACH ROW "
+                                  "WHEN (s.pkg__f(NEW.a) <> 0) EXECUTE FUNCTION s.trg_t()"};
     QTest::newRow("calls on update of a column")
         << "CREATE TRIGGER s.trg_u AFTER UPDATE OF a ON t WHEN OLD.a IS NOT NEW.a BEGIN\n"
            "SELECT s__f(OLD.a, NULL);\nSELECT s__f(NEW.a, NEW.b);\nEND;"
