@@ -1,7 +1,9 @@
 #include "HostCommands.h"
 
 #include "hostdb/HostDatabase.h"
+#include "hostdb/HostServerDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
 
@@ -15,6 +17,7 @@
 #include <QSqlDatabase>
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 namespace HostCommands {
@@ -89,6 +92,69 @@ void requireParameters(const SqlTokens &tokens, const ParameterList &given)
             throw std::invalid_argument(("the statement has no parameter :" + name).toStdString());
 }
 
+// The server named by --server as HOST[:PORT]/DATABASE, connected as --user with the
+// password of KELTA_DB_PASSWORD; empty when the command runs on an embedded database.
+std::optional<HostServerDatabase::Address> takeServer(QStringList &arguments, QString &user)
+{
+    const QString driver = takeOption(arguments, QStringLiteral("--driver"), QStringLiteral("QSQLITE"));
+    if (driver == QLatin1String("QSQLITE"))
+        return std::nullopt;
+    if (driver != QLatin1String("QPSQL"))
+        throw std::invalid_argument(("the commands run on QSQLITE or QPSQL, not " + driver).toStdString());
+    const QString server = takeOption(arguments, QStringLiteral("--server"));
+    user = takeOption(arguments, QStringLiteral("--user"));
+    if (server.isEmpty() || user.isEmpty())
+        usage("QPSQL needs --server HOST[:PORT]/DATABASE and --user NAME (password: KELTA_DB_PASSWORD)");
+    return HostServerDatabase::parseAddress(server);
+}
+
+// Runs the statement on the host's connection through the dialect layer and prints its
+// rows, a header line first.
+void printRows(const QString &statement, const ParameterList &parameters)
+{
+    Database db(QStringLiteral("sql"));
+    db.adopt(hostConnection);
+    Query query(db);
+    query.setSql(statement);
+    for (const auto &[name, value] : parameters.entries())
+        query.setParam(name, value);
+    query.open();
+    QStringList header;
+    for (const Field &field : query.fields())
+        header.append(field.name());
+    if (!header.isEmpty())
+        std::cout << header.join(u'\t').toStdString() << '\n';
+    for (; !query.eof(); query.next()) {
+        QStringList row;
+        for (const Field &field : query.fields())
+            row.append(formatValue(field));
+        std::cout << row.join(u'\t').toStdString() << '\n';
+    }
+}
+
+void closeConnection()
+{
+    QSqlDatabase::database(hostConnection, false).close();
+    QSqlDatabase::removeDatabase(hostConnection);
+}
+
+// Opens the host's connection for `sql`: on the server with its session prepared, or on the
+// embedded database in `folder`.
+void openForStatement(const std::optional<HostServerDatabase::Address> &server, const QString &folder,
+                      const QString &user)
+{
+    if (!server) {
+        HostDatabase::open(hostConnection, folder, user);
+        return;
+    }
+    const QSqlDatabase db = HostServerDatabase::connect(hostConnection, *server, user);
+    if (!HostServerDatabase::isInitialised(db))
+        throw DatabaseError(QStringLiteral("The database %1 holds no host schema. Create it with: kelta-host init-db "
+                                           "--driver QPSQL --server ... --user ...")
+                                .arg(server->database));
+    HostServerDatabase::prepareSession(db);
+}
+
 } // namespace
 
 int runModule(const QStringList &givenArguments)
@@ -128,8 +194,7 @@ int runModule(const QStringList &givenArguments)
             HostWindows::exec();
         module.exit();
     }
-    QSqlDatabase::database(hostConnection, false).close();
-    QSqlDatabase::removeDatabase(hostConnection);
+    closeConnection();
     return 0;
 }
 
@@ -137,20 +202,40 @@ int initDatabase(const QStringList &givenArguments)
 {
     QStringList arguments = givenArguments;
     const bool empty = takeFlag(arguments, QStringLiteral("--empty"));
+    QString user;
+    const auto server = takeServer(arguments, user);
+    const HostDatabase::CreateOptions options{!empty, qEnvironmentVariable("KELTA_ROLE_PASSWORD")};
+    if (server) {
+        if (!arguments.isEmpty())
+            usage("usage: kelta-host init-db --driver QPSQL --server HOST[:PORT]/DATABASE --user NAME [--empty]");
+        try {
+            HostServerDatabase::create(HostServerDatabase::connect(hostConnection, *server, user), options);
+        } catch (...) {
+            closeConnection();
+            throw;
+        }
+        closeConnection();
+        return 0;
+    }
     if (arguments.size() != 1)
         usage("usage: kelta-host init-db PATH [--empty]");
-    HostDatabase::create(arguments.first(), {!empty, qEnvironmentVariable("KELTA_ROLE_PASSWORD")});
+    HostDatabase::create(arguments.first(), options);
     return 0;
 }
 
 int runStatement(const QStringList &givenArguments)
 {
     QStringList arguments = givenArguments;
-    const QString user = takeOption(arguments, QStringLiteral("--user"), QStringLiteral("OPERADOR")).toUpper();
-    if (arguments.size() < 2)
-        usage("usage: kelta-host sql PATH STATEMENT [name=value ...]");
-    const QString folder = arguments.takeFirst();
-    if (!HostDatabase::exists(folder))
+    QString serverUser;
+    const auto server = takeServer(arguments, serverUser);
+    const QString user =
+        server ? serverUser : takeOption(arguments, QStringLiteral("--user"), QStringLiteral("OPERADOR")).toUpper();
+    const QString folder = server || arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (arguments.isEmpty())
+        usage("usage: kelta-host sql PATH STATEMENT [name=value ...] [--user NAME]\n"
+              "       kelta-host sql --driver QPSQL --server HOST[:PORT]/DATABASE --user NAME STATEMENT [name=value "
+              "...]");
+    if (!server && !HostDatabase::exists(folder))
         throw std::invalid_argument(("no database in " + folder).toStdString());
     const QString statement = arguments.takeFirst();
     ParameterList parameters;
@@ -162,29 +247,14 @@ int runStatement(const QStringList &givenArguments)
     const SqlTokens tokens = tokenizeSql(statement);
     requireOneStatement(tokens);
     requireParameters(tokens, parameters);
-    {
-        HostDatabase::open(hostConnection, folder, user);
-        Database db(QStringLiteral("sql"));
-        db.adopt(hostConnection);
-        Query query(db);
-        query.setSql(statement);
-        for (const auto &[name, value] : parameters.entries())
-            query.setParam(name, value);
-        query.open();
-        QStringList header;
-        for (const Field &field : query.fields())
-            header.append(field.name());
-        if (!header.isEmpty())
-            std::cout << header.join(u'\t').toStdString() << '\n';
-        for (; !query.eof(); query.next()) {
-            QStringList row;
-            for (const Field &field : query.fields())
-                row.append(formatValue(field));
-            std::cout << row.join(u'\t').toStdString() << '\n';
-        }
+    try {
+        openForStatement(server, folder, user);
+        printRows(statement, parameters);
+    } catch (...) {
+        closeConnection();
+        throw;
     }
-    QSqlDatabase::database(hostConnection, false).close();
-    QSqlDatabase::removeDatabase(hostConnection);
+    closeConnection();
     return 0;
 }
 

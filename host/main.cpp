@@ -5,6 +5,8 @@
 //              [--driver QOCI|QODBC --server NAME]      (password: KELTA_DB_PASSWORD)
 //   kelta-host init-db PATH [--empty]
 //   kelta-host sql PATH STATEMENT [name=value ...] [--user NAME]
+//   kelta-host init-db|sql --driver QPSQL --server HOST[:PORT]/DATABASE --user NAME ...
+//                                                           (password: KELTA_DB_PASSWORD)
 
 #include "HostCommands.h"
 #include "HostWindows.h"

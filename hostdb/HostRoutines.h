@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QStringList>
 
 // The host schema's stored routines, as functions of the embedded engine. Each is named
 // after its Oracle routine through SqliteDialect::routineFunctionName, so the module's
@@ -11,6 +12,13 @@
 namespace HostRoutines {
 
 void installOn(const QSqlDatabase &db);
+
+// The same routines as PostgreSQL functions, named by PostgresDialect::routineFunctionName,
+// for a server whose host schema exists (pgcrypto in the schema `kelta`).
+QStringList serverDefinitions();
+// What each server connection creates when it opens, outside any transaction: the
+// session's state, which the routines keep there.
+QStringList serverSessionStatements();
 
 // The form in which a role password is stored: a slow, salted derivation (PBKDF2-SHA256),
 // written as "pbkdf2-sha256$iterations$key in hex" so that the count can grow later.

@@ -116,8 +116,11 @@ private slots:
 
     void translation_data();
     void translation();
-    void rowsAreLeftOut();
-    void onlyRowsAndViewsAreLeftOut();
+    void rowsAndViews();
+    void nothingIsLeftOut();
+    void triggers_data();
+    void triggers();
+    void sessionTables();
     void unknownTypeIsRefused();
     void sameTableNamesAsEmbedded_data();
     void sameTableNamesAsEmbedded();
@@ -203,22 +206,62 @@ void TestHostSchemaDdl::translation()
     QCOMPARE(HostSchemaDdl::toPostgres(QStringLiteral("s"), script).statements, postgres);
 }
 
-void TestHostSchemaDdl::rowsAreLeftOut()
+void TestHostSchemaDdl::rowsAndViews()
 {
-    const auto translation = HostSchemaDdl::toPostgres(
-        QStringLiteral("s"), QStringLiteral("CREATE TABLE s.t (a NUMBER);\nINSERT INTO s.t (a)\nVALUES (1);"));
-    QCOMPARE(translation.statements.size(), 2);
-    QCOMPARE(translation.leftOut, QStringList{QStringLiteral("INSERT INTO s.t (a) VALUES (1)")});
+    const auto translation =
+        HostSchemaDdl::toPostgres(QStringLiteral("s"),
+                                  QStringLiteral("CREATE TABLE s.t (a NUMBER);\nINSERT INTO s.t (a)\nVALUES (1);\n"
+                                                 "CREATE VIEW s.v AS\nSELECT t.a, u.b FROM t\n JOIN u ON u.b = t.a\n"
+                                                 " WHERE t.a IN (SELECT a FROM s.w);"));
+    QCOMPARE(translation.statements.mid(2),
+             (QStringList{"INSERT INTO s.t (a) VALUES (1)",
+                          "CREATE VIEW s.v AS SELECT t.a, u.b FROM s.t JOIN s.u ON u.b = t.a "
+                          "WHERE t.a IN (SELECT a FROM s.w)"}));
+    QVERIFY(translation.leftOut.isEmpty());
 }
 
-// What the scripts hold besides tables and indexes are rows and views, which are not
-// translated yet; anything else left out would be a table or index lost on the server.
-void TestHostSchemaDdl::onlyRowsAndViewsAreLeftOut()
+// Every statement of the scripts reaches the server; a new kind of statement in them fails
+// here rather than being lost on the server.
+void TestHostSchemaDdl::nothingIsLeftOut() { QCOMPARE(HostSchemaDdl::hostSchemasOnPostgres().leftOut, QStringList()); }
+
+void TestHostSchemaDdl::triggers_data()
 {
-    for (const QString &statement : HostSchemaDdl::hostSchemasOnPostgres().leftOut)
-        QVERIFY2(statement.startsWith(QLatin1String("INSERT INTO "), Qt::CaseInsensitive)
-                     || statement.startsWith(QLatin1String("CREATE VIEW "), Qt::CaseInsensitive),
-                 qPrintable(statement));
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QStringList>("postgres");
+
+    QTest::newRow("raise") << "-- a rule\nCREATE TRIGGER s.trg_t AFTER INSERT ON t\nWHEN s__pkg__f(NEW.a) <> 0\n"
+                              "BEGIN\n    SELECT RAISE(ABORT, 'ORA-20900: NO; not now');\nEND;"
+                           << QStringList{
+                                  "CREATE FUNCTION s.trg_t() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                  "RAISE EXCEPTION USING MESSAGE = 'ORA-20900: NO; not now'; RETURN NULL; END $$",
+                                  "CREATE TRIGGER trg_t AFTER INSERT ON s.t FOR EACH ROW "
+                                  "WHEN (s.pkg__f(NEW.a) <> 0) EXECUTE FUNCTION s.trg_t()"};
+    QTest::newRow("calls on update of a column")
+        << "CREATE TRIGGER s.trg_u AFTER UPDATE OF a ON t WHEN OLD.a IS NOT NEW.a BEGIN\n"
+           "SELECT s__f(OLD.a, NULL);\nSELECT s__f(NEW.a, NEW.b);\nEND;"
+        << QStringList{"CREATE FUNCTION s.trg_u() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "PERFORM s.f(OLD.a, NULL); PERFORM s.f(NEW.a, NEW.b); RETURN NULL; END $$",
+                       "CREATE TRIGGER trg_u AFTER UPDATE OF a ON s.t FOR EACH ROW "
+                       "WHEN (OLD.a IS DISTINCT FROM NEW.a) EXECUTE FUNCTION s.trg_u()"};
+}
+
+void TestHostSchemaDdl::triggers()
+{
+    QFETCH(QString, rules);
+    QFETCH(QStringList, postgres);
+    QCOMPARE(HostSchemaDdl::triggersOnPostgres(rules.replace(QLatin1String("s__"), QLatin1String("kelta__"))
+                                                   .replace(QLatin1String("s."), QLatin1String("kelta."))),
+             postgres.replaceInStrings(QLatin1String("s."), QLatin1String("kelta.")));
+}
+
+void TestHostSchemaDdl::sessionTables()
+{
+    QCOMPARE(HostSchemaDdl::sessionTablesOnPostgres(
+                 QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS t (\n a VARCHAR2(10),\n b NUMBER\n);\n"
+                                "CREATE INDEX IF NOT EXISTS temp.ix_t ON t (a);")),
+             (QStringList{"CREATE TEMP TABLE IF NOT EXISTS t (a varchar(10), b numeric)",
+                          "CREATE INDEX IF NOT EXISTS ix_t ON pg_temp.t (a)"}));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, HostSchemaDdl::triggersOnPostgres(QStringLiteral("DELETE FROM t;")));
 }
 
 void TestHostSchemaDdl::unknownTypeIsRefused()
@@ -241,7 +284,7 @@ void TestHostSchemaDdl::sameTableNamesAsEmbedded()
     QCOMPARE(
         rowsOf(m_server,
                QStringLiteral("SELECT table_name FROM information_schema.tables "
-                              "WHERE table_schema = '%1' ORDER BY table_name")
+                              "WHERE table_schema = '%1' AND table_type = 'BASE TABLE' ORDER BY table_name")
                    .arg(schema)),
         rowsOf(embedded,
                QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema)));

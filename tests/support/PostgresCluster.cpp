@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString superuser = QStringLiteral("operador");
-
 // Debian keeps the server's programs in a folder per major version, off the PATH.
 QString serverProgramsFolder()
 {
@@ -48,6 +46,8 @@ const passwd &serverUser()
 
 } // namespace
 
+QString PostgresCluster::superuser() { return QStringLiteral("operador"); }
+
 PostgresCluster::PostgresCluster()
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
@@ -68,7 +68,7 @@ PostgresCluster::PostgresCluster()
     }
     const QString data = m_folder + QStringLiteral("/data");
     runServerProgram(QStringLiteral("initdb"),
-                     {QStringLiteral("-D"), data, QStringLiteral("-U"), superuser, QStringLiteral("--auth=trust"),
+                     {QStringLiteral("-D"), data, QStringLiteral("-U"), superuser(), QStringLiteral("--auth=trust"),
                       QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
                       QStringLiteral("--no-sync")});
     // No TCP port: the socket in the private folder is the only way in. Durability is of no
@@ -99,7 +99,7 @@ QSqlDatabase PostgresCluster::open(const QString &connectionName, const QString 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(m_folder); // a folder: libpq takes it as the socket's
     db.setDatabaseName(database);
-    db.setUserName(superuser);
+    db.setUserName(superuser());
     if (!db.open())
         throw std::runtime_error("cannot connect to the test PostgreSQL cluster: "
                                  + db.lastError().text().toStdString());

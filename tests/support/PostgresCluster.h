@@ -23,6 +23,10 @@ public:
 
     // Opens a connection of Qt's driver QPSQL to a database of the cluster as the superuser.
     QSqlDatabase open(const QString &connectionName, const QString &database = QStringLiteral("postgres")) const;
+    // The folder of the server's socket, which libpq takes as its host.
+    const QString &socketFolder() const { return m_folder; }
+    // The superuser's name.
+    static QString superuser();
 
 private:
     void runServerProgram(const QString &program, const QStringList &arguments) const;
