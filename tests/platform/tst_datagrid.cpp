@@ -6,6 +6,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/GridCellDelegate.h"
 #include "platform/ui/GridStyle.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageRecorder.h"
@@ -57,6 +58,8 @@ private slots:
     void valuesMeasureAsQtMeasuresThem();
     void aNewFontIsMeasuredAnew();
     void rowsOffScreenAreMeasuredOnceTheRowsOnScreenArePainted();
+    void cellsLookAsQtDrawsThem_data();
+    void cellsLookAsQtDrawsThem();
     void defaultStyle();
 
     void editWritesItsTextOnLeaving();
@@ -448,6 +451,58 @@ void TestDataGrid::columnsFitTheWindowByCuttingValues()
     QVERIFY(view->columnWidth(1) < grid->neededWidth(1));
     QVERIFY(view->columnWidth(1) >= header->sectionSizeHint(1));
     QVERIFY(view->columnWidth(2) >= header->sectionSizeHint(2));
+}
+
+void TestDataGrid::cellsLookAsQtDrawsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("checkable");
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    QTest::newRow("text") << "CAIXA A" << left << false << QColor() << false;
+    QTest::newRow("number on the right") << "1.234,50" << right << false << QColor() << false;
+    QTest::newRow("centred") << "S" << int(Qt::AlignCenter) << false << QColor() << false;
+    QTest::newRow("too long: elided") << "AÇÚCAR REFINADO DE PRIMEIRA QUALIDADE EM SACOS" << left << false << QColor()
+                                      << false;
+    QTest::newRow("selected") << "CAIXA B" << left << true << QColor() << false;
+    QTest::newRow("row colour") << "CAIXA C" << left << false << QColor(Qt::red) << false;
+    QTest::newRow("markup stays text") << "<b>A & B</b>" << left << false << QColor() << false;
+    QTest::newRow("check box") << "" << left << false << QColor() << true;
+}
+
+// The grid draws its cells itself for speed: they must look exactly as Qt's delegate draws them.
+void TestDataGrid::cellsLookAsQtDrawsThem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(bool, selected);
+    QFETCH(QColor, colour);
+    QFETCH(bool, checkable);
+    QStandardItemModel model(1, 1);
+    auto *item = new QStandardItem(text);
+    item->setTextAlignment(Qt::Alignment(alignment));
+    item->setCheckable(checkable);
+    if (colour.isValid())
+        item->setForeground(colour);
+    model.setItem(0, 0, item);
+    const auto draw = [&](QAbstractItemDelegate *delegate) {
+        QTableView view;
+        view.setItemDelegate(delegate);
+        view.setWordWrap(false); // as the grid has it
+        view.setFont(GridStyle::Default().font());
+        view.setStyleSheet(GridStyle::Default().styleSheet());
+        view.setModel(&model);
+        view.resize(260, 80);
+        view.setColumnWidth(0, 120);
+        if (selected)
+            view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select);
+        return view.grab().toImage();
+    };
+    const QImage ours = draw(new GridCellDelegate);
+    QCOMPARE(ours, draw(new QStyledItemDelegate));
 }
 
 void TestDataGrid::defaultStyle()

@@ -1,5 +1,7 @@
 #include "platform/ui/GridView.h"
 
+#include "platform/ui/GridCellDelegate.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -12,6 +14,8 @@ namespace {
 constexpr int roundingSlack = 2;
 
 } // namespace
+
+GridView::GridView(QWidget *parent) : QTableView(parent) { setItemDelegate(new GridCellDelegate(this)); }
 
 int GridView::sizeHintForColumn(int column) const
 {

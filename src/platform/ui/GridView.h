@@ -19,7 +19,7 @@ class GridView : public QTableView
 public:
     static constexpr qsizetype maxRemembered = 50'000;
 
-    using QTableView::QTableView;
+    explicit GridView(QWidget *parent = nullptr);
 
     int sizeHintForColumn(int column) const override;
     // The same among the rows on screen only.

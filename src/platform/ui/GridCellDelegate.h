@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
+#include <QStyledItemDelegate>
+
+// Draws a grid's cells of plain text from text laid out once and remembered. Qt's own
+// delegate lays a cell's text out anew several times on every paint (to elide it, then to
+// place it, then to draw it), which was most of the time an opened requisition of many items
+// or a reloaded list took to paint. The look is Qt's: the style draws the cell's background
+// and selection, and the text is elided, aligned and coloured as Qt's delegate does it.
+// Cells with a check box or an icon, wrapped text, an open editor or the focus are left to
+// Qt's delegate.
+class GridCellDelegate : public QStyledItemDelegate
+{
+public:
+    // Texts remembered before they are forgotten all at once.
+    static constexpr qsizetype maxRemembered = 20'000;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    static bool isPlainText(const QStyleOptionViewItem &cell);
+    void drawText(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle &style) const;
+    static QPointF placeOf(const QSizeF &size, const QRect &room, const QStyleOptionViewItem &cell);
+    const QStaticText &laidOut(const QString &text, const QFont &font) const;
+
+    mutable QHash<QString, QStaticText> m_texts;
+    mutable QFont m_textsFont;
+};
