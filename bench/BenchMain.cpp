@@ -162,10 +162,15 @@ private:
                 .values(QStringLiteral("detail"))
                 .value(0);
         });
-        BareEngine engine(m_options.folder);
-        result.bare = timeRuns(m_options.runs, [&] {
+        // Each run on a connection of its own, as the host opens the requisition once: the
+        // items' pages come from the files, not from the cache of the run before.
+        result.bare = sampleRuns(m_options.runs, [&] {
+            BareEngine engine(m_options.folder);
+            QElapsedTimer clock;
+            clock.start();
             for (const QString &statement : BareStatements::detail(requisition))
                 engine.run(statement);
+            return clock.nsecsElapsed() / 1e6;
         });
         return result;
     }
