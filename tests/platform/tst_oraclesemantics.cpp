@@ -77,6 +77,8 @@ void TestOracleSemantics::expression_data()
     row("||: '' is empty text", "'abc' || ''", "abc");
     row("||: only NULLs give NULL", "nvl(NULL || NULL, 'nulo')", "nulo");
     row("||: a number as Oracle prints it", "'x' || 0.5", "x,5");
+    row("||: whole numbers and accented text", "-12 || ' - ' || 'MAÇÃ'", "-12 - MAÇÃ");
+    row("||: a whole number past a double's digits", "9007199254740993 || ''", "9007199254740993");
     row("||: a product binds tighter", "'a' || 2 * 3", "a6");
     row("||: a sum before it comes first", "1 + 2 || 'x'", "3x");
     row("||: nested in a function", "nvl('a' || NULL, 'b') || 'c'", "ac");

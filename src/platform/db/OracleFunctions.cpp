@@ -10,9 +10,11 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -459,13 +461,30 @@ void length(sqlite3_context *context, int, sqlite3_value **argv)
 
 // `a || b` and CONCAT(a, b): NULL is the empty text, numbers print as TO_CHAR does, and an
 // empty result is NULL.
+// It runs for every row a list shows, so text stays in the engine's UTF-8 all the way.
 void concat(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    QString result;
-    for (int i = 0; i < argc; ++i)
-        if (!isNull(argv[i]))
-            result += textOf(argv[i]);
-    resultText(context, result);
+    QVarLengthArray<char, 256> result;
+    const auto append = [&result](const char *bytes, qsizetype size) { result.append(bytes, size); };
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value *value = argv[i];
+        if (isNull(value))
+            continue;
+        if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+            char digits[24];
+            const auto printed = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(value));
+            append(digits, printed.ptr - digits);
+        } else if (isNumeric(value)) {
+            const QByteArray number = textOf(value).toUtf8();
+            append(number.constData(), number.size());
+        } else {
+            append(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+        }
+    }
+    if (result.isEmpty())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
 }
 
 // Whether a value is no text or text in UTF-8, the only character set the schema stores.
