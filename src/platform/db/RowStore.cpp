@@ -12,13 +12,18 @@ qint64 unzigzag(quint64 value) { return qint64(value >> 1) ^ -qint64(value & 1);
 
 } // namespace
 
-void RowStore::addCount(quint64 count)
+// A value's kind and its count in one append: a list reads many thousands of values.
+void RowStore::addHeader(Kind kind, quint64 count)
 {
+    char header[1 + 10];
+    qsizetype size = 0;
+    header[size++] = char(kind);
     while (count >= 0x80) {
-        m_bytes.append(char(count | 0x80));
+        header[size++] = char(count | 0x80);
         count >>= 7;
     }
-    m_bytes.append(char(count));
+    header[size++] = char(count);
+    m_bytes.append(header, size);
 }
 
 quint64 RowStore::countAt(qsizetype &at) const
@@ -34,29 +39,25 @@ quint64 RowStore::countAt(qsizetype &at) const
 
 void RowStore::addNull() { addKind(Kind::Null); }
 
-void RowStore::addInteger(qint64 value)
-{
-    addKind(Kind::Integer);
-    addCount(zigzag(value));
-}
+void RowStore::addInteger(qint64 value) { addHeader(Kind::Integer, zigzag(value)); }
 
 void RowStore::addDouble(double value)
 {
-    addKind(Kind::Double);
-    m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+    char bytes[1 + sizeof value];
+    bytes[0] = char(Kind::Double);
+    std::memcpy(bytes + 1, &value, sizeof value);
+    m_bytes.append(bytes, sizeof bytes);
 }
 
 void RowStore::addText(const char *utf8, qsizetype size)
 {
-    addKind(Kind::Text);
-    addCount(quint64(size));
+    addHeader(Kind::Text, quint64(size));
     m_bytes.append(utf8, size);
 }
 
 void RowStore::addBlob(const void *data, qsizetype size)
 {
-    addKind(Kind::Blob);
-    addCount(quint64(size));
+    addHeader(Kind::Blob, quint64(size));
     m_bytes.append(static_cast<const char *>(data), size);
 }
 
@@ -79,8 +80,7 @@ void RowStore::addValue(const QVariant &value)
         return addBlob(bytes.constData(), bytes.size());
     }
     default:
-        addKind(Kind::Other);
-        addCount(quint64(m_others.size()));
+        addHeader(Kind::Other, quint64(m_others.size()));
         m_others.append(value);
     }
 }

@@ -39,7 +39,7 @@ private:
     enum class Kind : char { Null, Integer, Double, Text, Blob, Other };
 
     void addKind(Kind kind) { m_bytes.append(char(kind)); }
-    void addCount(quint64 count);
+    void addHeader(Kind kind, quint64 count);
     // Each reads the value that begins at `at` and moves `at` past it.
     void skipValue(qsizetype &at) const;
     QVariant readValue(qsizetype &at) const;
