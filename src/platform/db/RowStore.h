@@ -38,7 +38,7 @@ public:
 private:
     enum class Kind : char { Null, Integer, Double, Text, Blob, Other };
 
-    void addKind(Kind kind) { m_bytes.append(char(kind)); }
+    void appendBytes(const void *bytes, qsizetype size);
     void addHeader(Kind kind, quint64 count);
     // Each reads the value that begins at `at` and moves `at` past it.
     void skipValue(qsizetype &at) const;
