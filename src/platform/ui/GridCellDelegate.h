@@ -15,8 +15,9 @@
 class GridCellDelegate : public QStyledItemDelegate
 {
 public:
-    // Texts remembered before they are forgotten all at once.
-    static constexpr qsizetype maxRemembered = 20'000;
+    // Texts remembered before they are forgotten all at once: a laid-out text holds its
+    // glyphs, so some screens full of a long list, not all of it.
+    static constexpr qsizetype maxRemembered = 5'000;
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
