@@ -152,6 +152,17 @@ void TestPostgresDialect::translation_data()
     QTest::newRow("strings and comments untouched")
         << "select 'SYSDATE user :x' /* USER DUAL :y */ from t -- NVL("
         << QStringList{"select 'SYSDATE user :x' /* USER DUAL :y */ from t -- NVL("};
+    QTest::newRow("session table, the other table as written")
+        << "select s.name from kelta.KELTA_SESSION s, kelta.clausula_in c"
+        << QStringList{"select s.name from pg_temp.KELTA_SESSION s, kelta.clausula_in c"};
+    QTest::newRow("session table, delete") << "delete kelta.kelta_session where name like '*BDE*%'"
+                                           << QStringList{"delete FROM pg_temp.kelta_session where name like '*BDE*%'"};
+    QTest::newRow("subquery in from gains an alias")
+        << "select * from(select a from t)order by a"
+        << QStringList{"select * from(select a from t) subquery_1 order by a"};
+    QTest::newRow("subquery with an alias keeps it, one without gains another")
+        << "select * from (select 1 from dual) x join (select 2 from dual) on 1 = 1"
+        << QStringList{"select * from (select 1 ) x join (select 2 ) subquery_1 on 1 = 1"};
     QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY \"se gredo\""
                               << QStringList{"SELECT kelta.set_role('KELTA_USER', 'se gredo') AS set_role"};
 }
@@ -162,7 +173,14 @@ void TestPostgresDialect::translation()
     QFETCH(QStringList, engine);
     const QSet<QString> serverFunctions{"kelta.pkg_kelta__get_empresa", "kelta.pkg_kelta__set_empresa",
                                         "kelta.permissao_empresa"};
-    const PostgresDialect dialect([&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; });
+    const PostgresDialect dialect([&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; },
+                                  [](const QSet<QString> &names) {
+                                      QSet<QString> sessionTables;
+                                      for (const QString &name : names)
+                                          if (name.compare("kelta.kelta_session", Qt::CaseInsensitive) == 0)
+                                              sessionTables.insert(name);
+                                      return sessionTables;
+                                  });
     QCOMPARE(translated(dialect, oracle), engine);
 }
 

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace OracleRewrites;
@@ -163,6 +165,47 @@ SqlTokens withoutDual(SqlTokens tokens)
     return tokens;
 }
 
+// Words that may follow a subquery in FROM where it has no alias.
+bool endsFromItem(const SqlToken &token)
+{
+    static const char *const words[] = {"WHERE",     "ORDER", "GROUP",   "HAVING", "UNION", "MINUS", "EXCEPT",
+                                        "INTERSECT", "JOIN",  "LEFT",    "RIGHT",  "INNER", "FULL",  "CROSS",
+                                        "ON",        "USING", "CONNECT", "START",  "FOR",   "FETCH", "OFFSET"};
+    if (token.kind != SqlToken::Word)
+        return true;
+    return std::any_of(std::begin(words), std::end(words), [&](const char *word) { return token.isWord(word); });
+}
+
+// Oracle reads a subquery in FROM without an alias; PostgreSQL 15 wants one, which nothing
+// else names, so each gets a name of its own.
+SqlTokens aliasedSubqueries(SqlTokens tokens)
+{
+    int aliases = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isWord("FROM") && !tokens[i].isWord("JOIN"))
+            continue;
+        const qsizetype open = nextSolid(tokens, i);
+        if (open >= tokens.size() || !tokens[open].isSymbol("("))
+            continue;
+        const qsizetype first = nextSolid(tokens, open);
+        if (first >= tokens.size() || (!tokens[first].isWord("SELECT") && !tokens[first].isSymbol("(")))
+            continue;
+        const qsizetype close = SqlOperands::closingParenthesis(tokens, open);
+        if (close < 0)
+            throw untranslatable(QStringLiteral("subquery without its closing parenthesis"), tokens);
+        const qsizetype after = nextSolid(tokens, close);
+        if (after < tokens.size() && !endsFromItem(tokens[after]) && !tokens[after].isSymbol(","))
+            continue;
+        if (after < tokens.size() && tokens[after].kind == SqlToken::QuotedName)
+            continue;
+        SqlTokens alias{space(), word(QStringLiteral("subquery_%1").arg(++aliases))};
+        if (close + 1 < tokens.size() && !tokens[close + 1].isBlank())
+            alias.append(space());
+        tokens = replaceRange(tokens, close + 1, close + 1, alias);
+    }
+    return tokens;
+}
+
 // The operands' texts joined, NULL taken as the empty text; an empty result is NULL.
 SqlTokens concatenated(const QList<SqlTokens> &operands)
 {
@@ -186,6 +229,38 @@ QSet<QString> serverFunctions(const QString &connectionName)
     return names;
 }
 
+// Every name `schema.table` that stands for a temporary table of the session: each schema of
+// the database with each of the session's temporary tables.
+QSet<QString> sessionTableNames(const QString &connectionName)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    if (!query.exec(QStringLiteral("SELECT n.nspname || '.' || c.relname FROM pg_class c CROSS JOIN pg_namespace n "
+                                   "WHERE c.relnamespace = pg_my_temp_schema() AND c.relkind = 'r' "
+                                   "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema'")))
+        throw DatabaseError(query.lastError().databaseText());
+    QSet<QString> names;
+    while (query.next())
+        names.insert(query.value(0).toString());
+    return names;
+}
+
+// Reads a set of names from the server once, on the first statement that could need it, and
+// answers which of the given names are among them (compared in lower case, as the server
+// folds unquoted names).
+template <typename Read>
+std::function<QSet<QString>(const QSet<QString> &)> readOnce(Read read)
+{
+    return [read, known = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
+        if (!known)
+            known = read();
+        QSet<QString> found;
+        for (const QString &name : names)
+            if (known->contains(name.toLower()))
+                found.insert(name);
+        return found;
+    };
+}
+
 void run(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
@@ -205,7 +280,10 @@ void requireOrafce(const QSqlDatabase &db)
 
 } // namespace
 
-PostgresDialect::PostgresDialect(RoutineCheck routinesAmong) : m_routinesAmong(std::move(routinesAmong)) {}
+PostgresDialect::PostgresDialect(RoutineCheck routinesAmong, SessionTableCheck sessionTablesAmong)
+    : m_routinesAmong(std::move(routinesAmong)),
+      m_sessionTablesAmong(std::move(sessionTablesAmong))
+{}
 
 std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
 {
@@ -215,14 +293,11 @@ std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
     run(db,
         QStringLiteral("SELECT set_config('search_path', current_setting('search_path') || ', oracle', false) "
                        "WHERE NOT 'oracle' = ANY (current_schemas(false))"));
-    return std::make_unique<PostgresDialect>(
-        [connectionName = db.connectionName(),
-         functions = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
-            // Read once: the host's routines exist before the module's first statement.
-            if (!functions)
-                functions = serverFunctions(connectionName);
-            return QSet<QString>(names).intersect(*functions);
-        });
+    // Both are read once: the host creates its routines and the session's tables before it
+    // hands the connection over.
+    const QString connectionName = db.connectionName();
+    return std::make_unique<PostgresDialect>(readOnce([connectionName] { return serverFunctions(connectionName); }),
+                                             readOnce([connectionName] { return sessionTableNames(connectionName); }));
 }
 
 QString PostgresDialect::routineFunctionName(const QStringList &dottedParts)
@@ -248,9 +323,11 @@ EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
     tokens = typedNullTests(std::move(tokens));
     tokens = nvlAsCoalesce(std::move(tokens));
     tokens = withoutDual(std::move(tokens));
+    tokens = aliasedSubqueries(std::move(tokens));
     tokens = minusAsExcept(std::move(tokens));
     tokens = sequences(std::move(tokens), QStringLiteral("nextval"));
     tokens = routineCalls(std::move(tokens), routineFunctionName, m_routinesAmong);
+    tokens = sessionTables(std::move(tokens), QStringLiteral("pg_temp"), m_sessionTablesAmong);
     tokens = pseudoColumns(std::move(tokens), sysdate, sessionUser);
     tokens = deleteWithFrom(std::move(tokens));
     return positionalStatement(std::move(tokens));

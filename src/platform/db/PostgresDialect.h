@@ -15,6 +15,8 @@
 //   NULL with NULL), `||` (NULL concatenates as the empty text), `schema.sequence.NEXTVAL`,
 //   `DELETE table`, MINUS, `''` (NULL) and `SET ROLE r IDENTIFIED BY p` (a call of the host
 //   function `kelta.set_role`);
+// - `schema.table` names the session's temporary table `table` when it has one (the host
+//   creates them as the session opens, standing for Oracle's global temporary tables);
 // - dotted routine names become server functions named by `routineFunctionName` when the
 //   server has them;
 // - `BEGIN ... END;` blocks run as their statements, one by one, a bare call as a SELECT
@@ -26,7 +28,8 @@
 class PostgresDialect : public SqlDialect
 {
 public:
-    explicit PostgresDialect(OracleRewrites::RoutineCheck routinesAmong);
+    explicit PostgresDialect(OracleRewrites::RoutineCheck routinesAmong,
+                             OracleRewrites::SessionTableCheck sessionTablesAmong = {});
 
     // Opens the dialect on a connection: checks that orafce is there and puts its schema on
     // the session's search path.
@@ -47,4 +50,5 @@ private:
     EngineStatement translateStatement(SqlTokens tokens) const;
 
     OracleRewrites::RoutineCheck m_routinesAmong;
+    OracleRewrites::SessionTableCheck m_sessionTablesAmong;
 };
