@@ -81,8 +81,8 @@ private:
 void TestDataGrid::init()
 {
     m_database = std::make_unique<TestDatabase>();
-    m_database->exec("create table main.caixa (id NUMBER, nome VARCHAR2(30), peso NUMBER, sel VARCHAR2(1), "
-                     "situacao VARCHAR2(1), data DATE)");
+    m_database->createTable("create table main.caixa (id NUMBER, nome VARCHAR2(30), peso NUMBER, sel VARCHAR2(1), "
+                            "situacao VARCHAR2(1), data DATE)");
     m_database->exec("insert into main.caixa values (1, 'CAIXA A', 1234.5, '0', 'A', :d), (2, 'CAIXA B', 2, '1', 'F', "
                      "null), (3, 'CAIXA C', -3, '0', 'A', null)",
                      {{"d", QDate(2026, 12, 1)}});

@@ -424,7 +424,8 @@ private slots:
 
     void theDefaultListingListsTheGridUnderTheWindowsTitle()
     {
-        m_fixture->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30), peso NUMBER)");
+        m_fixture->createTable(
+            "create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30), peso NUMBER)");
         m_fixture->exec("insert into main.produto_teste values (1, 'FARINHA', 25), (2, 'SAL', 1)");
         TestListWindow list;
         list.Grid = list.grid;
@@ -457,7 +458,8 @@ private slots:
         QFETCH(QList<int>, widths);
         QFETCH(QPageLayout::Orientation, orientation);
         QFETCH(QStringList, titles);
-        m_fixture->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30), peso NUMBER)");
+        m_fixture->createTable(
+            "create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30), peso NUMBER)");
         TestListWindow list;
         list.show();
         for (int column = 0; column < widths.size(); ++column)

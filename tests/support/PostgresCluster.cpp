@@ -94,15 +94,18 @@ PostgresCluster::~PostgresCluster()
     }
 }
 
-QSqlDatabase PostgresCluster::open(const QString &connectionName, const QString &database) const
+QSqlDatabase PostgresCluster::open(const QString &connectionName, const QString &database, const QString &user) const
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(m_folder); // a folder: libpq takes it as the socket's
     db.setDatabaseName(database);
-    db.setUserName(superuser());
-    if (!db.open())
-        throw std::runtime_error("cannot connect to the test PostgreSQL cluster: "
-                                 + db.lastError().text().toStdString());
+    db.setUserName(user);
+    if (!db.open()) {
+        const std::string reason = db.lastError().text().toStdString();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw std::runtime_error("cannot connect to the test PostgreSQL cluster: " + reason);
+    }
     return db;
 }
 
