@@ -76,7 +76,7 @@ private:
 void TestLookups::init()
 {
     m_fixture = std::make_unique<WindowFixture>();
-    m_fixture->exec("create table main.produto_lookup (codigo NUMBER, descricao VARCHAR2(40))");
+    m_fixture->createTable("create table main.produto_lookup (codigo NUMBER, descricao VARCHAR2(40))");
     m_fixture->exec("insert into main.produto_lookup values (1, 'xABCx'), (2, 'xabcx'), (3, 'abc'), "
                     "(4, 'O''BRIEN'), (5, 'DEF')");
 }

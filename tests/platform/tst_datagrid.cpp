@@ -81,7 +81,7 @@ private:
 void TestDataGrid::init()
 {
     m_database = std::make_unique<TestDatabase>();
-    m_database->createTable("create table main.caixa (id NUMBER, nome VARCHAR2(30), peso NUMBER, sel VARCHAR2(1), "
+    m_database->createTable("create table main.caixa (id NUMBER, nome VARCHAR2(120), peso NUMBER, sel VARCHAR2(1), "
                             "situacao VARCHAR2(1), data DATE)");
     m_database->exec("insert into main.caixa values (1, 'CAIXA A', 1234.5, '0', 'A', :d), (2, 'CAIXA B', 2, '1', 'F', "
                      "null), (3, 'CAIXA C', -3, '0', 'A', null)",
@@ -610,10 +610,10 @@ void TestDataGrid::textStopsAtTheColumnLength()
     showWindow();
     control->setFocus();
     QTest::keyClick(control, Qt::Key_End);
-    QTest::keyClicks(control, QString(40, u'x'));
+    QTest::keyClicks(control, QString(130, u'x'));
     other->setFocus();
-    QCOMPARE(m_dataset->field("NOME").size(), 30);
-    QCOMPARE(m_dataset->field("NOME").asString(), "CAIXA A" + QString(23, u'x'));
+    QCOMPARE(m_dataset->field("NOME").size(), 120);
+    QCOMPARE(m_dataset->field("NOME").asString(), "CAIXA A" + QString(113, u'x'));
 }
 
 namespace {

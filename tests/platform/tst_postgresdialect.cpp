@@ -60,6 +60,7 @@ private slots:
     void rows_data();
     void rows();
     void sequenceAdvancesOnEachCall();
+    void missingSequenceFailsAsInOracle();
     void emptyTextIsStoredAsNull();
     void blockRunsEveryStatementInOrder();
     void failingBlockLeavesNothingBehind();
@@ -118,7 +119,7 @@ void TestPostgresDialect::translation_data()
                                                         << QStringList{"SELECT " + sysdate + " \"Data\"  WHERE 1 = 1"};
     QTest::newRow("user, but not a column named user")
         << "select user \"USER\" from t where t.user = user"
-        << QStringList{"select UPPER(SESSION_USER) \"USER\" from t where t.user = UPPER(SESSION_USER)"};
+        << QStringList{"select UPPER(SESSION_USER) \"user\" from t where t.user = UPPER(SESSION_USER)"};
     QTest::newRow("packaged routine without arguments") << "select KELTA.PKG_KELTA.Get_Empresa EMPRESA from dual"
                                                         << QStringList{"select kelta.pkg_kelta__get_empresa() EMPRESA"};
     QTest::newRow("routine with arguments, qualified column")
@@ -163,6 +164,9 @@ void TestPostgresDialect::translation_data()
     QTest::newRow("subquery with an alias keeps it, one without gains another")
         << "select * from (select 1 from dual) x join (select 2 from dual) on 1 = 1"
         << QStringList{"select * from (select 1 ) x join (select 2 ) subquery_1 on 1 = 1"};
+    QTest::newRow("quoted upper-case name is the server's lower-case one, other quoted names stay")
+        << "select nome \"NOME\", data \"Data\" from t order by \"NOME\", \"Data\""
+        << QStringList{"select nome \"nome\", data \"Data\" from t order by \"nome\", \"Data\""};
     QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY \"se gredo\""
                               << QStringList{"SELECT kelta.set_role('KELTA_USER', 'se gredo') AS set_role"};
 }
@@ -173,14 +177,15 @@ void TestPostgresDialect::translation()
     QFETCH(QStringList, engine);
     const QSet<QString> serverFunctions{"kelta.pkg_kelta__get_empresa", "kelta.pkg_kelta__set_empresa",
                                         "kelta.permissao_empresa"};
-    const PostgresDialect dialect([&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; },
-                                  [](const QSet<QString> &names) {
-                                      QSet<QString> sessionTables;
-                                      for (const QString &name : names)
-                                          if (name.compare("kelta.kelta_session", Qt::CaseInsensitive) == 0)
-                                              sessionTables.insert(name);
-                                      return sessionTables;
-                                  });
+    const PostgresDialect dialect({[&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; },
+                                   [](const QSet<QString> &names) {
+                                       QSet<QString> sessionTables;
+                                       for (const QString &name : names)
+                                           if (name.compare("kelta.kelta_session", Qt::CaseInsensitive) == 0)
+                                               sessionTables.insert(name);
+                                       return sessionTables;
+                                   },
+                                   {}});
     QCOMPARE(translated(dialect, oracle), engine);
 }
 
@@ -205,7 +210,7 @@ void TestPostgresDialect::untranslatable()
 {
     QFETCH(QString, oracle);
     QFETCH(QString, construct);
-    const PostgresDialect dialect([](const QSet<QString> &) { return QSet<QString>(); });
+    const PostgresDialect dialect({[](const QSet<QString> &) { return QSet<QString>(); }, {}, {}});
     try {
         dialect.translate(oracle);
         QFAIL("an untranslatable statement must be refused");
@@ -309,6 +314,16 @@ void TestPostgresDialect::sequenceAdvancesOnEachCall()
     QCOMPARE(DatabaseRows::value(*m_db, next).toDouble(), first + 1);
     QCOMPARE(DatabaseRows::value(*m_db, " select KELTA_VEN.SQ_REQUISICAO_PRODUTO.nextval from dual").toDouble(),
              first + 2);
+}
+
+void TestPostgresDialect::missingSequenceFailsAsInOracle()
+{
+    try {
+        DatabaseRows::value(*m_db, "select kelta_ven.sq_nada.nextval from dual");
+        QFAIL("a missing sequence must fail");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), QString("ORA-02289: sequence does not exist"));
+    }
 }
 
 void TestPostgresDialect::emptyTextIsStoredAsNull()

@@ -4,6 +4,7 @@
 #include "platform/db/SqlOperands.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -165,6 +166,25 @@ SqlTokens withoutDual(SqlTokens tokens)
     return tokens;
 }
 
+// A name Oracle could have written without quotes: upper case letters, digits, _, $ and #.
+bool isOracleFoldedName(const QString &name)
+{
+    static const QRegularExpression folded(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+    return folded.match(name).hasMatch();
+}
+
+// Oracle folds unquoted names to upper case, the server to lower case: `"NOME"` names, in
+// Oracle, the column created as `nome`, which the server calls "nome".
+SqlTokens foldedQuotedNames(SqlTokens tokens)
+{
+    for (SqlToken &token : tokens) {
+        const QString name = token.text.mid(1, token.text.size() - 2);
+        if (token.kind == SqlToken::QuotedName && isOracleFoldedName(name))
+            token.text = u'"' + name.toLower() + u'"';
+    }
+    return tokens;
+}
+
 // Words that may follow a subquery in FROM where it has no alias.
 bool endsFromItem(const SqlToken &token)
 {
@@ -216,12 +236,23 @@ SqlTokens concatenated(const QList<SqlTokens> &operands)
     return result;
 }
 
-QSet<QString> serverFunctions(const QString &connectionName)
+// The server's names that the dialect asks for, each as one text column.
+const char *const functionNamesSql = "SELECT n.nspname || '.' || p.proname FROM pg_proc p "
+                                     "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                     "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')";
+// Every name `schema.table` that stands for a temporary table of the session: each schema of
+// the database with each of the session's temporary tables.
+const char *const sessionTableNamesSql =
+    "SELECT n.nspname || '.' || c.relname FROM pg_class c CROSS JOIN pg_namespace n "
+    "WHERE c.relnamespace = pg_my_temp_schema() AND c.relkind = 'r' "
+    "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema'";
+const char *const sequenceNamesSql = "SELECT n.nspname || '.' || c.relname FROM pg_class c "
+                                     "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S'";
+
+QSet<QString> serverNames(const QString &connectionName, const char *sql)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT n.nspname || '.' || p.proname FROM pg_proc p "
-                                   "JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                   "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')")))
+    if (!query.exec(QString::fromLatin1(sql)))
         throw DatabaseError(query.lastError().databaseText());
     QSet<QString> names;
     while (query.next())
@@ -229,19 +260,18 @@ QSet<QString> serverFunctions(const QString &connectionName)
     return names;
 }
 
-// Every name `schema.table` that stands for a temporary table of the session: each schema of
-// the database with each of the session's temporary tables.
-QSet<QString> sessionTableNames(const QString &connectionName)
+// A sequence the server does not have fails with Oracle's error, which the module tells
+// apart from any other failure; the server would name a missing relation instead.
+void requireSequences(const SqlTokens &tokens, const RoutineCheck &sequencesAmong)
 {
-    QSqlQuery query(QSqlDatabase::database(connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT n.nspname || '.' || c.relname FROM pg_class c CROSS JOIN pg_namespace n "
-                                   "WHERE c.relnamespace = pg_my_temp_schema() AND c.relkind = 'r' "
-                                   "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema'")))
-        throw DatabaseError(query.lastError().databaseText());
-    QSet<QString> names;
-    while (query.next())
-        names.insert(query.value(0).toString());
-    return names;
+    if (!sequencesAmong)
+        return;
+    QSet<QString> named;
+    for (const QStringList &parts : namesIn(tokens))
+        if (parts.size() >= 2 && parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) == 0)
+            named.insert(parts.mid(0, parts.size() - 1).join(u'.'));
+    if (!named.isEmpty() && sequencesAmong(named).size() < named.size())
+        throw DatabaseError(QStringLiteral("ORA-02289: sequence does not exist"));
 }
 
 // Reads a set of names from the server once, on the first statement that could need it, and
@@ -280,10 +310,7 @@ void requireOrafce(const QSqlDatabase &db)
 
 } // namespace
 
-PostgresDialect::PostgresDialect(RoutineCheck routinesAmong, SessionTableCheck sessionTablesAmong)
-    : m_routinesAmong(std::move(routinesAmong)),
-      m_sessionTablesAmong(std::move(sessionTablesAmong))
-{}
+PostgresDialect::PostgresDialect(ServerObjects server) : m_server(std::move(server)) {}
 
 std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
 {
@@ -296,8 +323,10 @@ std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
     // Both are read once: the host creates its routines and the session's tables before it
     // hands the connection over.
     const QString connectionName = db.connectionName();
-    return std::make_unique<PostgresDialect>(readOnce([connectionName] { return serverFunctions(connectionName); }),
-                                             readOnce([connectionName] { return sessionTableNames(connectionName); }));
+    return std::make_unique<PostgresDialect>(
+        ServerObjects{readOnce([connectionName] { return serverNames(connectionName, functionNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, sessionTableNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, sequenceNamesSql); })});
 }
 
 QString PostgresDialect::routineFunctionName(const QStringList &dottedParts)
@@ -324,10 +353,12 @@ EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
     tokens = nvlAsCoalesce(std::move(tokens));
     tokens = withoutDual(std::move(tokens));
     tokens = aliasedSubqueries(std::move(tokens));
+    tokens = foldedQuotedNames(std::move(tokens));
     tokens = minusAsExcept(std::move(tokens));
+    requireSequences(tokens, m_server.sequencesAmong);
     tokens = sequences(std::move(tokens), QStringLiteral("nextval"));
-    tokens = routineCalls(std::move(tokens), routineFunctionName, m_routinesAmong);
-    tokens = sessionTables(std::move(tokens), QStringLiteral("pg_temp"), m_sessionTablesAmong);
+    tokens = routineCalls(std::move(tokens), routineFunctionName, m_server.routinesAmong);
+    tokens = sessionTables(std::move(tokens), QStringLiteral("pg_temp"), m_server.sessionTablesAmong);
     tokens = pseudoColumns(std::move(tokens), sysdate, sessionUser);
     tokens = deleteWithFrom(std::move(tokens));
     return positionalStatement(std::move(tokens));
@@ -347,11 +378,14 @@ QVariant PostgresDialect::toEngine(const QVariant &value) const
     }
 }
 
-QList<EngineColumn> PostgresDialect::columns(const QSqlQuery &query, const QString &engineSql) const
+QList<EngineColumn> PostgresDialect::columns(const QSqlQuery &query, const QString & /*engineSql*/) const
 {
+    // Every name in lower case is one Oracle folds to upper case, quoted or not (see
+    // foldedQuotedNames); the module writes no quoted name in lower case.
     QList<EngineColumn> result = driverTypedColumns(query.record());
     for (EngineColumn &column : result)
-        column.name = oracleColumnName(column.name, engineSql);
+        if (column.name == column.name.toLower() && isOracleFoldedName(column.name.toUpper()))
+            column.name = column.name.toUpper();
     return result;
 }
 
