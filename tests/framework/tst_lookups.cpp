@@ -321,7 +321,7 @@ void TestLookups::sortAndSearchKeepEachOther()
 void TestLookups::rowIdIsHiddenInTheMainLookup()
 {
     const QString withRowId =
-        "select codigo \"Código\", descricao \"Descrição\", codigo * 10 ROWID from produto_lookup";
+        "select codigo \"Código\", descricao \"Descrição\", codigo * 10 \"ROWID\" from produto_lookup";
     QStringList offered5, offered2;
     int columns5 = 0;
     ModalWatcher watcher5([&](QWidget *) {

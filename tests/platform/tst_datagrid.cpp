@@ -632,6 +632,8 @@ void recordCursor(sqlite3_context *context, int, sqlite3_value **)
 
 void TestDataGrid::statementsShowTheWaitCursor()
 {
+    if (TestDatabase::onServer())
+        QSKIP("only the embedded engine runs a function of the test's own in its process, while the statement runs");
     const QVariant handle = QSqlDatabase::database(m_database->connectionName()).driver()->handle();
     sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.data());
     sqlite3_create_function_v2(engine, "record_cursor", 0, SQLITE_UTF8, nullptr, recordCursor, nullptr, nullptr,

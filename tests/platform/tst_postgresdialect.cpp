@@ -164,9 +164,9 @@ void TestPostgresDialect::translation_data()
     QTest::newRow("subquery with an alias keeps it, one without gains another")
         << "select * from (select 1 from dual) x join (select 2 from dual) on 1 = 1"
         << QStringList{"select * from (select 1 ) x join (select 2 ) subquery_1 on 1 = 1"};
-    QTest::newRow("quoted upper-case name is the server's lower-case one, other quoted names stay")
+    QTest::newRow("quoted upper-case name is the unquoted one, other quoted names stay")
         << "select nome \"NOME\", data \"Data\" from t order by \"NOME\", \"Data\""
-        << QStringList{"select nome \"nome\", data \"Data\" from t order by \"nome\", \"Data\""};
+        << QStringList{"select nome NOME, data \"Data\" from t order by NOME, \"Data\""};
     QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY \"se gredo\""
                               << QStringList{"SELECT kelta.set_role('KELTA_USER', 'se gredo') AS set_role"};
 }
@@ -177,15 +177,17 @@ void TestPostgresDialect::translation()
     QFETCH(QStringList, engine);
     const QSet<QString> serverFunctions{"kelta.pkg_kelta__get_empresa", "kelta.pkg_kelta__set_empresa",
                                         "kelta.permissao_empresa"};
-    const PostgresDialect dialect({[&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; },
-                                   [](const QSet<QString> &names) {
-                                       QSet<QString> sessionTables;
-                                       for (const QString &name : names)
-                                           if (name.compare("kelta.kelta_session", Qt::CaseInsensitive) == 0)
-                                               sessionTables.insert(name);
-                                       return sessionTables;
-                                   },
-                                   {}});
+    const PostgresDialect dialect(
+        {[&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; },
+         [](const QSet<QString> &names) {
+             QSet<QString> sessionTables;
+             for (const QString &name : names)
+                 if (name.compare("kelta.kelta_session", Qt::CaseInsensitive) == 0)
+                     sessionTables.insert(name);
+             return sessionTables;
+         },
+         {},
+         [](const QSet<QString> &words) { return QSet<QString>(words) & QSet<QString>{"user"}; }});
     QCOMPARE(translated(dialect, oracle), engine);
 }
 
@@ -210,7 +212,7 @@ void TestPostgresDialect::untranslatable()
 {
     QFETCH(QString, oracle);
     QFETCH(QString, construct);
-    const PostgresDialect dialect({[](const QSet<QString> &) { return QSet<QString>(); }, {}, {}});
+    const PostgresDialect dialect({[](const QSet<QString> &) { return QSet<QString>(); }, {}, {}, {}});
     try {
         dialect.translate(oracle);
         QFAIL("an untranslatable statement must be refused");

@@ -174,13 +174,25 @@ bool isOracleFoldedName(const QString &name)
 }
 
 // Oracle folds unquoted names to upper case, the server to lower case: `"NOME"` names, in
-// Oracle, the column created as `nome`, which the server calls "nome".
-SqlTokens foldedQuotedNames(SqlTokens tokens)
+// Oracle, the column created as `nome`, which the server reaches by the unquoted name. A word
+// the server reserves stays quoted, in the server's lower case.
+SqlTokens foldedQuotedNames(SqlTokens tokens, const RoutineCheck &keywordsAmong)
 {
+    QSet<QString> folded;
+    for (const SqlToken &token : tokens)
+        if (token.kind == SqlToken::QuotedName && isOracleFoldedName(token.text.mid(1, token.text.size() - 2)))
+            folded.insert(token.text.mid(1, token.text.size() - 2).toLower());
+    if (folded.isEmpty())
+        return tokens;
+    const QSet<QString> reserved = keywordsAmong ? keywordsAmong(folded) : QSet<QString>();
     for (SqlToken &token : tokens) {
         const QString name = token.text.mid(1, token.text.size() - 2);
-        if (token.kind == SqlToken::QuotedName && isOracleFoldedName(name))
+        if (token.kind != SqlToken::QuotedName || !isOracleFoldedName(name))
+            continue;
+        if (reserved.contains(name.toLower()))
             token.text = u'"' + name.toLower() + u'"';
+        else
+            token = word(name);
     }
     return tokens;
 }
@@ -246,6 +258,8 @@ const char *const sessionTableNamesSql =
     "SELECT n.nspname || '.' || c.relname FROM pg_class c CROSS JOIN pg_namespace n "
     "WHERE c.relnamespace = pg_my_temp_schema() AND c.relkind = 'r' "
     "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema'";
+// The words the server reserves, which a name can take only in quotes.
+const char *const reservedWordsSql = "SELECT word FROM pg_get_keywords() WHERE catcode = 'R' OR NOT barelabel";
 const char *const sequenceNamesSql = "SELECT n.nspname || '.' || c.relname FROM pg_class c "
                                      "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S'";
 
@@ -326,7 +340,8 @@ std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
     return std::make_unique<PostgresDialect>(
         ServerObjects{readOnce([connectionName] { return serverNames(connectionName, functionNamesSql); }),
                       readOnce([connectionName] { return serverNames(connectionName, sessionTableNamesSql); }),
-                      readOnce([connectionName] { return serverNames(connectionName, sequenceNamesSql); })});
+                      readOnce([connectionName] { return serverNames(connectionName, sequenceNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, reservedWordsSql); })});
 }
 
 QString PostgresDialect::routineFunctionName(const QStringList &dottedParts)
@@ -353,7 +368,7 @@ EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
     tokens = nvlAsCoalesce(std::move(tokens));
     tokens = withoutDual(std::move(tokens));
     tokens = aliasedSubqueries(std::move(tokens));
-    tokens = foldedQuotedNames(std::move(tokens));
+    tokens = foldedQuotedNames(std::move(tokens), m_server.keywordsAmong);
     tokens = minusAsExcept(std::move(tokens));
     requireSequences(tokens, m_server.sequencesAmong);
     tokens = sequences(std::move(tokens), QStringLiteral("nextval"));
@@ -378,14 +393,11 @@ QVariant PostgresDialect::toEngine(const QVariant &value) const
     }
 }
 
-QList<EngineColumn> PostgresDialect::columns(const QSqlQuery &query, const QString & /*engineSql*/) const
+QList<EngineColumn> PostgresDialect::columns(const QSqlQuery &query, const QString &engineSql) const
 {
-    // Every name in lower case is one Oracle folds to upper case, quoted or not (see
-    // foldedQuotedNames); the module writes no quoted name in lower case.
     QList<EngineColumn> result = driverTypedColumns(query.record());
     for (EngineColumn &column : result)
-        if (column.name == column.name.toLower() && isOracleFoldedName(column.name.toUpper()))
-            column.name = column.name.toUpper();
+        column.name = oracleColumnName(column.name, engineSql);
     return result;
 }
 

@@ -31,13 +31,15 @@ class PostgresDialect : public SqlDialect
 public:
     // What the server holds, asked by name: each check answers which of the given names the
     // server has (routine functions, `schema.table` names of the session's temporary tables,
-    // `schema.sequence` names of sequences). Without a check for session tables none is
-    // taken to be one; without one for sequences every sequence is taken to exist.
+    // `schema.sequence` names of sequences, reserved words in lower case). Without a check
+    // for session tables none is taken to be one, without one for sequences every sequence is
+    // taken to exist, and without one for reserved words none is.
     struct ServerObjects
     {
         OracleRewrites::RoutineCheck routinesAmong;
         OracleRewrites::SessionTableCheck sessionTablesAmong;
         OracleRewrites::RoutineCheck sequencesAmong;
+        OracleRewrites::RoutineCheck keywordsAmong;
     };
 
     explicit PostgresDialect(ServerObjects server);
