@@ -146,6 +146,9 @@ void TestPostgresDialect::translation_data()
     QTest::newRow("concatenation keeps NULL as empty text")
         << "select '(' || to_char(c, '09') || ') ' || nome from t"
         << QStringList{"select NULLIF(CONCAT('(', to_char(c, '09'), ') ', nome), '') from t"};
+    QTest::newRow("a parameter concatenated is text")
+        << "select :a || ' - ' || nome from t"
+        << QStringList{"select NULLIF(CONCAT(CAST(? AS TEXT), ' - ', nome), '') from t"};
     QTest::newRow("empty text is null") << "where nome = ''" << QStringList{"where nome = NULL"};
     QTest::newRow("minus") << "select 1 from dual minus select 2 from dual" << QStringList{"select 1  EXCEPT select 2"};
     QTest::newRow("one marker per parameter occurrence")

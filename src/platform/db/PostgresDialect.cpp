@@ -238,11 +238,26 @@ SqlTokens aliasedSubqueries(SqlTokens tokens)
     return tokens;
 }
 
+// CONCAT takes arguments of any type, so the server cannot infer the type of a bare parameter
+// among them; Oracle's || reads it as text.
+SqlTokens textOperand(const SqlTokens &operand)
+{
+    const SqlTokens solid = withoutOuterBlanks(operand);
+    if (solid.size() != 1 || solid.first().kind != SqlToken::Parameter)
+        return operand;
+    SqlTokens cast{word(QStringLiteral("CAST")), symbol("("), solid.first()};
+    cast += tokenizeSql(QStringLiteral(" AS TEXT)"));
+    return cast;
+}
+
 // The operands' texts joined, NULL taken as the empty text; an empty result is NULL.
 SqlTokens concatenated(const QList<SqlTokens> &operands)
 {
+    QList<SqlTokens> texts;
+    for (const SqlTokens &operand : operands)
+        texts.append(textOperand(operand));
     SqlTokens result{word(QStringLiteral("NULLIF")), symbol("(")};
-    result += call(QStringLiteral("CONCAT"), operands);
+    result += call(QStringLiteral("CONCAT"), texts);
     result += {symbol(","), space(), stringLiteral(QString())};
     result.append(symbol(")"));
     return result;
