@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/PostgresDialect.h"
+#include "platform/db/Query.h"
 
 #include "DatabaseRows.h"
 #include "PostgresCluster.h"
@@ -61,6 +62,8 @@ private slots:
     void rows();
     void sequenceAdvancesOnEachCall();
     void missingSequenceFailsAsInOracle();
+    void failedStatementUndoesItselfAlone();
+    void rowsStayWhileAnotherStatementRuns();
     void emptyTextIsStoredAsNull();
     void blockRunsEveryStatementInOrder();
     void failingBlockLeavesNothingBehind();
@@ -329,6 +332,34 @@ void TestPostgresDialect::missingSequenceFailsAsInOracle()
     } catch (const DatabaseError &error) {
         QCOMPARE(error.text(), QString("ORA-02289: sequence does not exist"));
     }
+}
+
+// As in Oracle, a failed statement undoes itself alone and the transaction goes on, where the
+// server would refuse every later statement.
+void TestPostgresDialect::failedStatementUndoesItselfAlone()
+{
+    Database &db = *m_db;
+    db.startTransaction();
+    DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 99 where id = 3");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 1 / 0 where id = 1"));
+    QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 1").toDouble(), 2.5);
+    db.commit();
+    QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 3").toDouble(), 99.0);
+}
+
+// A loop over a query's rows may run other statements on the connection before it reads on.
+void TestPostgresDialect::rowsStayWhileAnotherStatementRuns()
+{
+    Query rows(*m_db);
+    rows.setSql("select id from kelta_ven.amostra order by id");
+    rows.open();
+    QStringList read;
+    for (; !rows.eof(); rows.next()) {
+        read.append(rows.field("ID").asString());
+        DatabaseRows::exec(*m_db, "update kelta_ven.amostra set valor = valor where id = :id", {{"id", read.size()}});
+    }
+    QCOMPARE(read, QStringList({"1", "2", "3"}));
 }
 
 void TestPostgresDialect::emptyTextIsStoredAsNull()

@@ -58,6 +58,11 @@ public:
     QVariant toEngine(const QVariant &value) const override;
     QList<EngineColumn> columns(const QSqlQuery &query, const QString &engineSql) const override;
     QVariant fromEngine(const QVariant &value, FieldType type) const override;
+    // The server refuses every statement of a transaction after one failed: each statement
+    // within a transaction runs in a savepoint of its own (see Query).
+    bool failureEndsTransaction() const override { return true; }
+    // A query's result is read whole when it runs.
+    bool readsRowsWhileOthersRun() const override { return false; }
 
 private:
     EngineStatement translateStatement(SqlTokens tokens) const;
