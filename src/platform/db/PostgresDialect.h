@@ -15,7 +15,9 @@
 //   NULL with NULL), `||` (NULL concatenates as the empty text), `schema.sequence.NEXTVAL`,
 //   `DELETE table`, MINUS, `''` (NULL) and `SET ROLE r IDENTIFIED BY p` (a call of the host
 //   function `kelta.set_role`); a sequence the server does not have fails as in Oracle
-//   (ORA-02289) before anything runs;
+//   (ORA-02289) before anything runs; a subquery in FROM without an alias gets one; a quoted
+//   name in Oracle's upper-case form (`"NOME"`) is the unquoted name; a parameter
+//   concatenated with `||` is text;
 // - `schema.table` names the session's temporary table `table` when it has one (the host
 //   creates them as the session opens, standing for Oracle's global temporary tables);
 // - dotted routine names become server functions named by `routineFunctionName` when the
