@@ -433,6 +433,9 @@ void TestHostServer::moduleRunsOnTheServer()
         QVERIFY2(company->currentText().startsWith(QLatin1String("( 02) ")), qPrintable(company->currentText()));
         const auto *grid = list->findChild<QAbstractItemView *>();
         QVERIFY(grid && grid->model()->rowCount() > 0);
+        // The window goes while its code is loaded, as the host's user closes it.
+        delete list;
+        QCoreApplication::sendPostedEvents();
         module.exit();
     }
     QSqlDatabase::database(connection, false).close();
