@@ -3,7 +3,6 @@
 #include "hostdb/HostDatabase.h"
 #include "hostdb/HostServerDatabase.h"
 #include "platform/db/Database.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
 
@@ -19,6 +18,8 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace HostCommands {
 namespace {
@@ -92,6 +93,19 @@ void requireParameters(const SqlTokens &tokens, const ParameterList &given)
             throw std::invalid_argument(("the statement has no parameter :" + name).toStdString());
 }
 
+const char *postgresUsage = "QPSQL needs --server HOST[:PORT]/DATABASE and --user NAME (password: KELTA_DB_PASSWORD)";
+
+// The --server and --user of a PostgreSQL server, both required. The user is the server's
+// role name as it is spelled there.
+std::pair<QString, QString> takeServerLogin(QStringList &arguments)
+{
+    const QString server = takeOption(arguments, QStringLiteral("--server"));
+    const QString user = takeOption(arguments, QStringLiteral("--user"));
+    if (server.isEmpty() || user.isEmpty())
+        usage(postgresUsage);
+    return {server, user};
+}
+
 // The server named by --server as HOST[:PORT]/DATABASE, connected as --user with the
 // password of KELTA_DB_PASSWORD; empty when the command runs on an embedded database.
 std::optional<HostServerDatabase::Address> takeServer(QStringList &arguments, QString &user)
@@ -101,11 +115,27 @@ std::optional<HostServerDatabase::Address> takeServer(QStringList &arguments, QS
         return std::nullopt;
     if (driver != QLatin1String("QPSQL"))
         throw std::invalid_argument(("the commands run on QSQLITE or QPSQL, not " + driver).toStdString());
-    const QString server = takeOption(arguments, QStringLiteral("--server"));
-    user = takeOption(arguments, QStringLiteral("--user"));
-    if (server.isEmpty() || user.isEmpty())
-        usage("QPSQL needs --server HOST[:PORT]/DATABASE and --user NAME (password: KELTA_DB_PASSWORD)");
+    QString server;
+    std::tie(server, user) = takeServerLogin(arguments);
     return HostServerDatabase::parseAddress(server);
+}
+
+// The connection the module runs on: the embedded database (--database, or the demo's
+// folder), a PostgreSQL server (--server and --user as the server names them) or an Oracle
+// server (--server, the user in upper case as Oracle names it).
+ConnectionSettings takeConnection(QStringList &arguments)
+{
+    ConnectionSettings settings;
+    settings.driver = takeOption(arguments, QStringLiteral("--driver"), settings.driver);
+    if (settings.driver == QLatin1String("QPSQL")) {
+        std::tie(settings.database, settings.user) = takeServerLogin(arguments);
+        return settings;
+    }
+    settings.database =
+        takeOption(arguments, QStringLiteral("--server"),
+                   takeOption(arguments, QStringLiteral("--database"), HostSession::defaultDatabaseFolder()));
+    settings.user = takeOption(arguments, QStringLiteral("--user"), settings.user).toUpper();
+    return settings;
 }
 
 // Runs the statement on the host's connection through the dialect layer and prints its
@@ -143,16 +173,10 @@ void closeConnection()
 void openForStatement(const std::optional<HostServerDatabase::Address> &server, const QString &folder,
                       const QString &user)
 {
-    if (!server) {
+    if (server)
+        HostServerDatabase::openSession(hostConnection, *server, user);
+    else
         HostDatabase::open(hostConnection, folder, user);
-        return;
-    }
-    const QSqlDatabase db = HostServerDatabase::connect(hostConnection, *server, user);
-    if (!HostServerDatabase::isInitialised(db))
-        throw DatabaseError(QStringLiteral("The database %1 holds no host schema. Create it with: kelta-host init-db "
-                                           "--driver QPSQL --server ... --user ...")
-                                .arg(server->database));
-    HostServerDatabase::prepareSession(db);
 }
 
 } // namespace
@@ -160,12 +184,7 @@ void openForStatement(const std::optional<HostServerDatabase::Address> &server, 
 int runModule(const QStringList &givenArguments)
 {
     QStringList arguments = givenArguments;
-    ConnectionSettings settings;
-    settings.driver = takeOption(arguments, QStringLiteral("--driver"), settings.driver);
-    settings.database =
-        takeOption(arguments, QStringLiteral("--server"),
-                   takeOption(arguments, QStringLiteral("--database"), HostSession::defaultDatabaseFolder()));
-    settings.user = takeOption(arguments, QStringLiteral("--user"), settings.user).toUpper();
+    const ConnectionSettings settings = takeConnection(arguments);
     const int language =
         toInteger(takeOption(arguments, QStringLiteral("--language"), QStringLiteral("1")), "--language");
     const int company = toInteger(takeOption(arguments, QStringLiteral("--company"), QStringLiteral("1")), "--company");

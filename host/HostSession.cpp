@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "hostdb/HostDatabase.h"
+#include "hostdb/HostServerDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -38,6 +39,9 @@ QSqlDatabase open(const QString &connectionName, const ConnectionSettings &setti
                                     .arg(settings.database));
         return HostDatabase::open(connectionName, settings.database, settings.user);
     }
+    if (settings.driver == QLatin1String("QPSQL"))
+        return HostServerDatabase::openSession(connectionName, HostServerDatabase::parseAddress(settings.database),
+                                               settings.user);
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, connectionName);
     db.setDatabaseName(settings.database);
     db.setUserName(settings.user);

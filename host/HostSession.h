@@ -3,18 +3,19 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// How the host connects: the embedded database (default) or an Oracle server.
+// How the host connects: the embedded database (default), a PostgreSQL or an Oracle server.
 struct ConnectionSettings
 {
-    QString driver = QStringLiteral("QSQLITE"); // QSQLITE, QOCI or QODBC
-    QString database;                           // embedded: a folder; Oracle: the TNS alias
+    QString driver = QStringLiteral("QSQLITE"); // QSQLITE, QPSQL, QOCI or QODBC
+    QString database; // embedded: a folder; PostgreSQL: HOST[:PORT]/DATABASE; Oracle: the TNS alias
     QString user = QStringLiteral("OPERADOR");
 };
 
 // The host's own session, prepared as the ERP prepares it before handing it to a module.
 namespace HostSession {
 
-// Opens the session; an embedded database must exist (init-db creates one).
+// Opens the session; an embedded database must exist and a PostgreSQL database must hold the
+// host schema (init-db creates either).
 QSqlDatabase open(const QString &connectionName, const ConnectionSettings &settings);
 // Makes `company` the session's current company.
 void setCompany(const QSqlDatabase &db, double company);

@@ -3,6 +3,8 @@
 //   kelta-host [--database PATH] [--language N] [--company N] [--user NAME]
 //              [--workstation NAME] [--non-modal] [--module PATH]
 //              [--driver QOCI|QODBC --server NAME]      (password: KELTA_DB_PASSWORD)
+//   kelta-host --driver QPSQL --server HOST[:PORT]/DATABASE --user NAME [--language N] ...
+//                                                           (password: KELTA_DB_PASSWORD)
 //   kelta-host init-db PATH [--empty]
 //   kelta-host sql PATH STATEMENT [name=value ...] [--user NAME]
 //   kelta-host init-db|sql --driver QPSQL --server HOST[:PORT]/DATABASE --user NAME ...

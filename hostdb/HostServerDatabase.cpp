@@ -194,4 +194,15 @@ void prepareSession(const QSqlDatabase &db)
         run(db, statement);
 }
 
+QSqlDatabase openSession(const QString &connectionName, const Address &address, const QString &user)
+{
+    const QSqlDatabase db = connect(connectionName, address, user);
+    if (!isInitialised(db))
+        throw DatabaseError(QStringLiteral("The database %1 holds no host schema. Create it with: kelta-host init-db "
+                                           "--driver QPSQL --server ... --user ...")
+                                .arg(address.database));
+    prepareSession(db);
+    return db;
+}
+
 } // namespace HostServerDatabase

@@ -35,4 +35,9 @@ void create(const QSqlDatabase &db, const HostDatabase::CreateOptions &options);
 // The connection's own state and session tables, created when it opens.
 void prepareSession(const QSqlDatabase &db);
 
+// Connects as `connect` does to a database that holds the host schema and prepares the
+// session, as the host does before it hands the connection to a module. Throws DatabaseError
+// saying how to create the schema when the database holds none.
+QSqlDatabase openSession(const QString &connectionName, const Address &address, const QString &user);
+
 } // namespace HostServerDatabase

@@ -1,15 +1,22 @@
 // The host schema on a PostgreSQL server (a private cluster started for the run), built as
 // `init-db` builds it: the demo rows, the host's routines answering as on the embedded
-// engine, its rules and the session's private state.
+// engine, its rules and the session's private state; and the host running the module on it.
 
+#include "host/HostSession.h"
+#include "host/ModuleHost.h"
 #include "hostdb/HostServerDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 
+#include "ModalWatcher.h"
 #include "PostgresCluster.h"
 #include "TestDatabase.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,6 +77,7 @@ private slots:
     void secondInitIsRefused();
     void commands_data();
     void commands();
+    void moduleRunsOnTheServer();
 
 private:
     QSqlDatabase connectAnother(const QString &name);
@@ -287,17 +295,22 @@ void TestHostServer::boxMarking()
     }
 }
 
+// The module's own statements on the session table reach the session's temporary table.
 void TestHostServer::sessionTableIsPrivate()
 {
     const QString other = QStringLiteral("other");
+    const QString count = QStringLiteral("select count(*) from kelta.kelta_session where name like '*BDE*%'");
     {
-        QSqlQuery mine(QSqlDatabase::database(QStringLiteral("server")));
-        QVERIFY(mine.exec(QStringLiteral("INSERT INTO kelta_session (name, c_value) VALUES ('*BDE*USER NAME', 'X')")));
-        QSqlQuery theirs(connectAnother(other));
-        QVERIFY(theirs.exec(QStringLiteral("SELECT count(*) FROM kelta_session")) && theirs.next());
-        QCOMPARE(theirs.value(0).toInt(), 0);
-        QVERIFY(mine.exec(QStringLiteral("SELECT count(*) FROM kelta_session")) && mine.next());
-        QCOMPARE(mine.value(0).toInt(), 1);
+        m_server->exec(
+            QStringLiteral("insert into kelta.kelta_session (name, c_value) values ('*BDE*USER NAME', 'X')"));
+        connectAnother(other);
+        Session theirs(other);
+        QCOMPARE(theirs.value(count), QVariant("0"));
+        QCOMPARE(m_server->value(count), QVariant("1"));
+        theirs.exec(QStringLiteral("delete kelta.kelta_session where name like '*BDE*%'"));
+        QCOMPARE(m_server->value(count), QVariant("1"));
+        m_server->exec(QStringLiteral("delete kelta.kelta_session where name like '*BDE*%'"));
+        QCOMPARE(m_server->value(count), QVariant("0"));
     }
     QSqlDatabase::database(other, false).close();
     QSqlDatabase::removeDatabase(other);
@@ -341,6 +354,15 @@ void TestHostServer::commands_data()
         << QStringList{"sql",      "--driver",          "QPSQL", "--server", "SOCKET/postgres", "--user",
                        "operador", "select 1 from dual"}
         << true << 1 << "holds no host schema";
+    const QStringList module{"--driver", "QPSQL", "--server", "SOCKET/cmd", "--user", "operador"};
+    QTest::newRow("module without a user") << module.mid(0, 4) << true << 1 << "QPSQL needs --server";
+    QTest::newRow("module without a password") << module << false << 1 << "KELTA_DB_PASSWORD is not set";
+    QTest::newRow("module on a database without the schema")
+        << QStringList{"--driver", "QPSQL", "--server", "SOCKET/postgres", "--user", "operador"} << true << 1
+        << "holds no host schema";
+    // Past the session and its rows, the host reaches the module, which fails at once.
+    QTest::newRow("module failing at start-up") << module + QStringList{"--company", "2", "--module", THROWING_MODULE}
+                                                << true << 1 << "the module failed at start-up";
 }
 
 void TestHostServer::commands()
@@ -367,6 +389,57 @@ void TestHostServer::commands()
         QCOMPARE(printed, output);
     else
         QVERIFY2(printed.contains(output), qPrintable(printed));
+}
+
+// The host's session on the server handed to the real module as kelta-host hands it over: the
+// module reads and consumes the session rows and opens its list on the company handed over.
+void TestHostServer::moduleRunsOnTheServer()
+{
+    qputenv("KELTA_DB_PASSWORD", QByteArray());
+    const QString connection = QStringLiteral("kelta-host");
+    const ConnectionSettings settings{QStringLiteral("QPSQL"), m_cluster->socketFolder() + QStringLiteral("/host"),
+                                      PostgresCluster::superuser()};
+    try {
+        const QSqlDatabase db = HostSession::open(connection, settings);
+        HostSession::setCompany(db, 2);
+        HostSession::writeParameters(db, settings, 1, 2);
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+    {
+        Session host(connection);
+        const QString handedOver = QStringLiteral("select count(*) from kelta.kelta_session where name like '*BDE*%'");
+        QCOMPARE(host.value(handedOver), QVariant("8"));
+        ModuleHost module(QStringLiteral(KELTA_MODULE));
+        module.synchronise(connection);
+        QCOMPARE(host.value(handedOver), QVariant("0"));
+        // A statement the server refused would show the module's error window: it is closed and
+        // its text fails the test, where it would otherwise wait for a user.
+        QString refusal;
+        ModalWatcher failure([&](QWidget *window) {
+            refusal = window->objectName();
+            for (const QPlainTextEdit *text : window->findChildren<QPlainTextEdit *>())
+                refusal += u' ' + text->toPlainText();
+        });
+        module.openRequisitions(false);
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QWidget *list = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("F_RequisicaoProduto"))
+                list = window;
+        QVERIFY(list && list->isVisible());
+        const auto *company = list->findChild<QComboBox *>(QStringLiteral("Combo_Empresa"));
+        QVERIFY(company);
+        QVERIFY2(company->currentText().startsWith(QLatin1String("( 02) ")), qPrintable(company->currentText()));
+        const auto *grid = list->findChild<QAbstractItemView *>();
+        QVERIFY(grid && grid->model()->rowCount() > 0);
+        // The window goes while its code is loaded, as the host's user closes it.
+        delete list;
+        QCoreApplication::sendPostedEvents();
+        module.exit();
+    }
+    QSqlDatabase::database(connection, false).close();
+    QSqlDatabase::removeDatabase(connection);
 }
 
 QTEST_MAIN(TestHostServer)

@@ -58,7 +58,7 @@ private:
 void TestDataset::init()
 {
     m_database = std::make_unique<TestDatabase>();
-    m_database->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL)");
+    m_database->createTable("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL)");
     m_database->exec("insert into main.produto_teste values (1, 'A'), (2, 'B'), (3, 'C')");
     m_dataset = std::make_unique<Dataset>(m_database->db());
     m_dataset->setSql("select id, nome from produto_teste order by id");
@@ -109,8 +109,8 @@ void TestDataset::valuesReadAsAQueryReadsThem()
     QFETCH(QString, declaration);
     QFETCH(QVariant, stored);
     QFETCH(QVariant, expected);
-    m_database->exec(QString("create table main.valor_teste (id NUMBER, valor %1)").arg(declaration));
-    m_database->exec("insert into main.valor_teste values (1, 'x'), (2, :valor)", {{"valor", stored}});
+    m_database->createTable(QString("create table main.valor_teste (id NUMBER, valor %1)").arg(declaration));
+    m_database->exec("insert into main.valor_teste values (1, null), (2, :valor)", {{"valor", stored}});
     m_database->exec("update main.valor_teste set valor = :valor where id = 1", {{"valor", stored}});
     Dataset dataset(m_database->db());
     dataset.setSql("select valor from valor_teste order by id");

@@ -99,7 +99,10 @@ void TestQuery::valuesKeepTheirKinds()
     QCOMPARE(query.field("NUMERO").value().typeId(), int(QMetaType::Double));
     QCOMPARE(query.field("NUMERO").asFloat(), 7.0);
     QCOMPARE(query.field("DATA").type(), FieldType::DateTime);
-    QCOMPARE(query.field("DATA").asDateTime(), moment);
+    // The server's date holds whole seconds, as Oracle's does; the embedded engine's day
+    // numbers keep the milliseconds too.
+    QCOMPARE(query.field("DATA").asDateTime(),
+             TestDatabase::onServer() ? QDateTime(moment.date(), QTime(8, 15, 30)) : moment);
     QCOMPARE(query.field("CARACTER").asString(), QString("texto"));
     QCOMPARE(query.field("EXPRESSAO").asString(), QString("textox"));
     query.next();
@@ -111,6 +114,8 @@ void TestQuery::valuesKeepTheirKinds()
 // driver hands over. Both must store the same values.
 void TestQuery::rowsReadByTheEngineAsByTheDriver()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the server's dialect reads its rows through Qt's driver, the very reading compared against");
     const QString sql = "select 1, -9007199254740993, 0.25, 'Açúcar', x'00ff', null union all "
                         "select 2, 0, -1.5, '', zeroblob(0), 'fim'";
     auto readWith = [&](const SqlDialect &dialect) {
@@ -141,7 +146,11 @@ void TestQuery::engineErrorCarriesTheEngineText()
         query.open();
         QFAIL("the statement must fail");
     } catch (const DatabaseError &error) {
-        QCOMPARE(error.text(), QString("no such table: kelta.nao_existe"));
+        if (TestDatabase::onServer())
+            QVERIFY2(error.text().startsWith("ERROR:  relation \"kelta.nao_existe\" does not exist"),
+                     qPrintable(error.text()));
+        else
+            QCOMPARE(error.text(), QString("no such table: kelta.nao_existe"));
     }
     QVERIFY(!query.isOpen());
 }
@@ -270,6 +279,8 @@ void TestQuery::guardKeepsTheErrorThatEndedTheWork()
 
 void TestQuery::refusedFunctionIsReported()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the functions the embedded engine is given are the embedded engine's own");
     sqlite3 *engine = sqliteEngineOf(m_database->db().connection());
     // The engine takes at most 127 arguments.
     try {
@@ -294,6 +305,8 @@ void TestQuery::closingTheConnectionClosesItsQueries()
 // while the kept one is still stepping gets a statement of its own.
 void TestQuery::keptStatementServesEachUseInTurn()
 {
+    if (TestDatabase::onServer())
+        QSKIP("statements kept for the embedded engine's functions are the embedded engine's own");
     sqlite3 *engine = sqliteEngineOf(m_database->db().connection());
     const char *sql = "SELECT 1 UNION ALL SELECT 2";
     sqlite3_stmt *kept = nullptr;
@@ -320,6 +333,8 @@ void TestQuery::keptStatementServesEachUseInTurn()
 // must go when it closes, and the sequences they serve must hold what they counted.
 void TestQuery::keptStatementsLetTheConnectionClose()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the server keeps its sequences itself, with no statements kept by the connection");
     const auto otherTerminal = m_database->anotherTerminal();
     m_database->exec("select kelta_ven.sq_requisicao_produto.nextval from dual");
     const QVariant drawn = m_database->value("select kelta_ven.sq_requisicao_produto.nextval from dual");

@@ -10,6 +10,8 @@
 #include "WindowFixture.h"
 
 #include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -309,9 +311,17 @@ void TestBatchWindow::tickedBoxesBecomeItems()
 // box stopped the run, the error window shows the database's words and the ticks stay.
 void TestBatchWindow::failureAtOneBoxStoresNone()
 {
-    QSqlQuery trigger(m_fixture->db().connection());
-    QVERIFY(trigger.exec("CREATE TEMP TRIGGER refuse_box_27 BEFORE INSERT ON kelta_ven.requisicao_produto_item "
-                         "WHEN NEW.id_lote_entrada = 27 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    const QStringList refusal = TestDatabase::onServer()
+        ? QStringList{"CREATE FUNCTION main.refuse_box() RETURNS trigger LANGUAGE plpgsql "
+                      "AS $$ BEGIN RAISE EXCEPTION 'disk I/O error'; END $$",
+                      "CREATE TRIGGER refuse_box_27 BEFORE INSERT ON kelta_ven.requisicao_produto_item "
+                      "FOR EACH ROW WHEN (NEW.id_lote_entrada = 27) EXECUTE FUNCTION main.refuse_box()"}
+        : QStringList{"CREATE TEMP TRIGGER refuse_box_27 BEFORE INSERT ON kelta_ven.requisicao_produto_item "
+                      "WHEN NEW.id_lote_entrada = 27 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"};
+    for (const QString &statement : refusal) {
+        QSqlQuery trigger(m_fixture->db().connection());
+        QVERIFY2(trigger.exec(statement), qPrintable(trigger.lastError().text()));
+    }
     QStringList ticked;
     bool open = false;
     QVERIFY(inBatch([&](TF_Requisitar_Produto_Lote *batch) {
@@ -325,7 +335,11 @@ void TestBatchWindow::failureAtOneBoxStoresNone()
     QCOMPARE(ticked, (QStringList{"1000000004", "1000000016", "1000000027"}));
     QCOMPARE(itemBoxes(), QStringList());
     QCOMPARE(messages(), QStringList{"Nenhuma caixa foi requisitada: a gravação parou na caixa 1000000027."});
-    QCOMPARE(m_fixture->errorWindow().errors(), QStringList{"disk I/O error"});
+    QCOMPARE(m_fixture->errorWindow().errors().size(), 1);
+    // The server adds its own framing to the words raised.
+    QVERIFY2(TestDatabase::onServer() ? m_fixture->errorWindow().errors().first().contains("disk I/O error")
+                                      : m_fixture->errorWindow().errors().first() == "disk I/O error",
+             qPrintable(m_fixture->errorWindow().errors().first()));
 }
 
 // Another terminal requisitions one of the listed boxes before "Requisitar": the run

@@ -402,8 +402,8 @@ private slots:
     {
         const QString longText = QString("Conta contábil sem centro de custo informado ").repeated(8).trimmed();
         m_fixture->exec("insert into kelta_fis.inconsistencia_contabilizacao values "
-                        "(1, 1, 46000, 10, 'NF', '123', :texto), (2, 1, 45999, 11, 'REQ', '124', 'curto')",
-                        {{"texto", longText}});
+                        "(1, 1, :d1, 10, 'NF', '123', :texto), (2, 1, :d2, 11, 'REQ', '124', 'curto')",
+                        {{"texto", longText}, {"d1", QDate(2025, 12, 9)}, {"d2", QDate(2025, 12, 8)}});
         TF_ProcessarContabilizacaoInconsistencia window;
         const ReportDocument pages = window.run();
         QCOMPARE(pages.orientation, QPageLayout::Portrait);
@@ -424,7 +424,8 @@ private slots:
 
     void theDefaultListingListsTheGridUnderTheWindowsTitle()
     {
-        m_fixture->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30), peso NUMBER)");
+        m_fixture->createTable(
+            "create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30), peso NUMBER)");
         m_fixture->exec("insert into main.produto_teste values (1, 'FARINHA', 25), (2, 'SAL', 1)");
         TestListWindow list;
         list.Grid = list.grid;
@@ -457,7 +458,8 @@ private slots:
         QFETCH(QList<int>, widths);
         QFETCH(QPageLayout::Orientation, orientation);
         QFETCH(QStringList, titles);
-        m_fixture->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30), peso NUMBER)");
+        m_fixture->createTable(
+            "create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30), peso NUMBER)");
         TestListWindow list;
         list.show();
         for (int column = 0; column < widths.size(); ++column)

@@ -21,8 +21,10 @@ public:
     PostgresCluster(const PostgresCluster &) = delete;
     PostgresCluster &operator=(const PostgresCluster &) = delete;
 
-    // Opens a connection of Qt's driver QPSQL to a database of the cluster as the superuser.
-    QSqlDatabase open(const QString &connectionName, const QString &database = QStringLiteral("postgres")) const;
+    // Opens a connection of Qt's driver QPSQL to a database of the cluster as `user` (the
+    // superuser unless given).
+    QSqlDatabase open(const QString &connectionName, const QString &database = QStringLiteral("postgres"),
+                      const QString &user = superuser()) const;
     // The folder of the server's socket, which libpq takes as its host.
     const QString &socketFolder() const { return m_folder; }
     // The superuser's name.

@@ -269,6 +269,26 @@ SqlTokens routineCalls(SqlTokens tokens, const std::function<QString(const QStri
     return tokens;
 }
 
+SqlTokens sessionTables(SqlTokens tokens, const QString &temporarySchema, const SessionTableCheck &sessionTablesAmong)
+{
+    if (!sessionTablesAmong)
+        return tokens;
+    QSet<QString> tableNames;
+    for (const QStringList &parts : namesIn(tokens))
+        if (parts.size() == 2)
+            tableNames.insert(parts.join(u'.'));
+    const QSet<QString> sessionTables = tableNames.isEmpty() ? QSet<QString>() : sessionTablesAmong(tableNames);
+    for (qsizetype i = 0; i < tokens.size() && !sessionTables.isEmpty(); ++i) {
+        if (tokens[i].kind != SqlToken::Word || followsDot(tokens, i))
+            continue;
+        const DottedName name = dottedNameAt(tokens, i);
+        if (name.parts.size() == 2 && sessionTables.contains(name.parts.join(u'.')))
+            tokens = replaceRange(tokens, i, i + 1, {word(temporarySchema)});
+        i = name.end - 1;
+    }
+    return tokens;
+}
+
 EngineStatement positionalStatement(SqlTokens tokens)
 {
     EngineStatement statement;

@@ -62,6 +62,13 @@ using RoutineCheck = std::function<QSet<QString>(const QSet<QString> &functionNa
 SqlTokens routineCalls(SqlTokens tokens, const std::function<QString(const QStringList &)> &functionName,
                        const RoutineCheck &routinesAmong);
 
+// Which of the given names written as schema.table stand for a session's temporary table.
+using SessionTableCheck = std::function<QSet<QString>(const QSet<QString> &dottedNames)>;
+// `schema.table` as `temporarySchema.table` when it stands for a temporary table of the
+// session: such a table stands for an Oracle global temporary table, whose rows belong to the
+// session that wrote them. Without a check, the statement is left as it is.
+SqlTokens sessionTables(SqlTokens tokens, const QString &temporarySchema, const SessionTableCheck &sessionTablesAmong);
+
 // The statement with one positional marker `?` per parameter occurrence: a name used twice is
 // bound twice, with the same value.
 EngineStatement positionalStatement(SqlTokens tokens);

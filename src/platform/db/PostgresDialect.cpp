@@ -4,10 +4,13 @@
 #include "platform/db/SqlOperands.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace OracleRewrites;
@@ -163,27 +166,158 @@ SqlTokens withoutDual(SqlTokens tokens)
     return tokens;
 }
 
+// A name Oracle could have written without quotes: upper case letters, digits, _, $ and #.
+bool isOracleFoldedName(const QString &name)
+{
+    static const QRegularExpression folded(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+    return folded.match(name).hasMatch();
+}
+
+// Oracle folds unquoted names to upper case, the server to lower case: `"NOME"` names, in
+// Oracle, the column created as `nome`, which the server reaches by the unquoted name. A word
+// the server reserves stays quoted, in the server's lower case.
+SqlTokens foldedQuotedNames(SqlTokens tokens, const RoutineCheck &keywordsAmong)
+{
+    QSet<QString> folded;
+    for (const SqlToken &token : tokens)
+        if (token.kind == SqlToken::QuotedName && isOracleFoldedName(token.text.mid(1, token.text.size() - 2)))
+            folded.insert(token.text.mid(1, token.text.size() - 2).toLower());
+    if (folded.isEmpty())
+        return tokens;
+    const QSet<QString> reserved = keywordsAmong ? keywordsAmong(folded) : QSet<QString>();
+    for (SqlToken &token : tokens) {
+        const QString name = token.text.mid(1, token.text.size() - 2);
+        if (token.kind != SqlToken::QuotedName || !isOracleFoldedName(name))
+            continue;
+        if (reserved.contains(name.toLower()))
+            token.text = u'"' + name.toLower() + u'"';
+        else
+            token = word(name);
+    }
+    return tokens;
+}
+
+// Words that may follow a subquery in FROM where it has no alias.
+bool endsFromItem(const SqlToken &token)
+{
+    static const char *const words[] = {"WHERE",     "ORDER", "GROUP",   "HAVING", "UNION", "MINUS", "EXCEPT",
+                                        "INTERSECT", "JOIN",  "LEFT",    "RIGHT",  "INNER", "FULL",  "CROSS",
+                                        "ON",        "USING", "CONNECT", "START",  "FOR",   "FETCH", "OFFSET"};
+    if (token.kind != SqlToken::Word)
+        return true;
+    return std::any_of(std::begin(words), std::end(words), [&](const char *word) { return token.isWord(word); });
+}
+
+// Oracle reads a subquery in FROM without an alias; PostgreSQL 15 wants one, which nothing
+// else names, so each gets a name of its own.
+SqlTokens aliasedSubqueries(SqlTokens tokens)
+{
+    int aliases = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].isWord("FROM") && !tokens[i].isWord("JOIN"))
+            continue;
+        const qsizetype open = nextSolid(tokens, i);
+        if (open >= tokens.size() || !tokens[open].isSymbol("("))
+            continue;
+        const qsizetype first = nextSolid(tokens, open);
+        if (first >= tokens.size() || (!tokens[first].isWord("SELECT") && !tokens[first].isSymbol("(")))
+            continue;
+        const qsizetype close = SqlOperands::closingParenthesis(tokens, open);
+        if (close < 0)
+            throw untranslatable(QStringLiteral("subquery without its closing parenthesis"), tokens);
+        const qsizetype after = nextSolid(tokens, close);
+        if (after < tokens.size() && !endsFromItem(tokens[after]) && !tokens[after].isSymbol(","))
+            continue;
+        if (after < tokens.size() && tokens[after].kind == SqlToken::QuotedName)
+            continue;
+        SqlTokens alias{space(), word(QStringLiteral("subquery_%1").arg(++aliases))};
+        if (close + 1 < tokens.size() && !tokens[close + 1].isBlank())
+            alias.append(space());
+        tokens = replaceRange(tokens, close + 1, close + 1, alias);
+    }
+    return tokens;
+}
+
+// CONCAT takes arguments of any type, so the server cannot infer the type of a bare parameter
+// among them; Oracle's || reads it as text.
+SqlTokens textOperand(const SqlTokens &operand)
+{
+    const SqlTokens solid = withoutOuterBlanks(operand);
+    if (solid.size() != 1 || solid.first().kind != SqlToken::Parameter)
+        return operand;
+    SqlTokens cast{word(QStringLiteral("CAST")), symbol("("), solid.first()};
+    cast += tokenizeSql(QStringLiteral(" AS TEXT)"));
+    return cast;
+}
+
 // The operands' texts joined, NULL taken as the empty text; an empty result is NULL.
 SqlTokens concatenated(const QList<SqlTokens> &operands)
 {
+    QList<SqlTokens> texts;
+    for (const SqlTokens &operand : operands)
+        texts.append(textOperand(operand));
     SqlTokens result{word(QStringLiteral("NULLIF")), symbol("(")};
-    result += call(QStringLiteral("CONCAT"), operands);
+    result += call(QStringLiteral("CONCAT"), texts);
     result += {symbol(","), space(), stringLiteral(QString())};
     result.append(symbol(")"));
     return result;
 }
 
-QSet<QString> serverFunctions(const QString &connectionName)
+// The server's names that the dialect asks for, each as one text column.
+const char *const functionNamesSql = "SELECT n.nspname || '.' || p.proname FROM pg_proc p "
+                                     "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                     "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')";
+// Every name `schema.table` that stands for a temporary table of the session: each schema of
+// the database with each of the session's temporary tables.
+const char *const sessionTableNamesSql =
+    "SELECT n.nspname || '.' || c.relname FROM pg_class c CROSS JOIN pg_namespace n "
+    "WHERE c.relnamespace = pg_my_temp_schema() AND c.relkind = 'r' "
+    "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema'";
+// The words the server reserves, which a name can take only in quotes.
+const char *const reservedWordsSql = "SELECT word FROM pg_get_keywords() WHERE catcode = 'R' OR NOT barelabel";
+const char *const sequenceNamesSql = "SELECT n.nspname || '.' || c.relname FROM pg_class c "
+                                     "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S'";
+
+QSet<QString> serverNames(const QString &connectionName, const char *sql)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT n.nspname || '.' || p.proname FROM pg_proc p "
-                                   "JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                   "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')")))
+    if (!query.exec(QString::fromLatin1(sql)))
         throw DatabaseError(query.lastError().databaseText());
     QSet<QString> names;
     while (query.next())
         names.insert(query.value(0).toString());
     return names;
+}
+
+// A sequence the server does not have fails with Oracle's error, which the module tells
+// apart from any other failure; the server would name a missing relation instead.
+void requireSequences(const SqlTokens &tokens, const RoutineCheck &sequencesAmong)
+{
+    if (!sequencesAmong)
+        return;
+    QSet<QString> named;
+    for (const QStringList &parts : namesIn(tokens))
+        if (parts.size() >= 2 && parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) == 0)
+            named.insert(parts.mid(0, parts.size() - 1).join(u'.'));
+    if (!named.isEmpty() && sequencesAmong(named).size() < named.size())
+        throw DatabaseError(QStringLiteral("ORA-02289: sequence does not exist"));
+}
+
+// Reads a set of names from the server once, on the first statement that could need it, and
+// answers which of the given names are among them (compared in lower case, as the server
+// folds unquoted names).
+template <typename Read>
+std::function<QSet<QString>(const QSet<QString> &)> readOnce(Read read)
+{
+    return [read, known = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
+        if (!known)
+            known = read();
+        QSet<QString> found;
+        for (const QString &name : names)
+            if (known->contains(name.toLower()))
+                found.insert(name);
+        return found;
+    };
 }
 
 void run(const QSqlDatabase &db, const QString &sql)
@@ -205,7 +339,7 @@ void requireOrafce(const QSqlDatabase &db)
 
 } // namespace
 
-PostgresDialect::PostgresDialect(RoutineCheck routinesAmong) : m_routinesAmong(std::move(routinesAmong)) {}
+PostgresDialect::PostgresDialect(ServerObjects server) : m_server(std::move(server)) {}
 
 std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
 {
@@ -215,14 +349,14 @@ std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
     run(db,
         QStringLiteral("SELECT set_config('search_path', current_setting('search_path') || ', oracle', false) "
                        "WHERE NOT 'oracle' = ANY (current_schemas(false))"));
+    // Both are read once: the host creates its routines and the session's tables before it
+    // hands the connection over.
+    const QString connectionName = db.connectionName();
     return std::make_unique<PostgresDialect>(
-        [connectionName = db.connectionName(),
-         functions = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
-            // Read once: the host's routines exist before the module's first statement.
-            if (!functions)
-                functions = serverFunctions(connectionName);
-            return QSet<QString>(names).intersect(*functions);
-        });
+        ServerObjects{readOnce([connectionName] { return serverNames(connectionName, functionNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, sessionTableNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, sequenceNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, reservedWordsSql); })});
 }
 
 QString PostgresDialect::routineFunctionName(const QStringList &dottedParts)
@@ -248,9 +382,13 @@ EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
     tokens = typedNullTests(std::move(tokens));
     tokens = nvlAsCoalesce(std::move(tokens));
     tokens = withoutDual(std::move(tokens));
+    tokens = aliasedSubqueries(std::move(tokens));
+    tokens = foldedQuotedNames(std::move(tokens), m_server.keywordsAmong);
     tokens = minusAsExcept(std::move(tokens));
+    requireSequences(tokens, m_server.sequencesAmong);
     tokens = sequences(std::move(tokens), QStringLiteral("nextval"));
-    tokens = routineCalls(std::move(tokens), routineFunctionName, m_routinesAmong);
+    tokens = routineCalls(std::move(tokens), routineFunctionName, m_server.routinesAmong);
+    tokens = sessionTables(std::move(tokens), QStringLiteral("pg_temp"), m_server.sessionTablesAmong);
     tokens = pseudoColumns(std::move(tokens), sysdate, sessionUser);
     tokens = deleteWithFrom(std::move(tokens));
     return positionalStatement(std::move(tokens));

@@ -210,30 +210,10 @@ EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
     tokens = minusAsExcept(std::move(tokens));
     tokens = sequences(std::move(tokens), QStringLiteral("ora_nextval"));
     tokens = routineCalls(std::move(tokens), routineFunctionName, m_routinesAmong);
-    tokens = sessionTables(std::move(tokens));
+    tokens = sessionTables(std::move(tokens), QStringLiteral("temp"), m_sessionTablesAmong);
     tokens = pseudoColumns(std::move(tokens), QStringLiteral("ora_sysdate()"), QStringLiteral("ora_user()"));
     tokens = deleteWithFrom(std::move(tokens));
     return positionalStatement(std::move(tokens));
-}
-
-SqlTokens SqliteDialect::sessionTables(SqlTokens tokens) const
-{
-    if (!m_sessionTablesAmong)
-        return tokens;
-    QSet<QString> tableNames;
-    for (const QStringList &parts : namesIn(tokens))
-        if (parts.size() == 2)
-            tableNames.insert(parts.join(u'.'));
-    const QSet<QString> sessionTables = tableNames.isEmpty() ? QSet<QString>() : m_sessionTablesAmong(tableNames);
-    for (qsizetype i = 0; i < tokens.size() && !sessionTables.isEmpty(); ++i) {
-        if (tokens[i].kind != SqlToken::Word || followsDot(tokens, i))
-            continue;
-        const DottedName name = dottedNameAt(tokens, i);
-        if (name.parts.size() == 2 && sessionTables.contains(name.parts.join(u'.')))
-            tokens = replaceRange(tokens, i, i + 1, {word(QStringLiteral("temp"))});
-        i = name.end - 1;
-    }
-    return tokens;
 }
 
 QVariant SqliteDialect::toEngine(const QVariant &value) const

@@ -6,8 +6,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <functional>
-
 // Makes the module's Oracle SQL run on the embedded engine (SQLite):
 // - the host schemas are attached databases, so `kelta_fis.empresa` resolves as written;
 // - `SYSDATE`, `USER` and `schema.sequence.NEXTVAL` become engine functions;
@@ -30,8 +28,7 @@ class SqliteDialect : public SqlDialect
 public:
     // Which of the given names are functions of the engine (a routine stands as one).
     using RoutineCheck = OracleRewrites::RoutineCheck;
-    // Which of the given names written as schema.table stand for a session's temporary table.
-    using SessionTableCheck = std::function<QSet<QString>(const QSet<QString> &dottedNames)>;
+    using SessionTableCheck = OracleRewrites::SessionTableCheck;
 
     explicit SqliteDialect(RoutineCheck routinesAmong, SessionTableCheck sessionTablesAmong = {});
 
@@ -58,7 +55,6 @@ public:
 
 private:
     EngineStatement translateStatement(SqlTokens tokens) const;
-    SqlTokens sessionTables(SqlTokens tokens) const;
 
     RoutineCheck m_routinesAmong;
     SessionTableCheck m_sessionTablesAmong;
