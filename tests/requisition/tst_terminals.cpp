@@ -15,6 +15,7 @@
 #include "WindowFixture.h"
 
 #include <QCheckBox>
+#include <QProcess>
 #include <QSet>
 #include <QtTest>
 
@@ -62,6 +63,7 @@ private slots:
     void palletsSharingABoxStoredAtOnce();
     void batchesSharingABoxStoredAtOnce();
     void sequenceNumbersNeverRepeat();
+    void killedTerminalLeavesNothingPartial();
 
 private:
     int itemsOf(int requisition, const QString &condition = QStringLiteral("1 = 1"))
@@ -75,6 +77,8 @@ private:
             .toInt();
     }
     QStringList messages() const { return m_fixture->messageBoxes().texts(); }
+    // Returns once the other terminal waits for this one's lock.
+    void waitUntilBlocked(const QProcess &other);
 
     std::unique_ptr<WindowFixture> m_fixture;
     RequisitionScreens m_screens;
@@ -199,6 +203,50 @@ void TestTerminals::sequenceNumbersNeverRepeat()
     const QStringList drawn = m_fixture->rows("select n from main.drawn");
     QCOMPARE(drawn.size(), terminals * numbersEach);
     QCOMPARE(QSet<QString>(drawn.cbegin(), drawn.cend()).size(), drawn.size());
+}
+
+// A terminal killed while it stores several boxes in one go leaves none of them stored. Its
+// block stores box 1000000002, then waits for box 1000000013, which this terminal holds
+// uncommitted, and is killed there.
+void TestTerminals::killedTerminalLeavesNothingPartial()
+{
+    m_fixture->db().startTransaction();
+    m_fixture->exec(itemOfBox(9991, 1003, 13, 11, "18.60"));
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELTA_DB_PASSWORD"), QString());
+    other.setProcessEnvironment(environment);
+    const QString block = QStringLiteral("BEGIN %1; %2; END;").arg(otherScan, itemOfBox(9993, 1004, 13, 11, "18.60"));
+    other.start(QStringLiteral(KELTA_HOST),
+                QStringList{"sql"} + m_fixture->hostCommandArguments() + QStringList{block});
+    QVERIFY(other.waitForStarted());
+    waitUntilBlocked(other);
+    other.kill();
+    QVERIFY(other.waitForFinished());
+    m_fixture->db().rollback();
+
+    // The box the killed terminal stored first is free again: this terminal takes it.
+    m_fixture->exec(itemOfBox(9994, 1002, 2, 11, "19.12"));
+    QCOMPARE(itemsOf(1002, "l.numero_caixa = 1000000002"), 1);
+    QCOMPARE(itemsOf(1003, "i.id_requisicao_produto_item in (9990, 9991)"), 0);
+    QCOMPARE(itemsOf(1004, "i.id_requisicao_produto_item = 9993"), 0);
+}
+
+void TestTerminals::waitUntilBlocked(const QProcess &other)
+{
+    if (!TestDatabase::onServer()) {
+        // The embedded engine lets one terminal write at a time: the other waits at its first box.
+        QTest::qWait(1000);
+        return;
+    }
+    const auto observer = m_fixture->anotherTerminal();
+    QTRY_VERIFY_WITH_TIMEOUT(other.state() == QProcess::Running
+                                 && observer
+                                         ->value("select count(*) from pg_stat_activity "
+                                                 "where wait_event_type = 'Lock'")
+                                         .toInt()
+                                     == 1,
+                             10'000);
 }
 
 QTEST_MAIN(TestTerminals)
