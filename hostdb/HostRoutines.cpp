@@ -114,6 +114,9 @@ constexpr int inconsistencyColumns = 6;
 // numbers its inconsistency is made of; its text is written when it is recorded, from the
 // requisition's header, which the module stores before any item.
 const char *const serverSessionState[] = {
+    // Dates written as text read day first, as the session's NLS_DATE_FORMAT 'DD/MM/YYYY' has
+    // them in Oracle; the server still writes them as ISO text, which Qt's driver reads.
+    "SET DateStyle = 'ISO, DMY'",
     "CREATE TEMP SEQUENCE IF NOT EXISTS kelta_empresa MINVALUE 0",
     "CREATE TEMP SEQUENCE IF NOT EXISTS kelta_ctb_item MINVALUE 0",
     "CREATE TEMP SEQUENCE IF NOT EXISTS kelta_ctb_requisicao MINVALUE 0",

@@ -68,7 +68,8 @@ void TestListAndDetail::cleanup()
 void TestListAndDetail::openList(const QString &user)
 {
     m_fixture = std::make_unique<WindowFixture>(TestDatabase::EmptySchema, user);
-    m_fixture->exec("create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL, peso NUMBER)");
+    m_fixture->createTable(
+        "create table main.produto_teste (id NUMBER PRIMARY KEY, nome VARCHAR2(30) NOT NULL, peso NUMBER)");
     m_fixture->exec("insert into main.produto_teste values (1, 'FARINHA', 25), (2, 'SAL', 1)");
     m_fixture->exec("insert into kelta.usuario_banco (username, no_insert, no_update, no_delete) values "
                     "('OPERADOR', null, null, null), ('CONSULTA', 1, 1, 1), ('SEMEXCLUIR', 2, 0, 1)");
@@ -166,12 +167,15 @@ void TestListAndDetail::deleteAsksFirst()
 void TestListAndDetail::failedDeleteBringsTheRecordBack()
 {
     openList();
-    m_fixture->exec("create table main.uso (id_produto NUMBER REFERENCES produto_teste(id))");
+    m_fixture->createTable("create table main.uso (id_produto NUMBER REFERENCES produto_teste(id))");
     m_fixture->exec("insert into main.uso values (1)");
     m_list->MainTable.first();
     m_fixture->messageBoxes().answerNext(QMessageBox::Yes);
     QTest::mouseClick(m_list->B_Exclui, Qt::LeftButton);
-    QCOMPARE(m_fixture->errorWindow().errors(), QStringList{"FOREIGN KEY constraint failed"});
+    QCOMPARE(m_fixture->errorWindow().errors().size(), 1);
+    QVERIFY2(m_fixture->errorWindow().errors().first().contains(
+                 TestDatabase::onServer() ? "violates foreign key constraint" : "FOREIGN KEY constraint failed"),
+             qPrintable(m_fixture->errorWindow().errors().first()));
     QCOMPARE(tableRows().size(), 2);
     QCOMPARE(m_list->MainTable.recordCount(), 2);
     QVERIFY(!m_list->MainTable.updatesPending());
@@ -223,7 +227,8 @@ void TestListAndDetail::databaseErrorRollsBackAndKeepsInput()
     });
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
     QCOMPARE(m_fixture->errorWindow().errors().size(), 1);
-    QVERIFY2(m_fixture->errorWindow().errors().first().contains("UNIQUE constraint failed"),
+    QVERIFY2(m_fixture->errorWindow().errors().first().contains(TestDatabase::onServer() ? "violates unique constraint"
+                                                                                         : "UNIQUE constraint failed"),
              qPrintable(m_fixture->errorWindow().errors().first()));
     QCOMPARE(seenAfterFailure, QStringList{"OUTRO TERMINAL"});
     QCOMPARE(tableRows().last(), QString("4\tMILHO\t"));

@@ -76,7 +76,7 @@ private:
 void TestLookups::init()
 {
     m_fixture = std::make_unique<WindowFixture>();
-    m_fixture->exec("create table main.produto_lookup (codigo NUMBER, descricao VARCHAR2(40))");
+    m_fixture->createTable("create table main.produto_lookup (codigo NUMBER, descricao VARCHAR2(40))");
     m_fixture->exec("insert into main.produto_lookup values (1, 'xABCx'), (2, 'xabcx'), (3, 'abc'), "
                     "(4, 'O''BRIEN'), (5, 'DEF')");
 }
@@ -321,7 +321,7 @@ void TestLookups::sortAndSearchKeepEachOther()
 void TestLookups::rowIdIsHiddenInTheMainLookup()
 {
     const QString withRowId =
-        "select codigo \"Código\", descricao \"Descrição\", codigo * 10 ROWID from produto_lookup";
+        "select codigo \"Código\", descricao \"Descrição\", codigo * 10 \"ROWID\" from produto_lookup";
     QStringList offered5, offered2;
     int columns5 = 0;
     ModalWatcher watcher5([&](QWidget *) {

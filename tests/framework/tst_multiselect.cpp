@@ -78,7 +78,7 @@ private:
 void TestMultiSelect::init()
 {
     m_fixture = std::make_unique<WindowFixture>();
-    m_fixture->exec("create table main.cor (codigo NUMBER, descricao VARCHAR2(20), ativo NUMBER)");
+    m_fixture->createTable("create table main.cor (codigo NUMBER, descricao VARCHAR2(20), ativo NUMBER)");
     m_fixture->exec("insert into main.cor values (1, 'AZUL', 1), (2, 'VERDE', 1), (3, 'ROXO', 0), (4, 'CINZA', 1)");
     m_dialog = new TF_PesquisaGlobal5Report();
 }

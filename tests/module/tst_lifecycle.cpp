@@ -159,6 +159,8 @@ void TestLifecycle::dbSyncAgainClosesTheWindowsRows()
 
 void TestLifecycle::failedModalOpeningReleasesTheWindow()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the server has no table DUAL to drop: the dialect reads its date without one");
     sync();
     m_database->exec("drop table main.dual");
     try {
@@ -246,6 +248,8 @@ void TestLifecycle::selfOpenedConnectionIsPrepared_data()
 
 void TestLifecycle::selfOpenedConnectionIsPrepared()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the module opens a connection of its own on the embedded engine only; on a server it adopts the host's");
     QFETCH(QString, defaultCompany);
     QFETCH(int, expected);
     qputenv("KELTA_ROLE_PASSWORD", TestDatabase::rolePassword().toUtf8());
@@ -265,6 +269,8 @@ void TestLifecycle::selfOpenedConnectionIsPrepared()
 
 void TestLifecycle::selfOpenedConnectionWithWrongRolePassword()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the module opens a connection of its own on the embedded engine only; on a server it adopts the host's");
     qputenv("KELTA_ROLE_PASSWORD", "ERRADA");
     EmbeddedDatabase::setConnectionPreparer(HostRoutines::installOn);
     Database &db = DataModule_Library->Database1;

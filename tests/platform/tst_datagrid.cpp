@@ -81,7 +81,7 @@ private:
 void TestDataGrid::init()
 {
     m_database = std::make_unique<TestDatabase>();
-    m_database->createTable("create table main.caixa (id NUMBER, nome VARCHAR2(30), peso NUMBER, sel VARCHAR2(1), "
+    m_database->createTable("create table main.caixa (id NUMBER, nome VARCHAR2(120), peso NUMBER, sel VARCHAR2(1), "
                             "situacao VARCHAR2(1), data DATE)");
     m_database->exec("insert into main.caixa values (1, 'CAIXA A', 1234.5, '0', 'A', :d), (2, 'CAIXA B', 2, '1', 'F', "
                      "null), (3, 'CAIXA C', -3, '0', 'A', null)",
@@ -610,10 +610,10 @@ void TestDataGrid::textStopsAtTheColumnLength()
     showWindow();
     control->setFocus();
     QTest::keyClick(control, Qt::Key_End);
-    QTest::keyClicks(control, QString(40, u'x'));
+    QTest::keyClicks(control, QString(130, u'x'));
     other->setFocus();
-    QCOMPARE(m_dataset->field("NOME").size(), 30);
-    QCOMPARE(m_dataset->field("NOME").asString(), "CAIXA A" + QString(23, u'x'));
+    QCOMPARE(m_dataset->field("NOME").size(), 120);
+    QCOMPARE(m_dataset->field("NOME").asString(), "CAIXA A" + QString(113, u'x'));
 }
 
 namespace {
@@ -632,6 +632,8 @@ void recordCursor(sqlite3_context *context, int, sqlite3_value **)
 
 void TestDataGrid::statementsShowTheWaitCursor()
 {
+    if (TestDatabase::onServer())
+        QSKIP("only the embedded engine runs a function of the test's own in its process, while the statement runs");
     const QVariant handle = QSqlDatabase::database(m_database->connectionName()).driver()->handle();
     sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.data());
     sqlite3_create_function_v2(engine, "record_cursor", 0, SQLITE_UTF8, nullptr, recordCursor, nullptr, nullptr,

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/PostgresDialect.h"
+#include "platform/db/Query.h"
 
 #include "DatabaseRows.h"
 #include "PostgresCluster.h"
@@ -60,6 +61,9 @@ private slots:
     void rows_data();
     void rows();
     void sequenceAdvancesOnEachCall();
+    void missingSequenceFailsAsInOracle();
+    void failedStatementUndoesItselfAlone();
+    void rowsStayWhileAnotherStatementRuns();
     void emptyTextIsStoredAsNull();
     void blockRunsEveryStatementInOrder();
     void failingBlockLeavesNothingBehind();
@@ -118,7 +122,7 @@ void TestPostgresDialect::translation_data()
                                                         << QStringList{"SELECT " + sysdate + " \"Data\"  WHERE 1 = 1"};
     QTest::newRow("user, but not a column named user")
         << "select user \"USER\" from t where t.user = user"
-        << QStringList{"select UPPER(SESSION_USER) \"USER\" from t where t.user = UPPER(SESSION_USER)"};
+        << QStringList{"select UPPER(SESSION_USER) \"user\" from t where t.user = UPPER(SESSION_USER)"};
     QTest::newRow("packaged routine without arguments") << "select KELTA.PKG_KELTA.Get_Empresa EMPRESA from dual"
                                                         << QStringList{"select kelta.pkg_kelta__get_empresa() EMPRESA"};
     QTest::newRow("routine with arguments, qualified column")
@@ -145,6 +149,9 @@ void TestPostgresDialect::translation_data()
     QTest::newRow("concatenation keeps NULL as empty text")
         << "select '(' || to_char(c, '09') || ') ' || nome from t"
         << QStringList{"select NULLIF(CONCAT('(', to_char(c, '09'), ') ', nome), '') from t"};
+    QTest::newRow("a parameter concatenated is text")
+        << "select :a || ' - ' || nome from t"
+        << QStringList{"select NULLIF(CONCAT(CAST(? AS TEXT), ' - ', nome), '') from t"};
     QTest::newRow("empty text is null") << "where nome = ''" << QStringList{"where nome = NULL"};
     QTest::newRow("minus") << "select 1 from dual minus select 2 from dual" << QStringList{"select 1  EXCEPT select 2"};
     QTest::newRow("one marker per parameter occurrence")
@@ -163,6 +170,9 @@ void TestPostgresDialect::translation_data()
     QTest::newRow("subquery with an alias keeps it, one without gains another")
         << "select * from (select 1 from dual) x join (select 2 from dual) on 1 = 1"
         << QStringList{"select * from (select 1 ) x join (select 2 ) subquery_1 on 1 = 1"};
+    QTest::newRow("quoted upper-case name is the unquoted one, other quoted names stay")
+        << "select nome \"NOME\", data \"Data\" from t order by \"NOME\", \"Data\""
+        << QStringList{"select nome NOME, data \"Data\" from t order by NOME, \"Data\""};
     QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY \"se gredo\""
                               << QStringList{"SELECT kelta.set_role('KELTA_USER', 'se gredo') AS set_role"};
 }
@@ -173,14 +183,17 @@ void TestPostgresDialect::translation()
     QFETCH(QStringList, engine);
     const QSet<QString> serverFunctions{"kelta.pkg_kelta__get_empresa", "kelta.pkg_kelta__set_empresa",
                                         "kelta.permissao_empresa"};
-    const PostgresDialect dialect([&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; },
-                                  [](const QSet<QString> &names) {
-                                      QSet<QString> sessionTables;
-                                      for (const QString &name : names)
-                                          if (name.compare("kelta.kelta_session", Qt::CaseInsensitive) == 0)
-                                              sessionTables.insert(name);
-                                      return sessionTables;
-                                  });
+    const PostgresDialect dialect(
+        {[&](const QSet<QString> &names) { return QSet<QString>(names) & serverFunctions; },
+         [](const QSet<QString> &names) {
+             QSet<QString> sessionTables;
+             for (const QString &name : names)
+                 if (name.compare("kelta.kelta_session", Qt::CaseInsensitive) == 0)
+                     sessionTables.insert(name);
+             return sessionTables;
+         },
+         {},
+         [](const QSet<QString> &words) { return QSet<QString>(words) & QSet<QString>{"user"}; }});
     QCOMPARE(translated(dialect, oracle), engine);
 }
 
@@ -205,7 +218,7 @@ void TestPostgresDialect::untranslatable()
 {
     QFETCH(QString, oracle);
     QFETCH(QString, construct);
-    const PostgresDialect dialect([](const QSet<QString> &) { return QSet<QString>(); });
+    const PostgresDialect dialect({[](const QSet<QString> &) { return QSet<QString>(); }, {}, {}, {}});
     try {
         dialect.translate(oracle);
         QFAIL("an untranslatable statement must be refused");
@@ -309,6 +322,44 @@ void TestPostgresDialect::sequenceAdvancesOnEachCall()
     QCOMPARE(DatabaseRows::value(*m_db, next).toDouble(), first + 1);
     QCOMPARE(DatabaseRows::value(*m_db, " select KELTA_VEN.SQ_REQUISICAO_PRODUTO.nextval from dual").toDouble(),
              first + 2);
+}
+
+void TestPostgresDialect::missingSequenceFailsAsInOracle()
+{
+    try {
+        DatabaseRows::value(*m_db, "select kelta_ven.sq_nada.nextval from dual");
+        QFAIL("a missing sequence must fail");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), QString("ORA-02289: sequence does not exist"));
+    }
+}
+
+// As in Oracle, a failed statement undoes itself alone and the transaction goes on, where the
+// server would refuse every later statement.
+void TestPostgresDialect::failedStatementUndoesItselfAlone()
+{
+    Database &db = *m_db;
+    db.startTransaction();
+    DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 99 where id = 3");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 1 / 0 where id = 1"));
+    QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 1").toDouble(), 2.5);
+    db.commit();
+    QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 3").toDouble(), 99.0);
+}
+
+// A loop over a query's rows may run other statements on the connection before it reads on.
+void TestPostgresDialect::rowsStayWhileAnotherStatementRuns()
+{
+    Query rows(*m_db);
+    rows.setSql("select id from kelta_ven.amostra order by id");
+    rows.open();
+    QStringList read;
+    for (; !rows.eof(); rows.next()) {
+        read.append(rows.field("ID").asString());
+        DatabaseRows::exec(*m_db, "update kelta_ven.amostra set valor = valor where id = :id", {{"id", read.size()}});
+    }
+    QCOMPARE(read, QStringList({"1", "2", "3"}));
 }
 
 void TestPostgresDialect::emptyTextIsStoredAsNull()

@@ -111,7 +111,8 @@ void TestRecords::closeAndReopen()
 {
     run(headerInsert(), header(1));
     const QString stamps = "select situacao, usuario_fechamento, usuario_reabertura, "
-                           "data_fechamento is not null, data_reabertura is not null from kelta_ven.requisicao_produto";
+                           "case when data_fechamento is null then 0 else 1 end, "
+                           "case when data_reabertura is null then 0 else 1 end from kelta_ven.requisicao_produto";
     run(closeOrReopen(), {{"SITUACAO", situacaoFechada}, {"ID_REQUISICAO_PRODUTO", 1.0}});
     QCOMPARE(m_database->rows(stamps), QStringList{"F\tOPERADOR\t\t1\t0"});
     const QDateTime closedAt =

@@ -402,8 +402,8 @@ private slots:
     {
         const QString longText = QString("Conta contábil sem centro de custo informado ").repeated(8).trimmed();
         m_fixture->exec("insert into kelta_fis.inconsistencia_contabilizacao values "
-                        "(1, 1, 46000, 10, 'NF', '123', :texto), (2, 1, 45999, 11, 'REQ', '124', 'curto')",
-                        {{"texto", longText}});
+                        "(1, 1, :d1, 10, 'NF', '123', :texto), (2, 1, :d2, 11, 'REQ', '124', 'curto')",
+                        {{"texto", longText}, {"d1", QDate(2025, 12, 9)}, {"d2", QDate(2025, 12, 8)}});
         TF_ProcessarContabilizacaoInconsistencia window;
         const ReportDocument pages = window.run();
         QCOMPARE(pages.orientation, QPageLayout::Portrait);

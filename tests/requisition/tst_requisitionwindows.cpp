@@ -1185,6 +1185,8 @@ void TestRequisitionWindows::headerChangedByAnotherTerminalIsNotOverwritten()
 
 void TestRequisitionWindows::failedNovoLeavesNoRow()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the embedded engine's file lock and busy handler; server sessions wait on row locks instead");
     openList();
     const QStringList before = listed();
     const QVariant headers = m_fixture->value("select count(*) from kelta_ven.requisicao_produto");
@@ -1222,6 +1224,8 @@ void TestRequisitionWindows::failedNovoLeavesNoRow()
 
 void TestRequisitionWindows::novoWaitingForAnotherTerminalShowsTheWaitCursor()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the embedded engine's file lock and busy handler; server sessions wait on row locks instead");
     openList();
     const auto other = m_fixture->anotherTerminal();
     other->db().startTransaction();
@@ -1251,6 +1255,8 @@ void TestRequisitionWindows::novoWaitingForAnotherTerminalShowsTheWaitCursor()
 
 void TestRequisitionWindows::saveWaitsForAnotherTerminalsWrite()
 {
+    if (TestDatabase::onServer())
+        QSKIP("the embedded engine's file lock and busy handler; server sessions wait on row locks instead");
     openList();
     // Without items the document may be changed.
     m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");

@@ -142,7 +142,7 @@ void TestHelpers::logotipo()
 
 void TestHelpers::logotipoSwallowsFailures()
 {
-    m_database->exec("drop table kelta_fis.empresa");
+    m_database->dropTable("kelta_fis.empresa");
     QVERIFY(LogotipoEmpresa().isNull());
 }
 
@@ -205,6 +205,8 @@ void TestHelpers::proximoSequencialOfUnknownSequence()
 
 void TestHelpers::proximoSequencialReportsOtherFailuresAsTheyAre()
 {
+    if (TestDatabase::onServer())
+        QSKIP("a read-only session is the embedded engine's PRAGMA; the server's sequences are drawn even then");
     // A database that cannot be written (as when the disk is full or another terminal
     // holds the lock) is no missing sequence.
     m_database->exec("PRAGMA query_only = ON");

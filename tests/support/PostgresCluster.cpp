@@ -36,6 +36,13 @@ QString serverProgramsFolder()
 
 bool runningAsRoot() { return geteuid() == 0; }
 
+// A suite may keep its temporary files in a folder of its own, which the server's user could
+// not enter when it is not the suite's user: the cluster then lives in the system's folder.
+QString clusterFolderTemplate()
+{
+    return (runningAsRoot() ? QStringLiteral("/tmp") : QDir::tempPath()) + QStringLiteral("/kelta-pg-XXXXXX");
+}
+
 const passwd &serverUser()
 {
     const passwd *nobody = getpwnam("nobody");
@@ -48,7 +55,7 @@ const passwd &serverUser()
 
 QString PostgresCluster::superuser() { return QStringLiteral("operador"); }
 
-PostgresCluster::PostgresCluster()
+PostgresCluster::PostgresCluster() : m_dir(clusterFolderTemplate())
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw std::runtime_error("Qt's PostgreSQL driver QPSQL is not installed: scripts/setup.sh installs it "

@@ -201,6 +201,14 @@ void TestDatabase::createTable(const QString &ddl)
         run(m_db.connection(), statement);
 }
 
+void TestDatabase::dropTable(const QString &table)
+{
+    if (onServer())
+        run(m_db.connection(), QStringLiteral("DROP TABLE %1 CASCADE").arg(table));
+    else
+        exec(QStringLiteral("drop table ") + table);
+}
+
 void TestDatabase::exec(const QString &sql, const QVariantMap &params) { DatabaseRows::exec(m_db, sql, params); }
 
 QVariant TestDatabase::value(const QString &sql, const QVariantMap &params)

@@ -44,6 +44,9 @@ public:
     // schema's translation makes it in the schema `main`, which, as the embedded engine's main
     // database, comes first on the session's search path.
     void createTable(const QString &ddl);
+    // Drops a table so that the statements reading it fail; on the server, with what depends
+    // on it (the embedded engine checks no references across schemas).
+    void dropTable(const QString &table);
     // Runs Oracle SQL through the module's dialect layer.
     void exec(const QString &sql, const QVariantMap &params = {});
     // The first column of the first row, or an invalid QVariant without rows.

@@ -4,6 +4,7 @@
 #include "platform/db/SqlOperands.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -165,6 +166,37 @@ SqlTokens withoutDual(SqlTokens tokens)
     return tokens;
 }
 
+// A name Oracle could have written without quotes: upper case letters, digits, _, $ and #.
+bool isOracleFoldedName(const QString &name)
+{
+    static const QRegularExpression folded(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+    return folded.match(name).hasMatch();
+}
+
+// Oracle folds unquoted names to upper case, the server to lower case: `"NOME"` names, in
+// Oracle, the column created as `nome`, which the server reaches by the unquoted name. A word
+// the server reserves stays quoted, in the server's lower case.
+SqlTokens foldedQuotedNames(SqlTokens tokens, const RoutineCheck &keywordsAmong)
+{
+    QSet<QString> folded;
+    for (const SqlToken &token : tokens)
+        if (token.kind == SqlToken::QuotedName && isOracleFoldedName(token.text.mid(1, token.text.size() - 2)))
+            folded.insert(token.text.mid(1, token.text.size() - 2).toLower());
+    if (folded.isEmpty())
+        return tokens;
+    const QSet<QString> reserved = keywordsAmong ? keywordsAmong(folded) : QSet<QString>();
+    for (SqlToken &token : tokens) {
+        const QString name = token.text.mid(1, token.text.size() - 2);
+        if (token.kind != SqlToken::QuotedName || !isOracleFoldedName(name))
+            continue;
+        if (reserved.contains(name.toLower()))
+            token.text = u'"' + name.toLower() + u'"';
+        else
+            token = word(name);
+    }
+    return tokens;
+}
+
 // Words that may follow a subquery in FROM where it has no alias.
 bool endsFromItem(const SqlToken &token)
 {
@@ -206,22 +238,50 @@ SqlTokens aliasedSubqueries(SqlTokens tokens)
     return tokens;
 }
 
+// CONCAT takes arguments of any type, so the server cannot infer the type of a bare parameter
+// among them; Oracle's || reads it as text.
+SqlTokens textOperand(const SqlTokens &operand)
+{
+    const SqlTokens solid = withoutOuterBlanks(operand);
+    if (solid.size() != 1 || solid.first().kind != SqlToken::Parameter)
+        return operand;
+    SqlTokens cast{word(QStringLiteral("CAST")), symbol("("), solid.first()};
+    cast += tokenizeSql(QStringLiteral(" AS TEXT)"));
+    return cast;
+}
+
 // The operands' texts joined, NULL taken as the empty text; an empty result is NULL.
 SqlTokens concatenated(const QList<SqlTokens> &operands)
 {
+    QList<SqlTokens> texts;
+    for (const SqlTokens &operand : operands)
+        texts.append(textOperand(operand));
     SqlTokens result{word(QStringLiteral("NULLIF")), symbol("(")};
-    result += call(QStringLiteral("CONCAT"), operands);
+    result += call(QStringLiteral("CONCAT"), texts);
     result += {symbol(","), space(), stringLiteral(QString())};
     result.append(symbol(")"));
     return result;
 }
 
-QSet<QString> serverFunctions(const QString &connectionName)
+// The server's names that the dialect asks for, each as one text column.
+const char *const functionNamesSql = "SELECT n.nspname || '.' || p.proname FROM pg_proc p "
+                                     "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                     "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')";
+// Every name `schema.table` that stands for a temporary table of the session: each schema of
+// the database with each of the session's temporary tables.
+const char *const sessionTableNamesSql =
+    "SELECT n.nspname || '.' || c.relname FROM pg_class c CROSS JOIN pg_namespace n "
+    "WHERE c.relnamespace = pg_my_temp_schema() AND c.relkind = 'r' "
+    "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema'";
+// The words the server reserves, which a name can take only in quotes.
+const char *const reservedWordsSql = "SELECT word FROM pg_get_keywords() WHERE catcode = 'R' OR NOT barelabel";
+const char *const sequenceNamesSql = "SELECT n.nspname || '.' || c.relname FROM pg_class c "
+                                     "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S'";
+
+QSet<QString> serverNames(const QString &connectionName, const char *sql)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT n.nspname || '.' || p.proname FROM pg_proc p "
-                                   "JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                   "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')")))
+    if (!query.exec(QString::fromLatin1(sql)))
         throw DatabaseError(query.lastError().databaseText());
     QSet<QString> names;
     while (query.next())
@@ -229,19 +289,18 @@ QSet<QString> serverFunctions(const QString &connectionName)
     return names;
 }
 
-// Every name `schema.table` that stands for a temporary table of the session: each schema of
-// the database with each of the session's temporary tables.
-QSet<QString> sessionTableNames(const QString &connectionName)
+// A sequence the server does not have fails with Oracle's error, which the module tells
+// apart from any other failure; the server would name a missing relation instead.
+void requireSequences(const SqlTokens &tokens, const RoutineCheck &sequencesAmong)
 {
-    QSqlQuery query(QSqlDatabase::database(connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT n.nspname || '.' || c.relname FROM pg_class c CROSS JOIN pg_namespace n "
-                                   "WHERE c.relnamespace = pg_my_temp_schema() AND c.relkind = 'r' "
-                                   "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema'")))
-        throw DatabaseError(query.lastError().databaseText());
-    QSet<QString> names;
-    while (query.next())
-        names.insert(query.value(0).toString());
-    return names;
+    if (!sequencesAmong)
+        return;
+    QSet<QString> named;
+    for (const QStringList &parts : namesIn(tokens))
+        if (parts.size() >= 2 && parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) == 0)
+            named.insert(parts.mid(0, parts.size() - 1).join(u'.'));
+    if (!named.isEmpty() && sequencesAmong(named).size() < named.size())
+        throw DatabaseError(QStringLiteral("ORA-02289: sequence does not exist"));
 }
 
 // Reads a set of names from the server once, on the first statement that could need it, and
@@ -280,10 +339,7 @@ void requireOrafce(const QSqlDatabase &db)
 
 } // namespace
 
-PostgresDialect::PostgresDialect(RoutineCheck routinesAmong, SessionTableCheck sessionTablesAmong)
-    : m_routinesAmong(std::move(routinesAmong)),
-      m_sessionTablesAmong(std::move(sessionTablesAmong))
-{}
+PostgresDialect::PostgresDialect(ServerObjects server) : m_server(std::move(server)) {}
 
 std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
 {
@@ -296,8 +352,11 @@ std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
     // Both are read once: the host creates its routines and the session's tables before it
     // hands the connection over.
     const QString connectionName = db.connectionName();
-    return std::make_unique<PostgresDialect>(readOnce([connectionName] { return serverFunctions(connectionName); }),
-                                             readOnce([connectionName] { return sessionTableNames(connectionName); }));
+    return std::make_unique<PostgresDialect>(
+        ServerObjects{readOnce([connectionName] { return serverNames(connectionName, functionNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, sessionTableNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, sequenceNamesSql); }),
+                      readOnce([connectionName] { return serverNames(connectionName, reservedWordsSql); })});
 }
 
 QString PostgresDialect::routineFunctionName(const QStringList &dottedParts)
@@ -324,10 +383,12 @@ EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
     tokens = nvlAsCoalesce(std::move(tokens));
     tokens = withoutDual(std::move(tokens));
     tokens = aliasedSubqueries(std::move(tokens));
+    tokens = foldedQuotedNames(std::move(tokens), m_server.keywordsAmong);
     tokens = minusAsExcept(std::move(tokens));
+    requireSequences(tokens, m_server.sequencesAmong);
     tokens = sequences(std::move(tokens), QStringLiteral("nextval"));
-    tokens = routineCalls(std::move(tokens), routineFunctionName, m_routinesAmong);
-    tokens = sessionTables(std::move(tokens), QStringLiteral("pg_temp"), m_sessionTablesAmong);
+    tokens = routineCalls(std::move(tokens), routineFunctionName, m_server.routinesAmong);
+    tokens = sessionTables(std::move(tokens), QStringLiteral("pg_temp"), m_server.sessionTablesAmong);
     tokens = pseudoColumns(std::move(tokens), sysdate, sessionUser);
     tokens = deleteWithFrom(std::move(tokens));
     return positionalStatement(std::move(tokens));

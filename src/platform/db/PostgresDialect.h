@@ -14,7 +14,8 @@
 //   Oracle names it), `FROM DUAL` (dropped), NVL (COALESCE), DECODE (a CASE that matches
 //   NULL with NULL), `||` (NULL concatenates as the empty text), `schema.sequence.NEXTVAL`,
 //   `DELETE table`, MINUS, `''` (NULL) and `SET ROLE r IDENTIFIED BY p` (a call of the host
-//   function `kelta.set_role`);
+//   function `kelta.set_role`); a sequence the server does not have fails as in Oracle
+//   (ORA-02289) before anything runs;
 // - `schema.table` names the session's temporary table `table` when it has one (the host
 //   creates them as the session opens, standing for Oracle's global temporary tables);
 // - dotted routine names become server functions named by `routineFunctionName` when the
@@ -28,8 +29,20 @@
 class PostgresDialect : public SqlDialect
 {
 public:
-    explicit PostgresDialect(OracleRewrites::RoutineCheck routinesAmong,
-                             OracleRewrites::SessionTableCheck sessionTablesAmong = {});
+    // What the server holds, asked by name: each check answers which of the given names the
+    // server has (routine functions, `schema.table` names of the session's temporary tables,
+    // `schema.sequence` names of sequences, reserved words in lower case). Without a check
+    // for session tables none is taken to be one, without one for sequences every sequence is
+    // taken to exist, and without one for reserved words none is.
+    struct ServerObjects
+    {
+        OracleRewrites::RoutineCheck routinesAmong;
+        OracleRewrites::SessionTableCheck sessionTablesAmong;
+        OracleRewrites::RoutineCheck sequencesAmong;
+        OracleRewrites::RoutineCheck keywordsAmong;
+    };
+
+    explicit PostgresDialect(ServerObjects server);
 
     // Opens the dialect on a connection: checks that orafce is there and puts its schema on
     // the session's search path.
@@ -45,10 +58,14 @@ public:
     QVariant toEngine(const QVariant &value) const override;
     QList<EngineColumn> columns(const QSqlQuery &query, const QString &engineSql) const override;
     QVariant fromEngine(const QVariant &value, FieldType type) const override;
+    // The server refuses every statement of a transaction after one failed: each statement
+    // within a transaction runs in a savepoint of its own (see Query).
+    bool failureEndsTransaction() const override { return true; }
+    // A query's result is read whole when it runs.
+    bool readsRowsWhileOthersRun() const override { return false; }
 
 private:
     EngineStatement translateStatement(SqlTokens tokens) const;
 
-    OracleRewrites::RoutineCheck m_routinesAmong;
-    OracleRewrites::SessionTableCheck m_sessionTablesAmong;
+    ServerObjects m_server;
 };

@@ -27,25 +27,30 @@ void runOnConnection(Database &db, const QString &sql)
         throw engineError(query);
 }
 
-// The statements of one block succeed or fail as a whole. Inside a transaction they run
-// within a savepoint, released when they all succeed and rolled back to when one fails
-// (leaving the enclosing transaction as it was); outside one, as a transaction of their own,
-// since a server engine takes no savepoint outside a transaction.
-class BlockScope
+// A failed statement undoes itself alone, as in Oracle, and the statements of one block
+// succeed or fail as a whole. Inside a transaction a block runs within a savepoint, released
+// when it succeeds and rolled back to when it fails (leaving the enclosing transaction as it
+// was), and so does any statement on an engine where a failure would end the transaction;
+// outside one, a block runs as a transaction of its own, since a server engine takes no
+// savepoint outside a transaction.
+class StatementScope
 {
 public:
-    BlockScope(Database &db, bool active)
+    StatementScope(Database &db, bool isBlock)
         : m_db(db),
-          m_kind(!active                  ? Kind::None
-                     : db.inTransaction() ? Kind::Savepoint
-                                          : Kind::Transaction)
+          m_kind(db.inTransaction() ? (isBlock || db.dialect().failureEndsTransaction() ? Kind::Savepoint : Kind::None)
+                                    : (isBlock ? Kind::Transaction : Kind::None))
     {
-        if (m_kind == Kind::Savepoint)
-            runOnConnection(m_db, QStringLiteral("SAVEPOINT oracle_block"));
-        else if (m_kind == Kind::Transaction)
+        if (m_kind == Kind::Savepoint) {
+            // Refused only when the transaction ended behind the connection's back: the
+            // statements then run by themselves and fail, if they do, with their own error.
+            if (!QSqlQuery(m_db.connection()).exec(QStringLiteral("SAVEPOINT oracle_block")))
+                m_kind = Kind::None;
+        } else if (m_kind == Kind::Transaction) {
             m_db.startTransaction();
+        }
     }
-    ~BlockScope()
+    ~StatementScope()
     {
         if (m_kind == Kind::None || m_succeeded)
             return;
@@ -107,11 +112,10 @@ void Query::run(bool returnsRows)
     const QList<EngineStatement> statements = dialect.translate(text());
     m_rowsAffected = 0;
     const BusyCursor busy;
-    // A block of several statements succeeds or fails as a whole, as Oracle runs it.
-    BlockScope block(m_db, statements.size() > 1);
+    StatementScope scope(m_db, statements.size() > 1);
     for (const EngineStatement &statement : statements) {
         auto cursor = std::make_unique<QSqlQuery>(m_db.connection());
-        cursor->setForwardOnly(true);
+        cursor->setForwardOnly(dialect.readsRowsWhileOthersRun());
         cursor->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!cursor->prepare(statement.text))
             throw engineError(*cursor);
@@ -121,7 +125,7 @@ void Query::run(bool returnsRows)
         m_rowsAffected += std::max(0, cursor->numRowsAffected());
         m_cursor = std::move(cursor);
     }
-    block.succeed();
+    scope.succeed();
     if (!returnsRows || !m_cursor) {
         m_cursor.reset();
         return;
@@ -153,7 +157,7 @@ void Query::execPrepared()
         if (statements.size() != 1)
             throw DatabaseError(QStringLiteral("one statement is expected"));
         auto cursor = std::make_unique<QSqlQuery>(m_db.connection());
-        cursor->setForwardOnly(true);
+        cursor->setForwardOnly(m_db.dialect().readsRowsWhileOthersRun());
         if (!cursor->prepare(statements.first().text))
             throw engineError(*cursor);
         m_preparedParameters = {statements.first().parameters, statements.first().positional};
@@ -161,8 +165,10 @@ void Query::execPrepared()
         m_prepared = std::move(cursor);
     }
     bind(*m_prepared, m_preparedParameters);
+    StatementScope scope(m_db, false);
     if (!m_prepared->exec())
         throw engineError(*m_prepared);
+    scope.succeed();
     m_rowsAffected = std::max(0, m_prepared->numRowsAffected());
 }
 

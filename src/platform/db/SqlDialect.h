@@ -53,6 +53,15 @@ public:
     // The statement that opens a transaction where the driver's own would not do; empty for
     // the driver's.
     virtual QString beginTransaction() const { return {}; }
+    // May a query's rows be read one by one while other statements run on the connection?
+    // Qt's PostgreSQL driver reads a forward-only result from the server row by row, and a
+    // statement run meanwhile (a savepoint's release, a lookup inside a loop over rows)
+    // discards the rows not read yet.
+    virtual bool readsRowsWhileOthersRun() const { return true; }
+    // Does a failed statement leave the engine's transaction unusable until it is rolled back?
+    // Oracle rolls back the failed statement alone, and the module goes on within the
+    // transaction (it reads why an insert failed, for one).
+    virtual bool failureEndsTransaction() const { return false; }
     // Does the engine choose a statement's plan knowing the values bound to it? The embedded
     // engine plans before it sees them, so a condition that filters for some values only,
     // such as `(:periodo = 0) or (...)`, keeps it from seeking an index on that column.
