@@ -2,6 +2,7 @@
 // taken, stores nothing of its pallet or batch and keeps what it typed; numbers drawn from a
 // sequence never repeat. The other workstation's rows are still uncommitted when this one
 // saves, so the save must wait for them rather than miss them.
+#include "platform/db/StoredRowCheck.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
@@ -62,6 +63,7 @@ private slots:
     void boxScannedOnBothTerminalsAtOnce();
     void palletsSharingABoxStoredAtOnce();
     void batchesSharingABoxStoredAtOnce();
+    void requisitionSavedOnBothTerminalsAtOnce();
     void sequenceNumbersNeverRepeat();
     void killedTerminalLeavesNothingPartial();
 
@@ -185,6 +187,33 @@ void TestTerminals::batchesSharingABoxStoredAtOnce()
     QVERIFY2(shown.size() == 1 && shown.first().startsWith("A caixa 1000000016 já foi requisitada na Requisção 1003"),
              qPrintable(shown.join('|')));
     QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
+}
+
+// The other terminal saves the same requisition while this one saves it: this one is told and
+// keeps its typing, and the other's save stands.
+void TestTerminals::requisitionSavedOnBothTerminalsAtOnce()
+{
+    // Without items the document may be changed.
+    m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
+    QString documentOnScreen;
+    m_screens.inDetail(1006, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        typeInto(detail->DBEdit2, "777");
+        TerminalInThread other(*m_fixture,
+                               {"update kelta_ven.requisicao_produto set observacao = 'MUDADA NO OUTRO' "
+                                "where id_requisicao_produto = 1006"},
+                               otherTerminalHolds);
+        QVERIFY(other.waitUntilWritten());
+        QTest::mouseClick(detail->B_Grava, Qt::LeftButton);
+        QCOMPARE(other.finish(), QString());
+        QVERIFY(detail->isVisible());
+        documentOnScreen = detail->DBEdit2->text();
+        m_fixture->messageBoxes().answerNext(QMessageBox::No);
+    });
+    QCOMPARE(documentOnScreen, QString("777"));
+    QCOMPARE(m_fixture->errorWindow().errors(), QStringList{StoredRowCheck::changedByAnotherUser()});
+    QCOMPARE(m_fixture->rows("select documento, observacao from kelta_ven.requisicao_produto "
+                             "where id_requisicao_produto = 1006"),
+             QStringList{"10298\tMUDADA NO OUTRO"});
 }
 
 // Terminals draw header numbers at once, each in transactions it keeps open a moment.
