@@ -66,6 +66,11 @@ void TestSqlDialect::translation_data()
     QTest::newRow("delete with from and marker kept")
         << "DELETE /*PRG#7634*/\nFROM kelta_ven.requisicao_produto\nWHERE id_requisicao_produto = :OLD_id"
         << QStringList{"DELETE /*PRG#7634*/\nFROM kelta_ven.requisicao_produto\nWHERE id_requisicao_produto = ?"};
+    QTest::newRow("the write transaction holds the rows already")
+        << "SELECT 1 FROM kelta_ven.requisicao_produto WHERE id_requisicao_produto = :id FOR UPDATE"
+        << QStringList{"SELECT 1 FROM kelta_ven.requisicao_produto WHERE id_requisicao_produto = ?"};
+    QTest::newRow("a column named like the clause stays")
+        << "SELECT x FROM t ORDER BY for_update" << QStringList{"SELECT x FROM t ORDER BY for_update"};
     QTest::newRow("user pseudo-column, quoted alias kept")
         << "select user \"USER\" from dual" << QStringList{"select ora_user() \"USER\" from dual"};
     QTest::newRow("sysdate") << "SELECT SYSDATE \"Data\" FROM DUAL"

@@ -148,6 +148,15 @@ std::unique_ptr<TestDatabase> TestDatabase::anotherTerminal(const QString &user)
     return std::unique_ptr<TestDatabase>(new TestDatabase(SameDatabase{m_folder, m_serverDatabase, user}));
 }
 
+QStringList TestDatabase::hostCommandArguments() const
+{
+    if (!onServer())
+        return {m_folder};
+    return {QStringLiteral("--driver"), QStringLiteral("QPSQL"),
+            QStringLiteral("--server"), cluster().socketFolder() + u'/' + m_serverDatabase,
+            QStringLiteral("--user"),   PostgresCluster::superuser()};
+}
+
 void TestDatabase::connect(const QString &user)
 {
     m_connectionName = uniqueName(QStringLiteral("test-"));

@@ -29,6 +29,10 @@ public:
     // Do the tests of this process run on the PostgreSQL server?
     static bool onServer();
 
+    // What follows a kelta-host command (`sql`, say) for it to reach this database as the
+    // operator: the folder, or the server's driver, address and user.
+    QStringList hostCommandArguments() const;
+
     // The embedded database's folder; empty on the server.
     const QString &folder() const { return m_folder; }
     const QString &connectionName() const { return m_connectionName; }

@@ -476,6 +476,14 @@ void Dataset::verifyStoredRow(const RowChange &change, const QStringList &statem
     const QString check = StoredRowCheck::sql(statement.join(u'\n'), m_updateObject.modifySql.join(u'\n'), m_fields);
     if (!stored || check.isEmpty())
         return;
+    // A server reads the last committed row without waiting for a change another terminal
+    // has yet to commit, and the write would then wait for it and undo it.
+    if (m_db.inTransaction()) {
+        Query lock(m_db);
+        lock.setSql(StoredRowCheck::lockSql(statement.join(u'\n')));
+        bindRow(lock, change);
+        lock.open();
+    }
     Query query(m_db);
     query.setSql(check);
     bindRow(query, change);

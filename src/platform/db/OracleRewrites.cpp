@@ -163,6 +163,15 @@ SqlTokens deleteWithFrom(SqlTokens tokens)
     return tokens;
 }
 
+SqlTokens withoutRowLock(SqlTokens tokens)
+{
+    const qsizetype last = previousSolid(tokens, tokens.size());
+    const qsizetype before = last > 0 ? previousSolid(tokens, last) : -1;
+    if (before < 0 || !tokens[before].isWord("FOR") || !tokens[last].isWord("UPDATE"))
+        return tokens;
+    return tokens.mid(0, previousSolid(tokens, before) + 1);
+}
+
 SqlTokens pseudoColumns(SqlTokens tokens, const QString &sysdate, const QString &user)
 {
     for (qsizetype i = 0; i < tokens.size(); ++i) {

@@ -43,6 +43,9 @@ SqlTokens emptyStringsAsNull(SqlTokens tokens);
 SqlTokens minusAsExcept(SqlTokens tokens);
 // Oracle's `DELETE table` is `DELETE FROM table` everywhere else.
 SqlTokens deleteWithFrom(SqlTokens tokens);
+// A trailing `FOR UPDATE` left out, for an engine whose write transaction already holds every
+// row against other terminals.
+SqlTokens withoutRowLock(SqlTokens tokens);
 // Bare SYSDATE and USER (not a column `x.user`, not a function) as the engine's expressions.
 SqlTokens pseudoColumns(SqlTokens tokens, const QString &sysdate, const QString &user);
 // `schema.sequence.NEXTVAL` as `function('schema.sequence')`.

@@ -213,6 +213,7 @@ EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
     tokens = sessionTables(std::move(tokens), QStringLiteral("temp"), m_sessionTablesAmong);
     tokens = pseudoColumns(std::move(tokens), QStringLiteral("ora_sysdate()"), QStringLiteral("ora_user()"));
     tokens = deleteWithFrom(std::move(tokens));
+    tokens = withoutRowLock(std::move(tokens));
     return positionalStatement(std::move(tokens));
 }
 

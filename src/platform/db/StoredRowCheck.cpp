@@ -147,6 +147,14 @@ QString sql(const QString &statement, const QString &modifyStatement, const QLis
         .arg(unchanged, target.table, target.where);
 }
 
+QString lockSql(const QString &statement)
+{
+    const Target target = targetOf(solidTokens(statement));
+    if (target.table.isEmpty())
+        return {};
+    return QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(target.table, target.where);
+}
+
 QString changedByAnotherUser()
 {
     return QStringLiteral("Este registro foi alterado ou excluído por outro usuário depois que você o abriu. "

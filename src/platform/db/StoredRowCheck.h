@@ -24,6 +24,11 @@ QString storedParameter(const QString &column);
 // understands (then there is nothing to check). Large objects are not compared.
 QString sql(const QString &statement, const QString &modifyStatement, const QList<Field> &fields);
 
+// The Oracle text that locks the rows `statement` would touch, waiting for another
+// terminal's uncommitted change of them, so that the check reads what that terminal stored;
+// empty when the check has nothing to check.
+QString lockSql(const QString &statement);
+
 // The columns of `fields` that the check compares.
 QStringList comparedColumns(const QString &modifyStatement, const QList<Field> &fields);
 

@@ -15,13 +15,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
 
 void showWaitCursor(bool busy)
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    // The cursor belongs to the window thread; work on another thread shows nothing.
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!qobject_cast<const QGuiApplication *>(application) || QThread::currentThread() != application->thread())
         return;
     if (busy)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

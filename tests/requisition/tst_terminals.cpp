@@ -1,0 +1,282 @@
+// Two workstations on one database at the same moment: the second to store a box finds it
+// taken, stores nothing of its pallet or batch and keeps what it typed; numbers drawn from a
+// sequence never repeat. The other workstation's rows are still uncommitted when this one
+// saves, so the save must wait for them rather than miss them.
+#include "platform/db/StoredRowCheck.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/NumEdit.h"
+#include "requisition/PalletPanel.h"
+#include "requisition/U_RequisicaoProdutoItem.h"
+#include "requisition/U_Requisitar_Produto_Lote.h"
+
+#include "RequisitionScreens.h"
+#include "TerminalInThread.h"
+#include "UserActions.h"
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+#include <chrono>
+#include <list>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Long enough for this terminal's save to reach the other's uncommitted rows and wait.
+constexpr auto otherTerminalHolds = 300ms;
+
+QString itemOfBox(int item, int requisition, int box, int product, const QString &weight)
+{
+    return QStringLiteral("insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, "
+                          "id_requisicao_produto, id_lote_entrada, sequencial_produto, peso, quantidade, usuario, "
+                          "codigo_empenho, codigo_objeto_custo) "
+                          "values (%1, %2, %3, %4, %5, 1, 'APONTADOR', 310201, 110)")
+        .arg(item)
+        .arg(requisition)
+        .arg(box)
+        .arg(product)
+        .arg(weight);
+}
+
+// Box 1000000002 on requisition 1003: the other terminal's scan.
+const QString otherScan = itemOfBox(9990, 1003, 2, 11, "19.12");
+// Box 1000000013 of pallet 12345 and box 1000000002, on requisition 1003: the other terminal's pallet.
+const QStringList otherPallet{itemOfBox(9991, 1003, 13, 11, "18.60"), otherScan};
+// Box 1000000016 of product 2002 and box 1000000002, on requisition 1003: the other terminal's batch.
+const QStringList otherBatch{itemOfBox(9992, 1003, 16, 12, "21.80"), otherScan};
+
+} // namespace
+
+class TestTerminals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void boxScannedOnBothTerminalsAtOnce();
+    void palletsSharingABoxStoredAtOnce();
+    void batchesSharingABoxStoredAtOnce();
+    void requisitionSavedOnBothTerminalsAtOnce();
+    void sequenceNumbersNeverRepeat();
+    void killedTerminalLeavesNothingPartial();
+
+private:
+    int itemsOf(int requisition, const QString &condition = QStringLiteral("1 = 1"))
+    {
+        return m_fixture
+            ->value(QStringLiteral("select count(*) from kelta_ven.requisicao_produto_item i join "
+                                   "kelta_pcp.lote_entrada l on l.id_lote_entrada = i.id_lote_entrada "
+                                   "where i.id_requisicao_produto = %1 and %2")
+                        .arg(requisition)
+                        .arg(condition))
+            .toInt();
+    }
+    QStringList messages() const { return m_fixture->messageBoxes().texts(); }
+    // Returns once the other terminal waits for this one's lock.
+    void waitUntilBlocked(const QProcess &other);
+
+    std::unique_ptr<WindowFixture> m_fixture;
+    RequisitionScreens m_screens;
+};
+
+void TestTerminals::init()
+{
+    m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData);
+    // Requisition 1002 (warehouse 2, accounted, requires a cost object) dated today.
+    m_fixture->exec(
+        "update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = 1002",
+        {{"today", QDate::currentDate()}});
+}
+
+void TestTerminals::cleanup()
+{
+    m_screens.closeList();
+    m_fixture.reset();
+}
+
+void TestTerminals::boxScannedOnBothTerminalsAtOnce()
+{
+    QString boxOnScreen;
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        typeInto(item->edNumeroCaixa, "1000000002");
+        QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
+        typeInto(item->DBEdit1, "310201");
+        QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
+        typeInto(item->edObjCusto, "110");
+        QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
+        TerminalInThread other(*m_fixture, {otherScan}, otherTerminalHolds);
+        QVERIFY(other.waitUntilWritten());
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(other.finish(), QString());
+        QVERIFY(item->isVisible());
+        boxOnScreen = item->edNumeroCaixa->text();
+    });
+    QCOMPARE(boxOnScreen, QString("1000000002"));
+    QCOMPARE(itemsOf(1002, "l.numero_caixa = 1000000002"), 0);
+    QCOMPARE(itemsOf(1003, "l.numero_caixa = 1000000002"), 1);
+    const QStringList shown = messages();
+    QVERIFY2(!shown.isEmpty() && shown.first().startsWith("A caixa 1000000002 já foi requisitada na Requisção 1003"),
+             qPrintable(shown.join('|')));
+}
+
+void TestTerminals::palletsSharingABoxStoredAtOnce()
+{
+    const int itemsBefore = itemsOf(1002);
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        item->cbPallet->setFocus();
+        QTest::keyClick(item->cbPallet, Qt::Key_Space);
+        PalletPanel *panel = item->pnlDadosPallet;
+        typeInto(panel->edPallet, "12345");
+        QTest::keyClick(panel->edPallet, Qt::Key_Tab);
+        typeInto(panel->edtEmpenho, "310201");
+        QTest::keyClick(panel->edtEmpenho, Qt::Key_Tab);
+        typeInto(panel->edObjCustoPallet, "110");
+        QTest::keyClick(panel->edObjCustoPallet, Qt::Key_Tab);
+        TerminalInThread other(*m_fixture, otherPallet, otherTerminalHolds);
+        QVERIFY(other.waitUntilWritten());
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(other.finish(), QString());
+        QVERIFY(item->isVisible());
+        QCOMPARE(panel->edPallet->text(), QString("12345"));
+    });
+    QCOMPARE(itemsOf(1002), itemsBefore);
+    QCOMPARE(itemsOf(1003, "i.id_requisicao_produto_item in (9991, 9990)"), 2);
+    const QStringList shown = messages();
+    QVERIFY2(!shown.isEmpty() && shown.first().startsWith("A caixa 1000000013 já foi requisitada na Requisção 1003"),
+             qPrintable(shown.join('|')));
+}
+
+void TestTerminals::batchesSharingABoxStoredAtOnce()
+{
+    const int itemsBefore = itemsOf(1006);
+    bool opened = false;
+    m_screens.inDetail(1006, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        const ModalWatcher watcher([&](QWidget *window) {
+            opened = true;
+            auto *batch = static_cast<TF_Requisitar_Produto_Lote *>(window);
+            // Every chamber, account and cost object; product 2002.
+            for (auto [field, text] :
+                 {std::pair{batch->edt_Camara, "0"}, std::pair{batch->edt_Produto, "2002"},
+                  std::pair{batch->edt_ContaContabil, "0"}, std::pair{batch->edt_ObjetoCusto, "0"}}) {
+                typeInto(field, text);
+                QTest::keyClick(field, Qt::Key_Tab);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+            QTest::mouseClick(batch->B_SelecionarTodos_NFS, Qt::LeftButton);
+            TerminalInThread other(*m_fixture, otherBatch, otherTerminalHolds);
+            QVERIFY(other.waitUntilWritten());
+            QTest::mouseClick(batch->B_Requisitar, Qt::LeftButton);
+            QCOMPARE(other.finish(), QString());
+            if (batch->isVisible())
+                batch->close();
+        });
+        detail->cxGrid1->view()->setFocus();
+        QTest::keyClick(detail->cxGrid1->view(), Qt::Key_R, Qt::AltModifier);
+    });
+    QVERIFY(opened);
+    QCOMPARE(itemsOf(1006), itemsBefore);
+    QCOMPARE(itemsOf(1003, "i.id_requisicao_produto_item in (9992, 9990)"), 2);
+    const QStringList shown = messages();
+    QVERIFY2(shown.size() == 1 && shown.first().startsWith("A caixa 1000000016 já foi requisitada na Requisção 1003"),
+             qPrintable(shown.join('|')));
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
+}
+
+// The other terminal saves the same requisition while this one saves it: this one is told and
+// keeps its typing, and the other's save stands.
+void TestTerminals::requisitionSavedOnBothTerminalsAtOnce()
+{
+    // Without items the document may be changed.
+    m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1006");
+    QString documentOnScreen;
+    m_screens.inDetail(1006, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        typeInto(detail->DBEdit2, "777");
+        TerminalInThread other(*m_fixture,
+                               {"update kelta_ven.requisicao_produto set observacao = 'MUDADA NO OUTRO' "
+                                "where id_requisicao_produto = 1006"},
+                               otherTerminalHolds);
+        QVERIFY(other.waitUntilWritten());
+        QTest::mouseClick(detail->B_Grava, Qt::LeftButton);
+        QCOMPARE(other.finish(), QString());
+        QVERIFY(detail->isVisible());
+        documentOnScreen = detail->DBEdit2->text();
+        m_fixture->messageBoxes().answerNext(QMessageBox::No);
+    });
+    QCOMPARE(documentOnScreen, QString("777"));
+    QCOMPARE(m_fixture->errorWindow().errors(), QStringList{StoredRowCheck::changedByAnotherUser()});
+    QCOMPARE(m_fixture->rows("select documento, observacao from kelta_ven.requisicao_produto "
+                             "where id_requisicao_produto = 1006"),
+             QStringList{"10298\tMUDADA NO OUTRO"});
+}
+
+// Terminals draw header numbers at once, each in transactions it keeps open a moment.
+void TestTerminals::sequenceNumbersNeverRepeat()
+{
+    constexpr int terminals = 3;
+    constexpr int numbersEach = 20;
+    const QString draw = QStringLiteral("insert into main.drawn (n) select kelta_ven.sq_requisicao_produto.nextval "
+                                        "from dual");
+    m_fixture->createTable("create table main.drawn (n NUMBER)");
+    std::list<TerminalInThread> others;
+    for (int i = 0; i < terminals; ++i)
+        others.emplace_back(*m_fixture, QStringList(numbersEach, draw), 20ms);
+    for (TerminalInThread &other : others)
+        QCOMPARE(other.finish(), QString());
+    const QStringList drawn = m_fixture->rows("select n from main.drawn");
+    QCOMPARE(drawn.size(), terminals * numbersEach);
+    QCOMPARE(QSet<QString>(drawn.cbegin(), drawn.cend()).size(), drawn.size());
+}
+
+// A terminal killed while it stores several boxes in one go leaves none of them stored. Its
+// block stores box 1000000002, then waits for box 1000000013, which this terminal holds
+// uncommitted, and is killed there.
+void TestTerminals::killedTerminalLeavesNothingPartial()
+{
+    m_fixture->db().startTransaction();
+    m_fixture->exec(itemOfBox(9991, 1003, 13, 11, "18.60"));
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELTA_DB_PASSWORD"), QString());
+    other.setProcessEnvironment(environment);
+    const QString block = QStringLiteral("BEGIN %1; %2; END;").arg(otherScan, itemOfBox(9993, 1004, 13, 11, "18.60"));
+    other.start(QStringLiteral(KELTA_HOST),
+                QStringList{"sql"} + m_fixture->hostCommandArguments() + QStringList{block});
+    QVERIFY(other.waitForStarted());
+    waitUntilBlocked(other);
+    other.kill();
+    QVERIFY(other.waitForFinished());
+    m_fixture->db().rollback();
+
+    // The box the killed terminal stored first is free again: this terminal takes it.
+    m_fixture->exec(itemOfBox(9994, 1002, 2, 11, "19.12"));
+    QCOMPARE(itemsOf(1002, "l.numero_caixa = 1000000002"), 1);
+    QCOMPARE(itemsOf(1003, "i.id_requisicao_produto_item in (9990, 9991)"), 0);
+    QCOMPARE(itemsOf(1004, "i.id_requisicao_produto_item = 9993"), 0);
+}
+
+void TestTerminals::waitUntilBlocked(const QProcess &other)
+{
+    if (!TestDatabase::onServer()) {
+        // The embedded engine lets one terminal write at a time: the other waits at its first box.
+        QTest::qWait(1000);
+        return;
+    }
+    const auto observer = m_fixture->anotherTerminal();
+    QTRY_VERIFY_WITH_TIMEOUT(other.state() == QProcess::Running
+                                 && observer
+                                         ->value("select count(*) from pg_stat_activity "
+                                                 "where wait_event_type = 'Lock'")
+                                         .toInt()
+                                     == 1,
+                             10'000);
+}
+
+QTEST_MAIN(TestTerminals)
+#include "tst_terminals.moc"
