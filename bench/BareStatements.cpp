@@ -174,10 +174,9 @@ QString BareStatements::scannedBox(qint64 boxNumber)
     return QStringLiteral(
                "SELECT p.codigo_produto, p.codigo_material, l.sequencial_produto, l.peso, l.codigo_almoxarifado,\n"
                "       CASE WHEN (p.apuracao_quantidade_expedida = 1) THEN l.quantidade ELSE 1 END quantidade,\n"
-               "       l.data_producao, l.cancelado, l.expedido, coalesce(l.bloqueado, 0) bloqueado, "
-               "pl.sobra_producao,\n"
-               "       l.id_lote_entrada, p.codigo_unidade_medida, l.liberado, l.especie_movimento, al.nome,\n"
-               "       l.data_etiqueta\n"
+               "       l.data_producao, l.cancelado, l.expedido, coalesce(l.bloqueado, 0) bloqueado,\n"
+               "       pl.sobra_producao, l.id_lote_entrada, p.codigo_unidade_medida, l.liberado,\n"
+               "       l.especie_movimento, al.nome, l.data_etiqueta\n"
                "  FROM kelta_pcp.lote_entrada l\n"
                "  JOIN kelta_ven.produto p ON p.sequencial_produto = l.sequencial_produto\n"
                "  LEFT JOIN kelta_pcp.parametro_lote pl ON pl.id_parametro_lote = l.id_parametro_lote\n"

@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 
-// The statements the module runs for each action, written as the embedded engine runs them
-// bare (no dialect, no functions of the module), for timing the engine on the same files.
+// The statements the module runs for each action, written as an engine runs them bare (no
+// dialect, no functions of the module), for timing the engine on the same data: the text both
+// the embedded engine and the PostgreSQL server read alike, the rest told apart where they
+// differ (dates, sequences, parameters).
 namespace BareStatements {
 
 // ATTACH of every schema file of `folder`, for a connection opened on its main.db.

@@ -25,12 +25,15 @@
 
 namespace {
 
+// The engines the actions run on (--engine both), in the order of their tables.
+const QStringList allEngines{QStringLiteral("embedded"), QStringLiteral("postgres")};
+
 struct Options
 {
     QString folder;
     bool small = false;
     int runs = 5;
-    QStringList engines{QStringLiteral("embedded"), QStringLiteral("postgres")};
+    QStringList engines = allEngines;
     QString out;
 };
 
@@ -40,8 +43,8 @@ const char *usage =
 QStringList engines(const QString &option)
 {
     if (option == QLatin1String("both"))
-        return Options().engines;
-    if (!Options().engines.contains(option))
+        return allEngines;
+    if (!allEngines.contains(option))
         throw std::invalid_argument(usage);
     return {option};
 }

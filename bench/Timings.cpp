@@ -139,7 +139,7 @@ QString comparisonTable(const QList<EngineResults> &engines)
     QString table = QStringLiteral("| Action |");
     QString rule = QStringLiteral("|---|");
     for (const EngineResults &engine : engines) {
-        table += QStringLiteral(" %1 module (ms) | %1 bare (ms) | %1 ratio |").arg(engine.title);
+        table += QStringLiteral(" %1 module (ms) | %1 bare (ms) | %1 ratio |").arg(engine.name);
         rule += QStringLiteral("---:|---:|---:|");
     }
     table += u'\n' + rule + u'\n';

@@ -83,6 +83,8 @@ PostgresCluster::PostgresCluster(const QString &dataFolder) : m_dir(clusterFolde
     m_data = dataFolder.isEmpty() ? m_folder + QStringLiteral("/data") : QFileInfo(dataFolder).absoluteFilePath();
     if (!QFileInfo::exists(m_data + QStringLiteral("/PG_VERSION")))
         createCluster();
+    else
+        stopLeftServer();
     // No TCP port: the socket in the private folder is the only way in. Durability is of no
     // use to a cluster that lives for one test run, or to one made again from generated rows.
     const QString serverOptions =
@@ -104,14 +106,31 @@ void PostgresCluster::createCluster() const
                       QStringLiteral("--no-sync")});
 }
 
+// A run cut short (the benchmark interrupted) leaves the server of kept data running.
+void PostgresCluster::stopLeftServer() const
+{
+    if (!QFileInfo::exists(m_data + QStringLiteral("/postmaster.pid")))
+        return;
+    try {
+        stopServer();
+    } catch (const std::exception &) {
+        // No server behind the file: the new one starts over it.
+    }
+}
+
+void PostgresCluster::stopServer() const
+{
+    runServerProgram(QStringLiteral("pg_ctl"),
+                     {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+                      QStringLiteral("stop")});
+}
+
 PostgresCluster::~PostgresCluster()
 {
     if (!m_started)
         return;
     try {
-        runServerProgram(QStringLiteral("pg_ctl"),
-                         {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("fast"),
-                          QStringLiteral("-w"), QStringLiteral("stop")});
+        stopServer();
     } catch (const std::exception &error) {
         qWarning("%s", error.what());
     }

@@ -36,6 +36,8 @@ public:
 
 private:
     void createCluster() const;
+    void stopLeftServer() const;
+    void stopServer() const;
     void runServerProgram(const QString &program, const QStringList &arguments) const;
 
     QTemporaryDir m_dir;
