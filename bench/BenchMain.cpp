@@ -22,6 +22,7 @@
 #include <QFileInfo>
 
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -426,9 +427,13 @@ int main(int argc, char *argv[])
                       << '\n';
             DataGenerator::generate(options.folder, size, QDate::currentDate());
         }
+        // Every engine is ready (a server started, its rows loaded) before any is timed: one that
+        // cannot be fails at once.
+        std::vector<std::unique_ptr<BenchEngine>> engines;
+        for (const QString &name : options.engines)
+            engines.push_back(makeEngine(name, options));
         QList<EngineResults> results;
-        for (const QString &name : options.engines) {
-            const std::unique_ptr<BenchEngine> engine = makeEngine(name, options);
+        for (const std::unique_ptr<BenchEngine> &engine : engines) {
             std::cerr << "Timing " << options.runs << " runs of each action on " << engine->title().toStdString()
                       << " (after one warm-up)...\n";
             Bench bench(options, size, *engine);
