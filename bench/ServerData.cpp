@@ -112,8 +112,9 @@ void copyTable(const PostgresCluster &cluster, const QString &database, const QS
                                    QStringLiteral("-c"),
                                    QStringLiteral("\\copy %1 (%2) FROM pstdin WITH (FORMAT csv)")
                                        .arg(table, names.join(QStringLiteral(", ")))});
-    waitFor(reader, QStringLiteral("sqlite3 reading ") + table);
+    // The writer first: when it fails, the reader fails too, for want of anyone reading.
     waitFor(writer, QStringLiteral("psql writing ") + table);
+    waitFor(reader, QStringLiteral("sqlite3 reading ") + table);
 }
 
 void progress(const QString &table, qsizetype done, qsizetype total)
