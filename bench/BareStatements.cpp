@@ -1,6 +1,10 @@
 #include "BareStatements.h"
 
+#include "platform/db/DayNumber.h"
+
 #include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -31,7 +35,18 @@ QString BareStatements::attachSchemas(const QString &folder)
     return sql;
 }
 
-QString BareStatements::list(int company, double today, int days)
+namespace {
+
+QString moment(double dayNumber, BareStatements::Dates dates)
+{
+    if (dates == BareStatements::Dates::DayNumbers)
+        return QString::number(dayNumber, 'g', QLocale::FloatingPointShortest);
+    return DayNumber::toDateTime(dayNumber).toString(QStringLiteral("''yyyy-MM-dd HH:mm:ss''"));
+}
+
+} // namespace
+
+QString BareStatements::list(int company, double today, int days, Dates dates)
 {
     QString sql =
         QStringLiteral(
@@ -48,7 +63,8 @@ QString BareStatements::list(int company, double today, int days)
             "   AND (r.situacao = 'F' OR r.situacao = 'A')")
             .arg(company);
     if (days > 0)
-        sql += QStringLiteral("\n   AND r.data_movimento BETWEEN %1 AND %2").arg(today - days).arg(today);
+        sql += QStringLiteral("\n   AND r.data_movimento BETWEEN %1 AND %2")
+                   .arg(moment(today - days, dates), moment(today, dates));
     return sql;
 }
 
@@ -59,7 +75,7 @@ QStringList BareStatements::detail(int requisition)
             "SELECT r.id_requisicao_produto, r.data_movimento,\n"
             "       r.codigo_almoxarifado || ' - ' || a.nome almoxarifado, r.codigo_almoxarifado, r.documento,\n"
             "       r.codigo_tipo_movimentacao || ' - ' || t.descricao movimentacao, t.especie_relacionada,\n"
-            "       r.observacao, CAST(l.numero_caixa AS VARCHAR2(100)) numero_caixa,\n"
+            "       r.observacao, CAST(l.numero_caixa AS VARCHAR(100)) numero_caixa,\n"
             "       i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,\n"
             "       i.peso, i.quantidade, upper(trim(i.codigo_unidade_digitada)) codigo_unidade_digitada,\n"
             "       i.valor_unitario, i.usuario, i.valor_total, i.codigo_empenho, i.origem,\n"
@@ -130,7 +146,7 @@ QString BareStatements::palletBoxes(int pallet)
                "       l.bloqueado\n"
                "  FROM kelta_pcp.lote_entrada l, kelta_ven.produto p\n"
                " WHERE p.sequencial_produto = l.sequencial_produto AND l.id_pallet = %1\n"
-               "   AND ifnull(l.cancelado, 0) = 0 AND l.expedido = 0")
+               "   AND coalesce(l.cancelado, 0) = 0 AND l.expedido = 0")
         .arg(pallet);
 }
 
@@ -158,9 +174,9 @@ QString BareStatements::scannedBox(qint64 boxNumber)
     return QStringLiteral(
                "SELECT p.codigo_produto, p.codigo_material, l.sequencial_produto, l.peso, l.codigo_almoxarifado,\n"
                "       CASE WHEN (p.apuracao_quantidade_expedida = 1) THEN l.quantidade ELSE 1 END quantidade,\n"
-               "       l.data_producao, l.cancelado, l.expedido, ifnull(l.bloqueado, 0) bloqueado, pl.sobra_producao,\n"
-               "       l.id_lote_entrada, p.codigo_unidade_medida, l.liberado, l.especie_movimento, al.nome,\n"
-               "       l.data_etiqueta\n"
+               "       l.data_producao, l.cancelado, l.expedido, coalesce(l.bloqueado, 0) bloqueado,\n"
+               "       pl.sobra_producao, l.id_lote_entrada, p.codigo_unidade_medida, l.liberado,\n"
+               "       l.especie_movimento, al.nome, l.data_etiqueta\n"
                "  FROM kelta_pcp.lote_entrada l\n"
                "  JOIN kelta_ven.produto p ON p.sequencial_produto = l.sequencial_produto\n"
                "  LEFT JOIN kelta_pcp.parametro_lote pl ON pl.id_parametro_lote = l.id_parametro_lote\n"
@@ -176,6 +192,11 @@ QString BareStatements::nextItemId()
                           " WHERE sequence_name = 'sq_requisicao_produto_item' RETURNING last_value");
 }
 
+QString BareStatements::nextItemIdOnServer()
+{
+    return QStringLiteral("SELECT nextval('kelta_ven.sq_requisicao_produto_item')");
+}
+
 QString BareStatements::itemInsert()
 {
     return QStringLiteral(
@@ -189,6 +210,12 @@ QString BareStatements::boxTaken()
 {
     return QStringLiteral(
         "UPDATE kelta_pcp.lote_entrada SET id_requisicao_produto_item = ?1 WHERE id_lote_entrada = ?2");
+}
+
+QString BareStatements::withServerParameters(QString sql)
+{
+    static const QRegularExpression parameter(QStringLiteral("\\?(\\d+)"));
+    return sql.replace(parameter, QStringLiteral("$\\1"));
 }
 
 QStringList BareStatements::releaseBoxes(qint64 firstBox)
@@ -284,7 +311,7 @@ BareEngine::Rows BareEngine::read(const QString &sql)
     return rows;
 }
 
-void BareEngine::storeItems(const Rows &boxes, int requisition)
+void BareConnection::storeItems(const Rows &boxes, int requisition)
 {
     const qsizetype box = boxes.columns.indexOf(QStringLiteral("id_lote_entrada"));
     const qsizetype product = boxes.columns.indexOf(QStringLiteral("sequencial_produto"));
@@ -292,39 +319,63 @@ void BareEngine::storeItems(const Rows &boxes, int requisition)
     const qsizetype quantity = boxes.columns.indexOf(QStringLiteral("quantidade"));
     // The module charges the product's average cost; a constant stands in for it here.
     constexpr double unitPrice = 25.0;
-    const Finalized next{prepare(BareStatements::nextItemId())};
-    const Finalized insert{prepare(BareStatements::itemInsert())};
-    const Finalized taken{prepare(BareStatements::boxTaken())};
-    const auto done = [this](sqlite3_stmt *statement, int expected) {
-        if (sqlite3_step(statement) != expected)
-            throw std::runtime_error(sqlite3_errmsg(m_engine));
-    };
+    const std::unique_ptr<ItemWriter> writer = itemWriter();
     execute(QStringLiteral("BEGIN"));
     try {
-        for (const QVariantList &row : boxes.values) {
-            done(next, SQLITE_ROW);
-            const sqlite3_int64 item = sqlite3_column_int64(next, 0);
-            sqlite3_reset(next);
-            sqlite3_bind_int64(insert, 1, item);
-            sqlite3_bind_int64(insert, 2, requisition);
-            sqlite3_bind_int64(insert, 3, row[box].toLongLong());
-            sqlite3_bind_int64(insert, 4, row[product].toLongLong());
-            sqlite3_bind_double(insert, 5, row[weight].toDouble());
-            sqlite3_bind_double(insert, 6, row[quantity].toDouble());
-            sqlite3_bind_double(insert, 7, unitPrice);
-            done(insert, SQLITE_DONE);
-            sqlite3_reset(insert);
-            sqlite3_bind_int64(taken, 1, item);
-            sqlite3_bind_int64(taken, 2, row[box].toLongLong());
-            done(taken, SQLITE_DONE);
-            sqlite3_reset(taken);
-        }
+        for (const QVariantList &row : boxes.values)
+            writer->write({requisition, row[box].toLongLong(), row[product].toLongLong(), row[weight].toDouble(),
+                           row[quantity].toDouble(), unitPrice});
         execute(QStringLiteral("COMMIT"));
     } catch (...) {
         execute(QStringLiteral("ROLLBACK"));
         throw;
     }
 }
+
+class BareEngine::Writer : public ItemWriter
+{
+public:
+    explicit Writer(BareEngine &engine)
+        : m_engine(engine),
+          m_next{engine.prepare(BareStatements::nextItemId())},
+          m_insert{engine.prepare(BareStatements::itemInsert())},
+          m_taken{engine.prepare(BareStatements::boxTaken())}
+    {}
+
+    void write(const Item &item) override
+    {
+        step(m_next, SQLITE_ROW);
+        const sqlite3_int64 id = sqlite3_column_int64(m_next, 0);
+        sqlite3_reset(m_next);
+        sqlite3_bind_int64(m_insert, 1, id);
+        sqlite3_bind_int64(m_insert, 2, item.requisition);
+        sqlite3_bind_int64(m_insert, 3, item.box);
+        sqlite3_bind_int64(m_insert, 4, item.product);
+        sqlite3_bind_double(m_insert, 5, item.weight);
+        sqlite3_bind_double(m_insert, 6, item.quantity);
+        sqlite3_bind_double(m_insert, 7, item.unitPrice);
+        step(m_insert, SQLITE_DONE);
+        sqlite3_reset(m_insert);
+        sqlite3_bind_int64(m_taken, 1, id);
+        sqlite3_bind_int64(m_taken, 2, item.box);
+        step(m_taken, SQLITE_DONE);
+        sqlite3_reset(m_taken);
+    }
+
+private:
+    void step(sqlite3_stmt *statement, int expected)
+    {
+        if (sqlite3_step(statement) != expected)
+            throw std::runtime_error(sqlite3_errmsg(m_engine.m_engine));
+    }
+
+    BareEngine &m_engine;
+    Finalized m_next;
+    Finalized m_insert;
+    Finalized m_taken;
+};
+
+std::unique_ptr<BareConnection::ItemWriter> BareEngine::itemWriter() { return std::make_unique<Writer>(*this); }
 
 void BareEngine::execute(const QString &sql)
 {

@@ -5,17 +5,24 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
-// The statements the module runs for each action, written as the embedded engine runs them
-// bare (no dialect, no functions of the module), for timing the engine on the same files.
+// The statements the module runs for each action, written as an engine runs them bare (no
+// dialect, no functions of the module), for timing the engine on the same data: the text both
+// the embedded engine and the PostgreSQL server read alike, the rest told apart where they
+// differ (dates, sequences, parameters).
 namespace BareStatements {
 
 // ATTACH of every schema file of `folder`, for a connection opened on its main.db.
 QString attachSchemas(const QString &folder);
 
+// How a statement names a moment: the embedded engine keeps dates as day numbers, the
+// server as timestamps.
+enum class Dates { DayNumbers, Timestamps };
+
 // The list of one company's requisitions, of the last `days` days up to `today`'s day
 // number (all days when `days` is 0).
-QString list(int company, double today, int days);
+QString list(int company, double today, int days, Dates dates = Dates::DayNumbers);
 
 // What the detail window reads to open a requisition.
 QStringList detail(int requisition);
@@ -37,27 +44,28 @@ QString freeBoxes(int productCode, int warehouse);
 QString scannedBox(qint64 boxNumber);
 
 // One item of a requisition for a box, and what the host's rules write with it: the next
-// item id (no parameter), the item (?1 item, ?2 requisition, ?3 box, ?4 product, ?5 weight,
-// ?6 quantity, ?7 unit price), the box marked as taken (?1 item, ?2 box).
+// item id (no parameter; the embedded engine's sequence row, or the server's sequence), the
+// item (?1 item, ?2 requisition, ?3 box, ?4 product, ?5 weight, ?6 quantity, ?7 unit price),
+// the box marked as taken (?1 item, ?2 box).
 QString nextItemId();
+QString nextItemIdOnServer();
 QString itemInsert();
 QString boxTaken();
+// The same statement with the server's parameters ($1 for ?1).
+QString withServerParameters(QString sql);
 // Gives back every box from `firstBox` on: their items go, the boxes are free again.
 QStringList releaseBoxes(qint64 firstBox);
 
 } // namespace BareStatements
 
-// One engine connection on the database folder with its schemas attached: read-only, or
-// writing with the host's rules off (they call the host's own functions; the bare writes
-// spell out what the rules would write).
-class BareEngine
+// A bare connection to the engine, the same for either engine: read-only, or writing with
+// the host's rules off (they call the host's own functions; the bare writes spell out what
+// the rules would write).
+class BareConnection
 {
 public:
     enum class Access { Read, Write };
-    explicit BareEngine(const QString &folder, Access access = Access::Read);
-    ~BareEngine();
-    BareEngine(const BareEngine &) = delete;
-    BareEngine &operator=(const BareEngine &) = delete;
+    virtual ~BareConnection() = default;
 
     struct Result
     {
@@ -66,7 +74,7 @@ public:
         qint64 bytes = 0;
     };
     // Prepares and runs `sql`, reading every column of every row.
-    Result run(const QString &sql);
+    virtual Result run(const QString &sql) = 0;
 
     // The rows of `sql`, each value as the engine gives it, with the columns' names.
     struct Rows
@@ -74,15 +82,52 @@ public:
         QStringList columns;
         QList<QVariantList> values;
     };
-    Rows read(const QString &sql);
+    virtual Rows read(const QString &sql) = 0;
+
+    virtual void execute(const QString &sql) = 0;
 
     // Requisitions the boxes of `boxes` (columns id_lote_entrada, sequencial_produto, peso,
     // quantidade) for `requisition` in one transaction, as the module stores them.
     void storeItems(const Rows &boxes, int requisition);
 
-    void execute(const QString &sql);
+protected:
+    struct Item
+    {
+        qint64 requisition = 0;
+        qint64 box = 0;
+        qint64 product = 0;
+        double weight = 0;
+        double quantity = 0;
+        double unitPrice = 0;
+    };
+    // Stores one item with what the host's rules write beside it (the next item id, the box
+    // marked as taken), on statements prepared once for all the items of a transaction.
+    class ItemWriter
+    {
+    public:
+        virtual ~ItemWriter() = default;
+        virtual void write(const Item &item) = 0;
+    };
+    virtual std::unique_ptr<ItemWriter> itemWriter() = 0;
+};
+
+// The embedded engine's own API on the database folder with its schemas attached.
+class BareEngine : public BareConnection
+{
+public:
+    explicit BareEngine(const QString &folder, Access access = Access::Read);
+    ~BareEngine() override;
+    BareEngine(const BareEngine &) = delete;
+    BareEngine &operator=(const BareEngine &) = delete;
+
+    Result run(const QString &sql) override;
+    Rows read(const QString &sql) override;
+    void execute(const QString &sql) override;
 
 private:
+    class Writer;
+    std::unique_ptr<ItemWriter> itemWriter() override;
+
     struct sqlite3_stmt *prepare(const QString &sql);
     // Calls `row` for each row of `sql` with the statement on it.
     void forEachRow(const QString &sql, const std::function<void(struct sqlite3_stmt *)> &row);

@@ -1,15 +1,17 @@
 // kelta-bench: times the module's actions on a large database beside the same statements
-// run bare on the same files, in one run.
+// run bare on the same data, in one run, on the embedded engine and on PostgreSQL.
 //
-//   kelta-bench FOLDER [--small] [--runs N] [--out FILE.json]
+//   kelta-bench FOLDER [--small] [--runs N] [--engine embedded|postgres|both] [--out FILE.json]
 //
-// Generates the database in FOLDER first when it is not there (seeded: the same rows each
-// time, dates counted back from today). Prints a table of medians and ratios and writes
-// every sample to FILE.json (default: FOLDER.json).
+// Generates the embedded database in FOLDER first when it is not there (seeded: the same rows
+// each time, dates counted back from today), and for PostgreSQL a server cluster in FOLDER-pg
+// holding the same rows. Prints a table of medians and ratios per engine and writes every
+// sample to FILE.json (default: FOLDER.json).
 
 #include "platform/db/DayNumber.h"
 
 #include "BareStatements.h"
+#include "BenchEngines.h"
 #include "DataGenerator.h"
 #include "Timings.h"
 
@@ -20,16 +22,33 @@
 #include <QFileInfo>
 
 #include <iostream>
+#include <vector>
 
 namespace {
+
+// The engines the actions run on (--engine both), in the order of their tables.
+const QStringList allEngines{QStringLiteral("embedded"), QStringLiteral("postgres")};
 
 struct Options
 {
     QString folder;
     bool small = false;
     int runs = 5;
+    QStringList engines = allEngines;
     QString out;
 };
+
+const char *usage =
+    "usage: kelta-bench FOLDER [--small] [--runs N] [--engine embedded|postgres|both] [--out FILE.json]";
+
+QStringList engines(const QString &option)
+{
+    if (option == QLatin1String("both"))
+        return allEngines;
+    if (!allEngines.contains(option))
+        throw std::invalid_argument(usage);
+    return {option};
+}
 
 Options parse(QStringList arguments)
 {
@@ -40,15 +59,17 @@ Options parse(QStringList arguments)
             options.small = true;
         else if (argument == QLatin1String("--runs") && !arguments.isEmpty())
             options.runs = std::max(1, arguments.takeFirst().toInt());
+        else if (argument == QLatin1String("--engine") && !arguments.isEmpty())
+            options.engines = engines(arguments.takeFirst());
         else if (argument == QLatin1String("--out") && !arguments.isEmpty())
             options.out = arguments.takeFirst();
         else if (!argument.startsWith(u'-') && options.folder.isEmpty())
             options.folder = QFileInfo(argument).absoluteFilePath();
         else
-            throw std::invalid_argument("usage: kelta-bench FOLDER [--small] [--runs N] [--out FILE.json]");
+            throw std::invalid_argument(usage);
     }
     if (options.folder.isEmpty())
-        throw std::invalid_argument("usage: kelta-bench FOLDER [--small] [--runs N] [--out FILE.json]");
+        throw std::invalid_argument(usage);
     if (options.out.isEmpty())
         options.out = options.folder + QStringLiteral(".json");
     return options;
@@ -57,13 +78,14 @@ Options parse(QStringList arguments)
 class Bench
 {
 public:
-    Bench(const Options &options, const DatasetSize &size)
+    Bench(const Options &options, const DatasetSize &size, const BenchEngine &engine)
         : m_options(options),
           m_size(size),
+          m_engine(engine),
           m_today(DayNumber::fromDate(QDate::currentDate())),
           m_binaries(QCoreApplication::applicationDirPath())
     {
-        m_hostEnvironment = QProcessEnvironment::systemEnvironment();
+        m_hostEnvironment = engine.environment();
         m_hostEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_hostEnvironment.insert(QStringLiteral("LD_PRELOAD"),
                                  m_binaries.filePath(QStringLiteral("libkelta_bench_probe.so")));
@@ -72,10 +94,10 @@ public:
     QList<ActionResult> runAll()
     {
         QList<ActionResult> results;
-        results.append(
-            startToList(QStringLiteral("host start → list painted, 60 days"), QStringLiteral("list"), 60, Goal{2, 0}));
-        results.append(
-            startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0, Goal{}));
+        results.append(startToList(QStringLiteral("host start → list painted, 60 days"), QStringLiteral("list"), 60,
+                                   m_engine.goal(Goal{2, 0})));
+        results.append(startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0,
+                                   m_engine.goal(Goal{})));
         results.append(reload());
         results.append(detail());
         // A run cut short may have left the free boxes requisitioned.
@@ -114,15 +136,16 @@ private:
 
     ActionResult startToList(const QString &name, const QString &action, int days, Goal goal)
     {
-        ActionResult result{name, QStringLiteral("sqlite3 process"), {}, {}, goal};
+        ActionResult result{name, m_engine.clientKind(), {}, {}, goal};
         QList<double> resident;
         result.module = sampleRuns(m_options.runs, [&] {
             const ProcessTiming timing = runHost(action);
             resident.append(timing.values(QStringLiteral("rss_kb")).value(0));
             return timing.ms;
         });
-        result.bare = sampleRuns(m_options.runs, [&] { return runSqlite3(BareStatements::list(1, m_today, days)); });
-        const BareEngine::Result rows = BareEngine(m_options.folder).run(BareStatements::list(1, m_today, days));
+        const QString list = BareStatements::list(1, m_today, days, m_engine.dates());
+        result.bare = sampleRuns(m_options.runs, [&] { return m_engine.timeClient(list); });
+        const BareConnection::Result rows = m_engine.bare()->run(list);
         m_figures.append({action + QStringLiteral(" rows"), double(rows.rows)});
         m_figures.append({action + QStringLiteral(" data bytes"), double(rows.bytes)});
         m_figures.append({action + QStringLiteral(" resident kB"), median(resident)});
@@ -133,17 +156,18 @@ private:
     {
         // The grid paints once every row is read: the time to the paint is the whole reload's.
         ActionResult result{QStringLiteral("list reload, 2 years (Localiza)"),
-                            QStringLiteral("bare engine API"),
+                            m_engine.bareKind(),
                             {},
                             {},
-                            Goal{1.5, 200}};
+                            m_engine.goal(Goal{1.5, 200})};
         QProcessEnvironment environment = probeEnvironment(QStringLiteral("reload"));
         environment.insert(QStringLiteral("KELTA_BENCH_REPEAT"), QString::number(m_options.runs + 1));
         result.module = timeProcess(host(), hostArguments(), environment, QStringLiteral("reload"))
                             .values(QStringLiteral("reload"));
         result.module.removeFirst();
-        BareEngine engine(m_options.folder);
-        result.bare = timeRuns(m_options.runs, [&] { engine.run(BareStatements::list(1, m_today, 0)); });
+        const auto engine = m_engine.bare();
+        const QString list = BareStatements::list(1, m_today, 0, m_engine.dates());
+        result.bare = timeRuns(m_options.runs, [&] { engine->run(list); });
         return result;
     }
 
@@ -151,10 +175,10 @@ private:
     {
         const int requisition = DataGenerator::largeRequisition(m_size);
         ActionResult result{QStringLiteral("detail open, %1 items").arg(m_size.largeRequisitionItems),
-                            QStringLiteral("bare engine API"),
+                            m_engine.bareKind(),
                             {},
                             {},
-                            Goal{3, 0}};
+                            m_engine.goal(Goal{3, 0})};
         QProcessEnvironment environment = probeEnvironment(QStringLiteral("detail"));
         environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"), QString::number(requisition));
         result.module = sampleRuns(m_options.runs, [&] {
@@ -165,11 +189,11 @@ private:
         // Each run on a connection of its own, as the host opens the requisition once: the
         // items' pages come from the files, not from the cache of the run before.
         result.bare = sampleRuns(m_options.runs, [&] {
-            BareEngine engine(m_options.folder);
+            const auto engine = m_engine.bare();
             QElapsedTimer clock;
             clock.start();
             for (const QString &statement : BareStatements::detail(requisition))
-                engine.run(statement);
+                engine->run(statement);
             return clock.nsecsElapsed() / 1e6;
         });
         return result;
@@ -212,21 +236,21 @@ private:
     // Every run requisitions the same free boxes: they are given back, untimed, after each.
     void releaseBoxes()
     {
-        BareEngine engine(m_options.folder, BareEngine::Access::Write);
-        engine.execute(QStringLiteral("BEGIN"));
+        const auto engine = m_engine.bare(BareConnection::Access::Write);
+        engine->execute(QStringLiteral("BEGIN"));
         for (const QString &statement : BareStatements::releaseBoxes(DataGenerator::firstFreeBox))
-            engine.execute(statement);
-        engine.execute(QStringLiteral("COMMIT"));
+            engine->execute(statement);
+        engine->execute(QStringLiteral("COMMIT"));
     }
 
     // The bare side of storing boxes: the time `store` takes, the boxes given back after each.
-    QList<double> sampleBareStore(const std::function<void(BareEngine &)> &store)
+    QList<double> sampleBareStore(const std::function<void(BareConnection &)> &store)
     {
-        BareEngine engine(m_options.folder, BareEngine::Access::Write);
+        const auto engine = m_engine.bare(BareConnection::Access::Write);
         return sampleRuns(m_options.runs, [&] {
             QElapsedTimer clock;
             clock.start();
-            store(engine);
+            store(*engine);
             const double ms = clock.nsecsElapsed() / 1e6;
             releaseBoxes();
             return ms;
@@ -236,14 +260,14 @@ private:
     ActionResult pallet()
     {
         ActionResult result{QStringLiteral("pallet of %1 boxes stored (Grava)").arg(m_size.palletBoxes),
-                            QStringLiteral("bare engine API"),
+                            m_engine.bareKind(),
                             {},
                             {},
-                            Goal{3, 0}};
+                            m_engine.goal(Goal{3, 0})};
         result.module =
             valuesOf(runsOnRequisition(QStringLiteral("pallet"), QStringLiteral("pallet")), QStringLiteral("pallet"));
         const int requisition = DataGenerator::largeRequisition(m_size);
-        result.bare = sampleBareStore([&](BareEngine &engine) {
+        result.bare = sampleBareStore([&](BareConnection &engine) {
             engine.storeItems(engine.read(BareStatements::palletBoxes(DataGenerator::benchPallet)), requisition);
         });
         return result;
@@ -253,26 +277,26 @@ private:
     QList<ActionResult> batch()
     {
         ActionResult list{QStringLiteral("batch, %1 free boxes listed (F9)").arg(m_size.batchBoxes),
-                          QStringLiteral("bare engine API"),
+                          m_engine.bareKind(),
                           {},
                           {},
-                          Goal{0, 200}};
+                          m_engine.goal(Goal{0, 200})};
         ActionResult store{QStringLiteral("batch, %1 boxes requisitioned (Requisitar)").arg(m_size.batchBoxes),
-                           QStringLiteral("bare engine API"),
+                           m_engine.bareKind(),
                            {},
                            {},
-                           Goal{3, 0}};
+                           m_engine.goal(Goal{3, 0})};
         const QList<ProcessTiming> runs = runsOnRequisition(QStringLiteral("batch"), QStringLiteral("batch-store"));
         list.module = valuesOf(runs, QStringLiteral("batch-list"));
         store.module = valuesOf(runs, QStringLiteral("batch-store"));
         const QString listing =
             BareStatements::freeBoxes(DataGenerator::batchProductCode, DataGenerator::benchWarehouse);
-        BareEngine engine(m_options.folder);
-        list.bare = timeRuns(m_options.runs, [&] { engine.run(listing); });
+        const auto engine = m_engine.bare();
+        list.bare = timeRuns(m_options.runs, [&] { engine->run(listing); });
         // The window stores the rows it has listed: the listing is not part of the time.
-        const BareEngine::Rows boxes = engine.read(listing);
+        const BareConnection::Rows boxes = engine->read(listing);
         const int requisition = DataGenerator::largeRequisition(m_size);
-        store.bare = sampleBareStore([&](BareEngine &writer) { writer.storeItems(boxes, requisition); });
+        store.bare = sampleBareStore([&](BareConnection &writer) { writer.storeItems(boxes, requisition); });
         return {list, store};
     }
 
@@ -281,21 +305,22 @@ private:
     {
         ActionResult result{
             QStringLiteral("scan → item stored and painted (%1 items)").arg(m_size.largeRequisitionItems),
-            QStringLiteral("bare engine API"),
+            m_engine.bareKind(),
             {},
             {},
-            Goal{0, 100}};
+            m_engine.goal(Goal{0, 100})};
         const QStringList labels = DataGenerator::scanLabels(m_size);
         for (const ProcessTiming &run :
              runsOn(DataGenerator::scanRequisition(m_size), QStringLiteral("scan"), QStringLiteral("scan")))
             result.module.append(run.values(QStringLiteral("scan")));
         const int requisition = DataGenerator::scanRequisition(m_size);
-        BareEngine engine(m_options.folder, BareEngine::Access::Write);
+        const auto engine = m_engine.bare(BareConnection::Access::Write);
         result.bare = sampleRuns(m_options.runs, [&] {
             QElapsedTimer clock;
             clock.start();
             for (const QString &label : labels)
-                engine.storeItems(engine.read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())), requisition);
+                engine->storeItems(engine->read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())),
+                                   requisition);
             const double ms = clock.nsecsElapsed() / 1e6 / labels.size();
             releaseBoxes();
             return ms;
@@ -310,22 +335,22 @@ private:
     {
         const QString items = QString::number(m_size.largeRequisitionItems);
         ActionResult preview{QStringLiteral("report of %1 items, first page previewed").arg(items),
-                             QStringLiteral("bare engine API"),
+                             m_engine.bareKind(),
                              {},
                              {},
-                             Goal{0, 200}};
+                             m_engine.goal(Goal{0, 200})};
         ActionResult pdf{QStringLiteral("report of %1 items saved as PDF").arg(items),
-                         QStringLiteral("bare engine API"),
+                         m_engine.bareKind(),
                          {},
                          {},
-                         Goal{0, 1000}};
+                         m_engine.goal(Goal{0, 1000})};
         const QList<ProcessTiming> runs = runsOnRequisition(QStringLiteral("report"), QStringLiteral("report-pdf"));
         QFile::remove(reportFile());
         preview.module = valuesOf(runs, QStringLiteral("report-preview"));
         pdf.module = valuesOf(runs, QStringLiteral("report-pdf"));
-        BareEngine engine(m_options.folder);
+        const auto engine = m_engine.bare();
         preview.bare = timeRuns(
-            m_options.runs, [&] { engine.run(BareStatements::report(DataGenerator::largeRequisition(m_size), 1)); });
+            m_options.runs, [&] { engine->run(BareStatements::report(DataGenerator::largeRequisition(m_size), 1)); });
         pdf.bare = preview.bare;
         return {preview, pdf};
     }
@@ -334,20 +359,22 @@ private:
     {
         const int requisition = DataGenerator::largeRequisition(m_size);
         ActionResult result{
-            QStringLiteral("`kelta-host sql` point query"), QStringLiteral("sqlite3 process"), {}, {}, Goal{1.5, 0}};
+            QStringLiteral("`kelta-host sql` point query"), m_engine.clientKind(), {}, {}, m_engine.goal(Goal{1.5, 0})};
         result.module = sampleRuns(m_options.runs, [&] {
-            return timeProcess(host(),
-                               {QStringLiteral("sql"), m_options.folder, BareStatements::pointQueryOracle(),
-                                QStringLiteral("id=%1").arg(requisition)},
-                               QProcessEnvironment::systemEnvironment())
+            return timeProcess(
+                       host(),
+                       m_engine.sqlArguments()
+                           + QStringList{BareStatements::pointQueryOracle(), QStringLiteral("id=%1").arg(requisition)},
+                       m_engine.environment())
                 .ms;
         });
-        result.bare = sampleRuns(m_options.runs, [&] { return runSqlite3(BareStatements::pointQuery(requisition)); });
+        result.bare =
+            sampleRuns(m_options.runs, [&] { return m_engine.timeClient(BareStatements::pointQuery(requisition)); });
         return result;
     }
 
     QString host() const { return m_binaries.filePath(QStringLiteral("kelta-host")); }
-    QStringList hostArguments() const { return {QStringLiteral("--database"), m_options.folder}; }
+    QStringList hostArguments() const { return m_engine.hostArguments(); }
 
     QProcessEnvironment probeEnvironment(const QString &action) const
     {
@@ -361,22 +388,36 @@ private:
         return timeProcess(host(), hostArguments(), probeEnvironment(action), QStringLiteral("painted"));
     }
 
-    double runSqlite3(const QString &statement)
-    {
-        return timeProcess(QStringLiteral("sqlite3"),
-                           {QStringLiteral("-readonly"), QDir(m_options.folder).filePath(QStringLiteral("main.db")),
-                            BareStatements::attachSchemas(m_options.folder) + statement + u';'},
-                           QProcessEnvironment::systemEnvironment())
-            .ms;
-    }
-
     Options m_options;
     DatasetSize m_size;
+    const BenchEngine &m_engine;
     double m_today;
     QDir m_binaries;
     QProcessEnvironment m_hostEnvironment;
     QList<QPair<QString, double>> m_figures;
 };
+
+} // namespace
+
+namespace {
+
+std::unique_ptr<BenchEngine> makeEngine(const QString &name, const Options &options)
+{
+    if (name == QLatin1String("embedded"))
+        return std::make_unique<EmbeddedBench>(options.folder);
+    return std::make_unique<ServerBench>(
+        options.folder, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelta-host")));
+}
+
+void print(const EngineResults &engine)
+{
+    std::cout << "## " << engine.title.toStdString() << "\n\n"
+              << resultTable(engine.actions).toStdString() << '\n'
+              << memoryTable(engine.memory).toStdString() << '\n';
+    for (const auto &[name, value] : engine.figures)
+        std::cout << name.toStdString() << ": " << qlonglong(value) << '\n';
+    std::cout << '\n';
+}
 
 } // namespace
 
@@ -391,18 +432,27 @@ int main(int argc, char *argv[])
                       << '\n';
             DataGenerator::generate(options.folder, size, QDate::currentDate());
         }
-        std::cerr << "Timing " << options.runs << " runs of each action (after one warm-up)...\n";
-        Bench bench(options, size);
-        const QList<ActionResult> results = bench.runAll();
-        std::cout << "Dataset: " << size.describe().toStdString() << "\n\n"
-                  << resultTable(results).toStdString() << '\n'
-                  << memoryTable(bench.memory()).toStdString() << '\n';
-        for (const auto &[name, value] : bench.figures())
-            std::cout << name.toStdString() << ": " << qlonglong(value) << '\n';
+        // Every engine is ready (a server started, its rows loaded) before any is timed: one that
+        // cannot be fails at once.
+        std::vector<std::unique_ptr<BenchEngine>> engines;
+        for (const QString &name : options.engines)
+            engines.push_back(makeEngine(name, options));
+        QList<EngineResults> results;
+        for (const std::unique_ptr<BenchEngine> &engine : engines) {
+            std::cerr << "Timing " << options.runs << " runs of each action on " << engine->title().toStdString()
+                      << " (after one warm-up)...\n";
+            Bench bench(options, size, *engine);
+            results.append({engine->name(), engine->title(), bench.runAll(), bench.memory(), bench.figures()});
+        }
+        std::cout << "Dataset: " << size.describe().toStdString() << "\n\n";
+        for (const EngineResults &engine : results)
+            print(engine);
+        if (results.size() > 1)
+            std::cout << "## Side by side\n\n" << comparisonTable(results).toStdString() << '\n';
         QFile out(options.out);
-        if (!out.open(QIODevice::WriteOnly) || out.write(resultJson(results, size.describe(), bench.figures())) < 0)
+        if (!out.open(QIODevice::WriteOnly) || out.write(resultJson(results, size.describe())) < 0)
             throw std::runtime_error("cannot write " + options.out.toStdString());
-        std::cout << "\nSamples: " << options.out.toStdString() << '\n';
+        std::cout << "Samples: " << options.out.toStdString() << '\n';
         return 0;
     } catch (const std::exception &error) {
         std::cerr << error.what() << '\n';

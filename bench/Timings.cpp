@@ -134,17 +134,43 @@ QString memoryTable(const MemoryResult &memory)
         .arg(yesNo(memory.holds()));
 }
 
-QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset,
-                      const QList<QPair<QString, double>> &extra)
+QString comparisonTable(const QList<EngineResults> &engines)
+{
+    QString table = QStringLiteral("| Action |");
+    QString rule = QStringLiteral("|---|");
+    for (const EngineResults &engine : engines) {
+        table += QStringLiteral(" %1 module (ms) | %1 bare (ms) | %1 ratio |").arg(engine.name);
+        rule += QStringLiteral("---:|---:|---:|");
+    }
+    table += u'\n' + rule + u'\n';
+    for (qsizetype i = 0; i < engines.first().actions.size(); ++i) {
+        table += QStringLiteral("| %1 |").arg(engines.first().actions[i].action);
+        for (const EngineResults &engine : engines) {
+            const ActionResult &result = engine.actions[i];
+            table += QStringLiteral(" %1 | %2 | %3× |")
+                         .arg(result.moduleMedian(), 0, 'f', 1)
+                         .arg(result.bareMedian(), 0, 'f', 1)
+                         .arg(result.ratio(), 0, 'f', 2);
+        }
+        table += u'\n';
+    }
+    return table;
+}
+
+namespace {
+
+QJsonArray samples(const QList<double> &values)
+{
+    QJsonArray array;
+    for (double value : values)
+        array.append(value);
+    return array;
+}
+
+QJsonObject engineJson(const EngineResults &engine)
 {
     QJsonArray actions;
-    for (const ActionResult &result : results) {
-        QJsonArray module;
-        QJsonArray bare;
-        for (double sample : result.module)
-            module.append(sample);
-        for (double sample : result.bare)
-            bare.append(sample);
+    for (const ActionResult &result : engine.actions)
         actions.append(QJsonObject{{QStringLiteral("action"), result.action},
                                    {QStringLiteral("bare_kind"), result.bareKind},
                                    {QStringLiteral("module_median_ms"), result.moduleMedian()},
@@ -153,14 +179,23 @@ QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset
                                    {QStringLiteral("goal_ratio"), result.goal.ratio},
                                    {QStringLiteral("goal_within_ms"), result.goal.withinMs},
                                    {QStringLiteral("holds"), result.holds()},
-                                   {QStringLiteral("module_ms"), module},
-                                   {QStringLiteral("bare_ms"), bare}});
-    }
+                                   {QStringLiteral("module_ms"), samples(result.module)},
+                                   {QStringLiteral("bare_ms"), samples(result.bare)}});
     QJsonObject figures;
-    for (const auto &[name, value] : extra)
+    for (const auto &[name, value] : engine.figures)
         figures.insert(name, value);
-    return QJsonDocument(QJsonObject{{QStringLiteral("dataset"), dataset},
-                                     {QStringLiteral("actions"), actions},
-                                     {QStringLiteral("figures"), figures}})
+    return QJsonObject{{QStringLiteral("title"), engine.title},
+                       {QStringLiteral("actions"), actions},
+                       {QStringLiteral("figures"), figures}};
+}
+
+} // namespace
+
+QByteArray resultJson(const QList<EngineResults> &engines, const QString &dataset)
+{
+    QJsonObject byEngine;
+    for (const EngineResults &engine : engines)
+        byEngine.insert(engine.name, engineJson(engine));
+    return QJsonDocument(QJsonObject{{QStringLiteral("dataset"), dataset}, {QStringLiteral("engines"), byEngine}})
         .toJson();
 }

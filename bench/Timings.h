@@ -68,8 +68,19 @@ struct MemoryResult
     bool holds() const { return ratio() < goalRatio; }
 };
 
-// The results as Markdown tables, and as JSON with every sample.
+// One engine's results: its actions, the memory of its lists and the figures noted on the way.
+struct EngineResults
+{
+    QString name;
+    QString title;
+    QList<ActionResult> actions;
+    MemoryResult memory;
+    QList<QPair<QString, double>> figures;
+};
+
+// The results as Markdown tables (one engine's; every engine's side by side, the same actions
+// in the same order), and as JSON with every sample of every engine.
 QString resultTable(const QList<ActionResult> &results);
 QString memoryTable(const MemoryResult &memory);
-QByteArray resultJson(const QList<ActionResult> &results, const QString &dataset,
-                      const QList<QPair<QString, double>> &extra);
+QString comparisonTable(const QList<EngineResults> &engines);
+QByteArray resultJson(const QList<EngineResults> &engines, const QString &dataset);

@@ -48,16 +48,10 @@ QVariant serverValue(const QVariant &value, bool isDate)
 
 void copyTable(const QSqlDatabase &from, const QSqlDatabase &to, const QString &table)
 {
-    const QString schema = table.section(u'.', 0, 0);
-    QSqlQuery columns(from);
-    columns.exec(QStringLiteral("SELECT name, upper(type) = 'DATE' FROM pragma_table_info('%1', '%2') ORDER BY cid")
-                     .arg(table.section(u'.', 1), schema));
+    const QList<EmbeddedColumn> columns = embeddedColumns(from, table);
     QStringList names;
-    QList<bool> dates;
-    while (columns.next()) {
-        names.append(columns.value(0).toString());
-        dates.append(columns.value(1).toBool());
-    }
+    for (const EmbeddedColumn &column : columns)
+        names.append(column.name);
     QSqlQuery rows(from);
     rows.setForwardOnly(true);
     if (!rows.exec(QStringLiteral("SELECT %1 FROM %2").arg(names.join(u','), table)))
@@ -67,7 +61,7 @@ void copyTable(const QSqlDatabase &from, const QSqlDatabase &to, const QString &
                        .arg(table, names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u',')));
     while (rows.next()) {
         for (int i = 0; i < names.size(); ++i)
-            insert.bindValue(i, serverValue(rows.value(i), dates[i]));
+            insert.bindValue(i, serverValue(rows.value(i), columns[i].isDate()));
         if (!insert.exec())
             throw DatabaseError(QStringLiteral("%1: %2").arg(table, insert.lastError().databaseText()));
     }
@@ -86,26 +80,11 @@ void copyRows(const QSqlDatabase &server, const HostDatabase::CreateOptions &opt
     const QString connectionName = QStringLiteral("hostdb-rows-%1").arg(QUuid::createUuid().toString());
     try {
         const QSqlDatabase embedded = HostDatabase::open(connectionName, folder.path(), QStringLiteral("SYSTEM"));
-        for (const QString &schema : EmbeddedDatabase::schemaNames()) {
-            // In creation order, so that a referenced row is there first.
-            for (const QString &table : column(embedded,
-                                               QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
-                                                              "AND name <> 'sequence_state' ORDER BY rowid")
-                                                   .arg(schema))) {
-                const QString qualified = schema + u'.' + table;
-                if (column(server, QStringLiteral("SELECT count(*) FROM %1").arg(qualified)).value(0) == u"0")
-                    copyTable(embedded, server, qualified);
-            }
-            if (!column(embedded,
-                        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE name = 'sequence_state'").arg(schema))
-                     .isEmpty())
-                for (const QString &restart :
-                     column(embedded,
-                            QStringLiteral("SELECT 'ALTER SEQUENCE %1.' || sequence_name || ' RESTART WITH ' "
-                                           "|| (last_value + increment_by) FROM %1.sequence_state")
-                                .arg(schema)))
-                    run(server, restart);
-        }
+        for (const QString &table : embeddedTables(embedded))
+            if (column(server, QStringLiteral("SELECT count(*) FROM %1").arg(table)).value(0) == u"0")
+                copyTable(embedded, server, table);
+        for (const QString &restart : sequenceRestarts(embedded))
+            run(server, restart);
     } catch (...) {
         QSqlDatabase::database(connectionName, false).close();
         QSqlDatabase::removeDatabase(connectionName);
@@ -131,6 +110,47 @@ void build(const QSqlDatabase &db, const HostDatabase::CreateOptions &options)
 }
 
 } // namespace
+
+QStringList embeddedTables(const QSqlDatabase &embedded)
+{
+    QStringList tables;
+    for (const QString &schema : EmbeddedDatabase::schemaNames())
+        // In creation order, so that a referenced row is there first.
+        for (const QString &table : column(embedded,
+                                           QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = "
+                                                          "'table' AND name <> 'sequence_state' ORDER BY rowid")
+                                               .arg(schema)))
+            tables.append(schema + u'.' + table);
+    return tables;
+}
+
+QList<EmbeddedColumn> embeddedColumns(const QSqlDatabase &embedded, const QString &table)
+{
+    QSqlQuery columns(embedded);
+    if (!columns.exec(
+            QStringLiteral("SELECT name, upper(trim(CASE WHEN instr(type, '(') > 0 THEN substr(type, 1, instr(type, "
+                           "'(') - 1) ELSE type END)) FROM pragma_table_info('%1', '%2') ORDER BY cid")
+                .arg(table.section(u'.', 1), table.section(u'.', 0, 0))))
+        throw DatabaseError(columns.lastError().databaseText());
+    QList<EmbeddedColumn> found;
+    while (columns.next())
+        found.append({columns.value(0).toString(), columns.value(1).toString()});
+    return found;
+}
+
+QStringList sequenceRestarts(const QSqlDatabase &embedded)
+{
+    QStringList restarts;
+    for (const QString &schema : EmbeddedDatabase::schemaNames())
+        if (!column(embedded,
+                    QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE name = 'sequence_state'").arg(schema))
+                 .isEmpty())
+            restarts += column(embedded,
+                               QStringLiteral("SELECT 'ALTER SEQUENCE %1.' || sequence_name || ' RESTART WITH ' "
+                                              "|| (last_value + increment_by) FROM %1.sequence_state")
+                                   .arg(schema));
+    return restarts;
+}
 
 Address parseAddress(const QString &text)
 {

@@ -40,4 +40,20 @@ void prepareSession(const QSqlDatabase &db);
 // saying how to create the schema when the database holds none.
 QSqlDatabase openSession(const QString &connectionName, const Address &address, const QString &user);
 
+// What moves from an embedded database to a server's: its tables as `schema.table`, in
+// creation order (the embedded engine's own rows of sequences left out); each table's
+// columns with their declared types (a DATE holds day numbers there, the server's dates
+// here); the statements that make the server's sequences draw on from where the embedded
+// ones stand.
+struct EmbeddedColumn
+{
+    QString name;
+    QString type; // in upper case, without its length
+    bool isDate() const { return type == QLatin1String("DATE"); }
+    bool isBlob() const { return type == QLatin1String("BLOB"); }
+};
+QStringList embeddedTables(const QSqlDatabase &embedded);
+QList<EmbeddedColumn> embeddedColumns(const QSqlDatabase &embedded, const QString &table);
+QStringList sequenceRestarts(const QSqlDatabase &embedded);
+
 } // namespace HostServerDatabase

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6serialport6-dev
           libsqlite3-dev sqlite3 xvfb xauth poppler-utils
-          postgresql postgresql-client libqt6sql6-psql postgresql-15-orafce)
+          postgresql postgresql-client libpq-dev libqt6sql6-psql postgresql-15-orafce)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

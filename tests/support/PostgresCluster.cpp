@@ -51,11 +51,20 @@ const passwd &serverUser()
     return *nobody;
 }
 
+void giveToServerUser(const QString &folder)
+{
+    const passwd &user = serverUser();
+    if (chown(QFile::encodeName(folder).constData(), user.pw_uid, user.pw_gid) != 0)
+        throw std::runtime_error("cannot give the PostgreSQL cluster's folder to the user nobody");
+}
+
 } // namespace
 
 QString PostgresCluster::superuser() { return QStringLiteral("operador"); }
 
-PostgresCluster::PostgresCluster() : m_dir(clusterFolderTemplate())
+PostgresCluster::PostgresCluster() : PostgresCluster(QString()) {}
+
+PostgresCluster::PostgresCluster(const QString &dataFolder) : m_dir(clusterFolderTemplate())
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw std::runtime_error("Qt's PostgreSQL driver QPSQL is not installed: scripts/setup.sh installs it "
@@ -69,23 +78,51 @@ PostgresCluster::PostgresCluster() : m_dir(clusterFolderTemplate())
         // The server's user must reach its folder through the temporary one, and own it.
         QFile::setPermissions(
             m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-        const passwd &user = serverUser();
-        if (chown(QFile::encodeName(m_folder).constData(), user.pw_uid, user.pw_gid) != 0)
-            throw std::runtime_error("cannot give the PostgreSQL cluster's folder to the user nobody");
+        giveToServerUser(m_folder);
     }
-    const QString data = m_folder + QStringLiteral("/data");
-    runServerProgram(QStringLiteral("initdb"),
-                     {QStringLiteral("-D"), data, QStringLiteral("-U"), superuser(), QStringLiteral("--auth=trust"),
-                      QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
-                      QStringLiteral("--no-sync")});
+    m_data = dataFolder.isEmpty() ? m_folder + QStringLiteral("/data") : QFileInfo(dataFolder).absoluteFilePath();
+    if (!QFileInfo::exists(m_data + QStringLiteral("/PG_VERSION")))
+        createCluster();
+    else
+        stopLeftServer();
     // No TCP port: the socket in the private folder is the only way in. Durability is of no
-    // use to a cluster that lives for one test run.
+    // use to a cluster that lives for one test run, or to one made again from generated rows.
     const QString serverOptions =
         QStringLiteral("-k %1 -c listen_addresses='' -c fsync=off -c synchronous_commit=off").arg(m_folder);
     runServerProgram(QStringLiteral("pg_ctl"),
-                     {QStringLiteral("-D"), data, QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"),
+                     {QStringLiteral("-D"), m_data, QStringLiteral("-l"), m_folder + QStringLiteral("/server.log"),
                       QStringLiteral("-o"), serverOptions, QStringLiteral("-w"), QStringLiteral("start")});
     m_started = true;
+}
+
+void PostgresCluster::createCluster() const
+{
+    QDir().mkpath(m_data);
+    if (runningAsRoot())
+        giveToServerUser(m_data);
+    runServerProgram(QStringLiteral("initdb"),
+                     {QStringLiteral("-D"), m_data, QStringLiteral("-U"), superuser(), QStringLiteral("--auth=trust"),
+                      QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                      QStringLiteral("--no-sync")});
+}
+
+// A run cut short (the benchmark interrupted) leaves the server of kept data running.
+void PostgresCluster::stopLeftServer() const
+{
+    if (!QFileInfo::exists(m_data + QStringLiteral("/postmaster.pid")))
+        return;
+    try {
+        stopServer();
+    } catch (const std::exception &) {
+        // No server behind the file: the new one starts over it.
+    }
+}
+
+void PostgresCluster::stopServer() const
+{
+    runServerProgram(QStringLiteral("pg_ctl"),
+                     {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+                      QStringLiteral("stop")});
 }
 
 PostgresCluster::~PostgresCluster()
@@ -93,9 +130,7 @@ PostgresCluster::~PostgresCluster()
     if (!m_started)
         return;
     try {
-        runServerProgram(QStringLiteral("pg_ctl"),
-                         {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-m"),
-                          QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+        stopServer();
     } catch (const std::exception &error) {
         qWarning("%s", error.what());
     }
