@@ -29,6 +29,7 @@ private slots:
 
     void sameBoxAtTheSameMoment();
     void killedTerminalStoresNothing();
+    void sequenceNumbersNeverRepeat();
 
 private:
     QVariantMap item(int id, const QVariant &box) const { return {{"item", id}, {"req", m_requisition}, {"box", box}}; }
@@ -106,6 +107,23 @@ void TestBetweenTerminals::killedTerminalStoresNothing()
     QCOMPARE(itemsWithBox(m_box), 0);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, killed->exec(insertItem, item(9004, m_box)));
     QCOMPARE(itemsWithBox(m_box), 0);
+}
+
+// Numbers drawn by terminals in turn, one of them in a transaction it rolls back, are never
+// drawn twice.
+void TestBetweenTerminals::sequenceNumbersNeverRepeat()
+{
+    const auto second = m_first->anotherTerminal();
+    const QString next = QStringLiteral("select kelta_ven.sq_requisicao_produto.nextval from dual");
+    QSet<int> drawn;
+    second->db().startTransaction();
+    for (int i = 0; i < 3; ++i) {
+        drawn.insert(m_first->value(next).toInt());
+        drawn.insert(second->value(next).toInt());
+    }
+    second->db().rollback();
+    drawn.insert(second->value(next).toInt());
+    QCOMPARE(drawn.size(), 7);
 }
 
 QTEST_MAIN(TestBetweenTerminals)
