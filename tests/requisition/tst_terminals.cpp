@@ -229,8 +229,14 @@ void TestTerminals::sequenceNumbersNeverRepeat()
         others.emplace_back(*m_fixture, QStringList(numbersEach, draw), 20ms);
     for (TerminalInThread &other : others)
         QCOMPARE(other.finish(), QString());
-    const QStringList drawn = m_fixture->rows("select n from main.drawn");
-    QCOMPARE(drawn.size(), terminals * numbersEach);
+    // A number drawn in a transaction rolled back is not drawn again.
+    m_fixture->db().startTransaction();
+    const QVariant rolledBack = m_fixture->value("select kelta_ven.sq_requisicao_produto.nextval from dual");
+    m_fixture->db().rollback();
+    m_fixture->exec(draw);
+    QStringList drawn = m_fixture->rows("select n from main.drawn");
+    drawn.append(rolledBack.toString());
+    QCOMPARE(drawn.size(), terminals * numbersEach + 2);
     QCOMPARE(QSet<QString>(drawn.cbegin(), drawn.cend()).size(), drawn.size());
 }
 

@@ -112,9 +112,11 @@ void Query::run(bool returnsRows)
     const QList<EngineStatement> statements = dialect.translate(text());
     m_rowsAffected = 0;
     const BusyCursor busy;
+    // A failed statement is freed after its scope rolled back, when the engine takes commands again.
+    std::unique_ptr<QSqlQuery> cursor;
     StatementScope scope(m_db, statements.size() > 1);
     for (const EngineStatement &statement : statements) {
-        auto cursor = std::make_unique<QSqlQuery>(m_db.connection());
+        cursor = std::make_unique<QSqlQuery>(m_db.connection());
         cursor->setForwardOnly(dialect.readsRowsWhileOthersRun());
         cursor->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!cursor->prepare(statement.text))
