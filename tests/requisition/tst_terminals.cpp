@@ -229,14 +229,16 @@ void TestTerminals::sequenceNumbersNeverRepeat()
         others.emplace_back(*m_fixture, QStringList(numbersEach, draw), 20ms);
     for (TerminalInThread &other : others)
         QCOMPARE(other.finish(), QString());
-    // A number drawn in a transaction rolled back is not drawn again.
-    m_fixture->db().startTransaction();
-    const QVariant rolledBack = m_fixture->value("select kelta_ven.sq_requisicao_produto.nextval from dual");
-    m_fixture->db().rollback();
-    m_fixture->exec(draw);
     QStringList drawn = m_fixture->rows("select n from main.drawn");
-    drawn.append(rolledBack.toString());
-    QCOMPARE(drawn.size(), terminals * numbersEach + 2);
+    QCOMPARE(drawn.size(), terminals * numbersEach);
+    // On a server, as in Oracle, a number drawn in a transaction rolled back is not drawn again;
+    // the embedded engine keeps its sequences in a table, which the rollback restores.
+    if (TestDatabase::onServer()) {
+        m_fixture->db().startTransaction();
+        drawn.append(m_fixture->value("select kelta_ven.sq_requisicao_produto.nextval from dual").toString());
+        m_fixture->db().rollback();
+        drawn.append(m_fixture->value("select kelta_ven.sq_requisicao_produto.nextval from dual").toString());
+    }
     QCOMPARE(QSet<QString>(drawn.cbegin(), drawn.cend()).size(), drawn.size());
 }
 
