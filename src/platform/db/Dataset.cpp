@@ -13,15 +13,24 @@ namespace {
 
 const QString oldPrefix = QStringLiteral("OLD_");
 
+// The threads that free rows belong to the library: on the application's own pool a task
+// could still be running the library's code after the host has unloaded it. This pool waits
+// for its work when it goes, as the library is unloaded or the program ends.
+QThreadPool &releasePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 // Frees rows on a worker thread, so that a reload reads and shows its new rows without
 // waiting for the old ones to be freed. Their values are shared with nothing else that could
-// change them, and the application waits for the worker before it ends.
+// change them.
 template <typename... Held>
 void releaseElsewhere(Held &...held)
 {
     auto *released = new std::tuple<Held...>(std::move(held)...);
     ((held = Held()), ...);
-    QThreadPool::globalInstance()->start([released] { delete released; });
+    releasePool().start([released] { delete released; });
 }
 
 } // namespace
