@@ -5,6 +5,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/PostgresDialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowStore.h"
 
 #include "DatabaseRows.h"
 #include "PostgresCluster.h"
@@ -60,6 +61,8 @@ private slots:
     void untranslatable();
     void rows_data();
     void rows();
+    void rowsReadStraightAsTheDriverReadsThem_data();
+    void rowsReadStraightAsTheDriverReadsThem();
     void sequenceAdvancesOnEachCall();
     void missingSequenceFailsAsInOracle();
     void failedStatementUndoesItselfAlone();
@@ -313,6 +316,55 @@ void TestPostgresDialect::rows()
     } catch (const DatabaseError &error) {
         QFAIL(error.what());
     }
+}
+
+void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("whole number") << "cast(-42 as integer)";
+    QTest::newRow("big whole number") << "cast(9007199254740993 as bigint)";
+    QTest::newRow("NUMBER with a fraction") << "valor";
+    QTest::newRow("float") << "cast(0.1 as double precision)";
+    QTest::newRow("text with accents") << "'AÇÚCAR ' || nome";
+    QTest::newRow("padded text") << "cast('ab' as char(4))";
+    QTest::newRow("date and time") << "data";
+    QTest::newRow("date only") << "cast(data as date)";
+    QTest::newRow("fraction of a second") << "timestamp '2026-12-01 10:30:15.1236'";
+    QTest::newRow("microseconds") << "timestamp '2026-12-01 10:30:15.123456'";
+    QTest::newRow("the server's clock") << "localtimestamp";
+    QTest::newRow("a second's last fraction") << "timestamp '2026-12-01 10:30:15.9999'";
+    QTest::newRow("before the epoch") << "timestamp '1899-12-29 23:59:59'";
+    QTest::newRow("no date at all") << "cast('infinity' as timestamp)";
+    QTest::newRow("truth") << "id = 1";
+    QTest::newRow("empty") << "cast(null as numeric)";
+}
+
+// The dialect reads the server's rows itself, without the driver's values: every kind of
+// value must come out as the driver's would, once made the module's value.
+void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem()
+{
+    QFETCH(QString, expression);
+    const SqlDialect &dialect = m_db->dialect();
+    const QString sql = translated(static_cast<const PostgresDialect &>(dialect),
+                                   "select " + expression + " v from kelta_ven.amostra order by id")
+                            .first();
+    QSqlQuery cursor(m_db->connection());
+    cursor.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble); // as the module's queries read
+    QVERIFY2(cursor.exec(sql), qPrintable(cursor.lastError().text()));
+    const FieldType type = dialect.columns(cursor, sql).first().type;
+    RowStore straight;
+    dialect.readRows(cursor, straight);
+    QVERIFY2(cursor.exec(sql), qPrintable(cursor.lastError().text()));
+    RowStore throughTheDriver;
+    dialect.SqlDialect::readRows(cursor, throughTheDriver);
+    QCOMPARE(straight.rowCount(), throughTheDriver.rowCount());
+    // Values, not only what the module makes of them: a changed row's values go back to the
+    // server as they were read.
+    for (int row = 0; row < straight.rowCount(); ++row)
+        QCOMPARE(straight.row(row), throughTheDriver.row(row));
+    for (int row = 0; row < straight.rowCount(); ++row)
+        QCOMPARE(dialect.fromEngine(straight.value(row, 0), type),
+                 dialect.fromEngine(throughTheDriver.value(row, 0), type));
 }
 
 void TestPostgresDialect::sequenceAdvancesOnEachCall()

@@ -1,6 +1,8 @@
 #include "platform/db/PostgresDialect.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DayNumber.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/SqlOperands.h"
 
 #include <QDateTime>
@@ -8,9 +10,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
+#include <libpq-fe.h>
 #include <optional>
 
 using namespace OracleRewrites;
@@ -424,4 +431,176 @@ QVariant PostgresDialect::fromEngine(const QVariant &value, FieldType type) cons
     if (value.typeId() == QMetaType::QDate)
         return QDateTime(value.toDate(), QTime(0, 0));
     return type == FieldType::Float ? QVariant(value.toDouble()) : value;
+}
+
+namespace {
+
+// The server's type numbers (pg_type.oid) of the values read straight into the row store.
+enum ServerType : Oid {
+    Bool = 16,
+    Name = 19,
+    Int8 = 20,
+    Int2 = 21,
+    Int4 = 23,
+    Text = 25,
+    ObjectId = 26,
+    Float4 = 700,
+    Float8 = 701,
+    Character = 1042,
+    Varchar = 1043,
+    Date = 1082,
+    Timestamp = 1114,
+    Numeric = 1700,
+};
+
+bool isReadStraight(Oid type)
+{
+    switch (type) {
+    case Bool:
+    case Name:
+    case Int8:
+    case Int2:
+    case Int4:
+    case Text:
+    case ObjectId:
+    case Float4:
+    case Float8:
+    case Character:
+    case Varchar:
+    case Date:
+    case Timestamp:
+    case Numeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename Number>
+std::optional<Number> numberIn(const char *text, int size)
+{
+    Number number{};
+    const auto [end, error] = std::from_chars(text, text + size, number);
+    return error == std::errc() && end == text + size ? std::optional(number) : std::nullopt;
+}
+
+// `2026-12-01` or `2026-12-01 10:30:15.123456`, as the server writes dates in ISO style; the
+// day number of its wall-clock time, to the millisecond, as Qt's driver reads it.
+std::optional<double> dayNumberIn(const char *text, int size)
+{
+    if (size < 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const auto year = numberIn<int>(text, 4), month = numberIn<int>(text + 5, 2), day = numberIn<int>(text + 8, 2);
+    const QDate date = year && month && day ? QDate(*year, *month, *day) : QDate();
+    if (!date.isValid())
+        return std::nullopt;
+    if (size == 10)
+        return DayNumber::fromDate(date);
+    if (size < 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    const auto hours = numberIn<int>(text + 11, 2), minutes = numberIn<int>(text + 14, 2);
+    const auto seconds = numberIn<int>(text + 17, 2);
+    const QTime time = hours && minutes && seconds ? QTime(*hours, *minutes, *seconds) : QTime();
+    if (!time.isValid())
+        return std::nullopt;
+    int milliseconds = 0;
+    if (size > 19) {
+        // As Qt reads an ISO time: four digits at most, rounded to the millisecond (a rounding
+        // up to the next second included).
+        const int digits = std::min(size - 20, 4);
+        const auto fraction = text[19] == '.' && digits > 0 ? numberIn<int>(text + 20, digits) : std::nullopt;
+        if (!fraction)
+            return std::nullopt;
+        milliseconds = int(std::lround(*fraction * 1000.0 / std::pow(10.0, digits)));
+    }
+    return DayNumber::fromDate(date) + (time.msecsSinceStartOfDay() + milliseconds) / 86400000.0;
+}
+
+// One value as Qt's driver would give it, in the row store's compact form; false when the
+// value is of a form the driver reads otherwise (a date out of the ISO form, say).
+bool addValue(RowStore &rows, Oid type, const char *text, int size)
+{
+    switch (type) {
+    case Int8:
+    case Int2:
+    case Int4:
+    case ObjectId:
+        if (const auto number = numberIn<qint64>(text, size)) {
+            rows.addInteger(*number);
+            return true;
+        }
+        return false;
+    case Float4:
+    case Float8:
+    case Numeric:
+        if (const auto number = numberIn<double>(text, size)) {
+            rows.addDouble(*number);
+            return true;
+        }
+        return false;
+    // Dates are kept as the driver's values, which go back to the server as dates when a
+    // changed row is checked and written; made through the day number, the local time of each
+    // day is looked up once.
+    case Date:
+        if (const auto dayNumber = dayNumberIn(text, size)) {
+            rows.addValue(DayNumber::toDateTime(*dayNumber).date());
+            return true;
+        }
+        return false;
+    case Timestamp:
+        if (const auto dayNumber = dayNumberIn(text, size)) {
+            rows.addValue(DayNumber::toDateTime(*dayNumber));
+            return true;
+        }
+        return false;
+    case Bool:
+        rows.addValue(QVariant(size == 1 && text[0] == 't'));
+        return true;
+    default:
+        rows.addText(text, size);
+        return true;
+    }
+}
+
+const PGresult *serverResultOf(const QSqlQuery &cursor)
+{
+    const QVariant handle = cursor.result() ? cursor.result()->handle() : QVariant();
+    // Qt's driver hands out its result as `PGresult *`, which names the struct `pg_result`.
+    const char *type = handle.typeName();
+    if (qstrcmp(type, "pg_result*") != 0 && qstrcmp(type, "PGresult*") != 0)
+        return nullptr;
+    return *static_cast<PGresult *const *>(handle.constData());
+}
+
+} // namespace
+
+void PostgresDialect::readRows(QSqlQuery &cursor, RowStore &rows) const
+{
+    // A cursor read forward only holds one row of the server's at a time.
+    const PGresult *result = cursor.isForwardOnly() ? nullptr : serverResultOf(cursor);
+    const int columns = result ? PQnfields(result) : 0;
+    QVarLengthArray<Oid, 32> types(columns);
+    for (int column = 0; column < columns; ++column) {
+        types[column] = PQftype(result, column);
+        if (PQfformat(result, column) != 0 || !isReadStraight(types[column]))
+            result = nullptr;
+    }
+    if (!result)
+        return SqlDialect::readRows(cursor, rows);
+    const int count = PQntuples(result);
+    for (int row = 0; row < count; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (PQgetisnull(result, row, column)) {
+                rows.addNull();
+                continue;
+            }
+            const char *text = PQgetvalue(result, row, column);
+            const int size = PQgetlength(result, row, column);
+            if (!addValue(rows, types[column], text, size)) {
+                cursor.seek(row);
+                rows.addValue(cursor.value(column));
+            }
+        }
+        rows.endRow();
+    }
 }

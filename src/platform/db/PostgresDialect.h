@@ -60,6 +60,10 @@ public:
     QVariant toEngine(const QVariant &value) const override;
     QList<EngineColumn> columns(const QSqlQuery &query, const QString &engineSql) const override;
     QVariant fromEngine(const QVariant &value, FieldType type) const override;
+    // The rows straight from the server's client library: Qt's driver would make a QVariant
+    // of every value, and make every date's local time asking the C library for the time zone
+    // each time.
+    void readRows(QSqlQuery &cursor, RowStore &rows) const override;
     // The server refuses every statement of a transaction after one failed: each statement
     // within a transaction runs in a savepoint of its own (see Query).
     bool failureEndsTransaction() const override { return true; }
