@@ -446,9 +446,7 @@ void TestBarcodeReading::leitorSetsUpThePortAgain()
 
 void TestBarcodeReading::inItemWindow(const std::function<void(TF_RequisicaoProdutoItem *)> &act)
 {
-    m_fixture->exec(
-        "update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = 1002",
-        {{"today", QDate::currentDate()}});
+    dateToday(*m_fixture, 1002);
     m_screens.inNewItem(1002, act);
 }
 

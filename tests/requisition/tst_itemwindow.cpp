@@ -46,10 +46,7 @@ private:
 void TestItemWindow::init()
 {
     m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData);
-    // Requisition 1002 (warehouse 2, a type that is accounted and requires a cost object) dated today.
-    m_fixture->exec(
-        "update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = 1002",
-        {{"today", QDate::currentDate()}});
+    dateToday(*m_fixture, 1002);
 }
 
 void TestItemWindow::cleanup()

@@ -72,9 +72,7 @@ private:
 void TestPalletReading::init()
 {
     m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData);
-    m_fixture->exec(
-        "update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = 1002",
-        {{"today", QDate::currentDate()}});
+    dateToday(*m_fixture, 1002);
 }
 
 void TestPalletReading::cleanup()

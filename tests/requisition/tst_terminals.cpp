@@ -89,10 +89,7 @@ private:
 void TestTerminals::init()
 {
     m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData);
-    // Requisition 1002 (warehouse 2, accounted, requires a cost object) dated today.
-    m_fixture->exec(
-        "update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = 1002",
-        {{"today", QDate::currentDate()}});
+    dateToday(*m_fixture, 1002);
 }
 
 void TestTerminals::cleanup()

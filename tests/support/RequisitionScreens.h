@@ -6,12 +6,21 @@
 #include "services/U_Datamodule_Library.h"
 
 #include "ModalWatcher.h"
+#include "TestDatabase.h"
 
 #include <QToolButton>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+
+// Dates a demo requisition today: requisition 1002 (warehouse 2, a type that is accounted and
+// requires a cost object) then takes the demo's boxes, which were all produced before today.
+inline void dateToday(TestDatabase &database, int requisition)
+{
+    database.exec("update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = :id",
+                  {{"today", QDate::currentDate()}, {"id", requisition}});
+}
 
 // The requisition list of company 1 as a clerk opens it, and a requisition of it opened in
 // the detail window. The list goes with the object, before the suite's fixture.
