@@ -482,26 +482,23 @@ const QVariantList *Dataset::storedValues(const RowChange &change) const
 void Dataset::verifyStoredRow(const RowChange &change, const QStringList &statement)
 {
     const QVariantList *stored = storedValues(change);
-    const QString check = StoredRowCheck::sql(statement.join(u'\n'), m_updateObject.modifySql.join(u'\n'), m_fields);
+    const auto lock = m_db.inTransaction() ? StoredRowCheck::RowLock::Take : StoredRowCheck::RowLock::None;
+    const QString check =
+        StoredRowCheck::sql(statement.join(u'\n'), m_updateObject.modifySql.join(u'\n'), m_fields, lock);
     if (!stored || check.isEmpty())
         return;
-    // A server reads the last committed row without waiting for a change another terminal
-    // has yet to commit, and the write would then wait for it and undo it.
-    if (m_db.inTransaction()) {
-        Query lock(m_db);
-        lock.setSql(StoredRowCheck::lockSql(statement.join(u'\n')));
-        bindRow(lock, change);
-        lock.open();
-    }
     Query query(m_db);
     query.setSql(check);
     bindRow(query, change);
     for (int i = 0; i < m_fields.size(); ++i)
         query.setParam(StoredRowCheck::storedParameter(m_fields[i].name()), stored->value(i));
     query.open();
-    const double found = query.field(QStringLiteral("FOUND")).asFloat();
-    if (found == 0 || query.field(QStringLiteral("UNCHANGED")).asFloat() < found)
+    // Gone, or changed in any of the rows the statement would touch.
+    if (query.eof())
         throw DatabaseError(StoredRowCheck::changedByAnotherUser());
+    for (; !query.eof(); query.next())
+        if (query.field(QStringLiteral("UNCHANGED")).asFloat() == 0)
+            throw DatabaseError(StoredRowCheck::changedByAnotherUser());
 }
 
 void Dataset::commitUpdates()

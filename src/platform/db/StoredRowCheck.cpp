@@ -131,7 +131,7 @@ QStringList comparedColumns(const QString &modifyStatement, const QList<Field> &
     return columns;
 }
 
-QString sql(const QString &statement, const QString &modifyStatement, const QList<Field> &fields)
+QString sql(const QString &statement, const QString &modifyStatement, const QList<Field> &fields, RowLock lock)
 {
     const Target target = targetOf(solidTokens(statement));
     if (target.table.isEmpty())
@@ -143,16 +143,8 @@ QString sql(const QString &statement, const QString &modifyStatement, const QLis
     for (const QString &column : comparedColumns(modifyStatement, fields))
         same.append(sameValue(*fieldNamed(fields, column)));
     const QString unchanged = same.isEmpty() ? QStringLiteral("1 = 1") : same.join(QLatin1String(" AND "));
-    return QStringLiteral("SELECT COUNT(*) FOUND, COUNT(CASE WHEN %1 THEN 1 END) UNCHANGED FROM %2 WHERE %3")
-        .arg(unchanged, target.table, target.where);
-}
-
-QString lockSql(const QString &statement)
-{
-    const Target target = targetOf(solidTokens(statement));
-    if (target.table.isEmpty())
-        return {};
-    return QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(target.table, target.where);
+    return QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END UNCHANGED FROM %2 WHERE %3%4")
+        .arg(unchanged, target.table, target.where, lock == RowLock::Take ? QStringLiteral(" FOR UPDATE") : QString());
 }
 
 QString changedByAnotherUser()

@@ -13,21 +13,22 @@
 // The check is built from the update object's own statements, which stay as they are:
 // the table and WHERE clause of the statement to run (UPDATE ... SET ... WHERE ... or
 // DELETE [FROM] ... WHERE ...), and the columns the modify statement writes as
-// `column = :column`. It counts the rows the statement would touch and, of those, the ones
-// whose compared columns equal the `:STORED_column` parameters.
+// `column = :column`. It reads the rows the statement would touch and tells, of each, whether
+// its compared columns equal the `:STORED_column` parameters.
 namespace StoredRowCheck {
 
 // The parameter that carries the value a compared column should hold.
 QString storedParameter(const QString &column);
 
-// The Oracle text of the check, or an empty text when `statement` is not of a form it
-// understands (then there is nothing to check). Large objects are not compared.
-QString sql(const QString &statement, const QString &modifyStatement, const QList<Field> &fields);
+// Within a transaction the check locks the rows it reads: a server (and Oracle) reads the last
+// committed row without waiting for a change another terminal has yet to commit, and the
+// write would then wait for that change and undo it.
+enum class RowLock { None, Take };
 
-// The Oracle text that locks the rows `statement` would touch, waiting for another
-// terminal's uncommitted change of them, so that the check reads what that terminal stored;
-// empty when the check has nothing to check.
-QString lockSql(const QString &statement);
+// The Oracle text of the check: a row `UNCHANGED` (1 or 0) for each row the statement would
+// touch. An empty text when `statement` is not of a form it understands (then there is
+// nothing to check). Large objects are not compared.
+QString sql(const QString &statement, const QString &modifyStatement, const QList<Field> &fields, RowLock lock);
 
 // The columns of `fields` that the check compares.
 QStringList comparedColumns(const QString &modifyStatement, const QList<Field> &fields);
