@@ -484,9 +484,15 @@ std::optional<Number> numberIn(const char *text, int size)
     return error == std::errc() && end == text + size ? std::optional(number) : std::nullopt;
 }
 
-// `2026-12-01` or `2026-12-01 10:30:15.123456`, as the server writes dates in ISO style; the
-// day number of its wall-clock time, to the millisecond, as Qt's driver reads it.
-std::optional<double> dayNumberIn(const char *text, int size)
+// A date and the milliseconds of its day, as the server writes them in ISO style
+// (`2026-12-01` or `2026-12-01 10:30:15.123456`) and Qt's driver reads them.
+struct WallClock
+{
+    QDate date;
+    int milliseconds = 0;
+};
+
+std::optional<WallClock> wallClockIn(const char *text, int size)
 {
     if (size < 10 || text[4] != '-' || text[7] != '-')
         return std::nullopt;
@@ -495,7 +501,7 @@ std::optional<double> dayNumberIn(const char *text, int size)
     if (!date.isValid())
         return std::nullopt;
     if (size == 10)
-        return DayNumber::fromDate(date);
+        return WallClock{date};
     if (size < 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     const auto hours = numberIn<int>(text + 11, 2), minutes = numberIn<int>(text + 14, 2);
@@ -503,7 +509,7 @@ std::optional<double> dayNumberIn(const char *text, int size)
     const QTime time = hours && minutes && seconds ? QTime(*hours, *minutes, *seconds) : QTime();
     if (!time.isValid())
         return std::nullopt;
-    int milliseconds = 0;
+    int fractionMilliseconds = 0;
     if (size > 19) {
         // As Qt reads an ISO time: four digits at most, rounded to the millisecond (a rounding
         // up to the next second included).
@@ -511,9 +517,9 @@ std::optional<double> dayNumberIn(const char *text, int size)
         const auto fraction = text[19] == '.' && digits > 0 ? numberIn<int>(text + 20, digits) : std::nullopt;
         if (!fraction)
             return std::nullopt;
-        milliseconds = int(std::lround(*fraction * 1000.0 / std::pow(10.0, digits)));
+        fractionMilliseconds = int(std::lround(*fraction * 1000.0 / std::pow(10.0, digits)));
     }
-    return DayNumber::fromDate(date) + (time.msecsSinceStartOfDay() + milliseconds) / 86400000.0;
+    return WallClock{date, time.msecsSinceStartOfDay() + fractionMilliseconds};
 }
 
 // One value as Qt's driver would give it, in the row store's compact form; false when the
@@ -542,14 +548,14 @@ bool addValue(RowStore &rows, Oid type, const char *text, int size)
     // changed row is checked and written; made through the day number, the local time of each
     // day is looked up once.
     case Date:
-        if (const auto dayNumber = dayNumberIn(text, size)) {
-            rows.addValue(DayNumber::toDateTime(*dayNumber).date());
+        if (const auto clock = wallClockIn(text, size)) {
+            rows.addValue(clock->date);
             return true;
         }
         return false;
     case Timestamp:
-        if (const auto dayNumber = dayNumberIn(text, size)) {
-            rows.addValue(DayNumber::toDateTime(*dayNumber));
+        if (const auto clock = wallClockIn(text, size)) {
+            rows.addValue(DayNumber::toDateTime(DayNumber::fromDate(clock->date) + clock->milliseconds / 86400000.0));
             return true;
         }
         return false;
@@ -583,7 +589,7 @@ void PostgresDialect::readRows(QSqlQuery &cursor, RowStore &rows) const
     for (int column = 0; column < columns; ++column) {
         types[column] = PQftype(result, column);
         if (PQfformat(result, column) != 0 || !isReadStraight(types[column]))
-            result = nullptr;
+            return SqlDialect::readRows(cursor, rows);
     }
     if (!result)
         return SqlDialect::readRows(cursor, rows);
