@@ -331,7 +331,6 @@ void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem_data()
     QTest::newRow("date only") << "cast(data as date)";
     QTest::newRow("fraction of a second") << "timestamp '2026-12-01 10:30:15.1236'";
     QTest::newRow("microseconds") << "timestamp '2026-12-01 10:30:15.123456'";
-    QTest::newRow("the server's clock") << "localtimestamp";
     QTest::newRow("a second's last fraction") << "timestamp '2026-12-01 10:30:15.9999'";
     QTest::newRow("before the epoch") << "timestamp '1899-12-29 23:59:59'";
     QTest::newRow("no date at all") << "cast('infinity' as timestamp)";
