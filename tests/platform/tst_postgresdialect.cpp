@@ -3,6 +3,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/LibpqResults.h"
 #include "platform/db/PostgresDialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/RowStore.h"
@@ -343,6 +344,7 @@ void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem_data()
 void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem()
 {
     QFETCH(QString, expression);
+    QVERIFY2(LibpqResults::loaded(), "the server's client library was not found: rows would all go through the driver");
     const SqlDialect &dialect = m_db->dialect();
     const QString sql = translated(static_cast<const PostgresDialect &>(dialect),
                                    "select " + expression + " v from kelta_ven.amostra order by id")

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DayNumber.h"
+#include "platform/db/LibpqResults.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/SqlOperands.h"
 
@@ -17,7 +18,6 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <libpq-fe.h>
 #include <optional>
 
 using namespace OracleRewrites;
@@ -582,26 +582,27 @@ const PGresult *serverResultOf(const QSqlQuery &cursor)
 
 void PostgresDialect::readRows(QSqlQuery &cursor, RowStore &rows) const
 {
+    const LibpqResults *libpq = LibpqResults::loaded();
     // A cursor read forward only holds one row of the server's at a time.
-    const PGresult *result = cursor.isForwardOnly() ? nullptr : serverResultOf(cursor);
-    const int columns = result ? PQnfields(result) : 0;
-    QVarLengthArray<Oid, 32> types(columns);
-    for (int column = 0; column < columns; ++column) {
-        types[column] = PQftype(result, column);
-        if (PQfformat(result, column) != 0 || !isReadStraight(types[column]))
-            return SqlDialect::readRows(cursor, rows);
-    }
+    const PGresult *result = libpq && !cursor.isForwardOnly() ? serverResultOf(cursor) : nullptr;
     if (!result)
         return SqlDialect::readRows(cursor, rows);
-    const int count = PQntuples(result);
+    const int columns = libpq->fieldCount(result);
+    QVarLengthArray<Oid, 32> types(columns);
+    for (int column = 0; column < columns; ++column) {
+        types[column] = libpq->fieldType(result, column);
+        if (libpq->fieldFormat(result, column) != 0 || !isReadStraight(types[column]))
+            return SqlDialect::readRows(cursor, rows);
+    }
+    const int count = libpq->rowCount(result);
     for (int row = 0; row < count; ++row) {
         for (int column = 0; column < columns; ++column) {
-            if (PQgetisnull(result, row, column)) {
+            if (libpq->isNull(result, row, column)) {
                 rows.addNull();
                 continue;
             }
-            const char *text = PQgetvalue(result, row, column);
-            const int size = PQgetlength(result, row, column);
+            const char *text = libpq->value(result, row, column);
+            const int size = libpq->length(result, row, column);
             if (!addValue(rows, types[column], text, size)) {
                 cursor.seek(row);
                 rows.addValue(cursor.value(column));
