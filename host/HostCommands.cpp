@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -168,6 +170,16 @@ void closeConnection()
     QSqlDatabase::removeDatabase(hostConnection);
 }
 
+// Ends the process with the embedded connection still open. Closing it frees every schema's
+// parsed tables and triggers one by one, which takes longer than a point query; what the
+// statement changed is already committed, and the system releases the files' locks.
+[[noreturn]] void endLeavingEmbeddedConnectionOpen()
+{
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 // Opens the host's connection for `sql`: on the server with its session prepared, or on the
 // embedded database in `folder`.
 void openForStatement(const std::optional<HostServerDatabase::Address> &server, const QString &folder,
@@ -273,6 +285,9 @@ int runStatement(const QStringList &givenArguments)
         closeConnection();
         throw;
     }
+    // A server is told the session ends, rather than finding its socket closed.
+    if (!server)
+        endLeavingEmbeddedConnectionOpen();
     closeConnection();
     return 0;
 }

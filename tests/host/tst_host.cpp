@@ -111,6 +111,7 @@ private slots:
     void initDbLeavesLeftoverFilesAlone();
     void initDbCreatesAFolderForItsOwnerOnly();
     void sqlRunsOneStatement();
+    void sqlChangesLastAndLeaveNoJournal();
     void commandsLoadNoWindowLibrary_data();
     void commandsLoadNoWindowLibrary();
     void sqlParameters_data();
@@ -371,6 +372,18 @@ void TestHost::sqlRunsOneStatement()
     QVERIFY2(run.errors.contains("one statement is expected"), qPrintable(run.errors));
     QCOMPARE(host({"sql", m_demo, "select count(*) n from kelta.clausula_in where chave = 77"}).lines,
              QStringList({"N", "0"}));
+}
+
+// `sql` ends without closing the embedded connection: its change must be committed and its
+// journal gone, or the next start would refuse the folder.
+void TestHost::sqlChangesLastAndLeaveNoJournal()
+{
+    const QString folder = copyOfDemo("sql-change");
+    const Run change = host({"sql", folder, "insert into kelta.clausula_in (chave, numero) values (78, 1)"});
+    QVERIFY2(change.status == 0, qPrintable(change.errors));
+    QCOMPARE(QDir(folder).entryList({"*-journal", "*-wal"}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(host({"sql", folder, "select count(*) n from kelta.clausula_in where chave = 78"}).lines,
+             QStringList({"N", "1"}));
 }
 
 void TestHost::commandsLoadNoWindowLibrary_data()
