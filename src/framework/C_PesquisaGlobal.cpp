@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
+SharedWindow<TF_PesquisaGlobal> F_PesquisaGlobal;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/SharedWindow.h"
+
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -55,4 +57,4 @@ private:
     QVariantList m_results;
 };
 
-extern TF_PesquisaGlobal *F_PesquisaGlobal;
+extern SharedWindow<TF_PesquisaGlobal> F_PesquisaGlobal;

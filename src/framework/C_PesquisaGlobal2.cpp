@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
+SharedWindow<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     : LookupDialog(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/SharedWindow.h"
+
 #include "framework/LookupDialog.h"
 
 // The lookup dialog of the requisition list's warehouse field: it never closes by itself,
@@ -18,4 +20,4 @@ protected:
     void showSearchControls(bool visible) override;
 };
 
-extern TF_PesquisaGlobal2 *F_PesquisaGlobal2;
+extern SharedWindow<TF_PesquisaGlobal2> F_PesquisaGlobal2;

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+SharedWindow<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     : LookupDialog({wordSearchOperators(), QStringLiteral("&Localizar"), true, true}, parent)

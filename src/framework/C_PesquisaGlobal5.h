@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/SharedWindow.h"
+
 #include "framework/LookupDialog.h"
 
 // The lookup dialog of most code fields. A search that finds exactly one row confirms it at
@@ -22,4 +24,4 @@ protected:
     void showSearchControls(bool visible) override;
 };
 
-extern TF_PesquisaGlobal5 *F_PesquisaGlobal5;
+extern SharedWindow<TF_PesquisaGlobal5> F_PesquisaGlobal5;

@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
+SharedWindow<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 
 namespace {
 

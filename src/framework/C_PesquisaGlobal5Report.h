@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/SharedWindow.h"
+
 #include "framework/LookupDialog.h"
 
 #include <optional>
@@ -69,4 +71,4 @@ private:
     bool m_showing = false;
 };
 
-extern TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report;
+extern SharedWindow<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;

@@ -29,9 +29,6 @@ public:
     // LibExit: releases the shared services.
     void finalise();
 
-    // Keeps a window until the library is unloaded.
-    void adoptWindow(QDialog *window) { m_modelessWindows.append(window); }
-
     // Creates the list window; the requisition part of the module provides it.
     void setListWindowFactory(WindowFactory factory) { m_listWindowFactory = std::move(factory); }
 

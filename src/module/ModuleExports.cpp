@@ -25,34 +25,14 @@
 
 namespace {
 
-// Creates the shared services and windows; runs when the host loads the module (or at the
-// first entry point, when the module was loaded before the host's widgets application).
+// Creates the shared services; runs when the host loads the module (or at the first entry
+// point, when the module was loaded before the host's widgets application). The shared
+// windows are made when first used.
 void loadModule()
 {
     ModuleApplication &application = ModuleApplication::instance();
     application.setListWindowFactory([] { return new TF_RequisicaoProduto(); });
     application.initialise();
-    if (!F_PesquisaGlobal)
-        F_PesquisaGlobal = new TF_PesquisaGlobal();
-    if (!F_PesquisaGlobal2)
-        F_PesquisaGlobal2 = new TF_PesquisaGlobal2();
-    if (!F_PesquisaGlobal5)
-        F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
-    if (!F_PesquisaGlobal5Report) {
-        // Unlike the other lookups it stays until the library is unloaded.
-        F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report();
-        application.adoptWindow(F_PesquisaGlobal5Report);
-    }
-    if (!F_Erro)
-        F_Erro = new TF_Erro();
-}
-
-template <typename Window>
-void release(Window *&global)
-{
-    Window *window = global;
-    global = nullptr;
-    delete window;
 }
 
 struct ModuleLoad
@@ -82,9 +62,10 @@ MODULE_EXPORT void Ex_F_RequisicaoProduto(std::uintptr_t /*ignored*/, unsigned c
 MODULE_EXPORT void LibExit()
 {
     EventGuard::setExceptionHandler({});
-    release(F_PesquisaGlobal);
-    release(F_PesquisaGlobal2);
-    release(F_PesquisaGlobal5);
-    release(F_Erro);
+    // The multi-select lookup, unlike the others, stays until the library is unloaded.
+    F_PesquisaGlobal.release();
+    F_PesquisaGlobal2.release();
+    F_PesquisaGlobal5.release();
+    F_Erro.release();
     ModuleApplication::instance().finalise();
 }

@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TF_Erro *F_Erro = nullptr;
+SharedWindow<TF_Erro> F_Erro;
 
 namespace {
 

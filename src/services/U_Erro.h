@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/SharedWindow.h"
+
 #include <QDialog>
 
 #include <exception>
@@ -34,4 +36,4 @@ private:
     QAction *Fechar1;
 };
 
-extern TF_Erro *F_Erro;
+extern SharedWindow<TF_Erro> F_Erro;

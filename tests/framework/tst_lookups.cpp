@@ -129,7 +129,7 @@ void TestLookups::search()
     QFETCH(QStringList, found);
     QStringList listed;
     ModalWatcher watcher([&](QWidget *) {
-        TF_PesquisaGlobal2 *dialog = F_PesquisaGlobal2;
+        TF_PesquisaGlobal2 *dialog = &F_PesquisaGlobal2.window();
         chooseCase(dialog, letterCase);
         dialog->ComboBox1->setCurrentText("Descrição");
         dialog->ComboBox2->setCurrentText(operation);
@@ -177,7 +177,7 @@ void TestLookups::confirmReturnsTheResultColumn()
     QFETCH(QVariant, expected);
     ModalWatcher watcher([&](QWidget *window) {
         QApplication::setActiveWindow(window);
-        TF_PesquisaGlobal2 *dialog = F_PesquisaGlobal2;
+        TF_PesquisaGlobal2 *dialog = &F_PesquisaGlobal2.window();
         dialog->Query.locate("Código", 3);
         if (how == "ok")
             dialog->B_OK->click();
@@ -260,8 +260,8 @@ void TestLookups::enterOutsideTheWordConfirms()
 {
     QFETCH(QString, dialog);
     QFETCH(QString, control);
-    LookupDialog *lookup = dialog == "F_PesquisaGlobal5" ? static_cast<LookupDialog *>(F_PesquisaGlobal5)
-                                                         : static_cast<LookupDialog *>(F_PesquisaGlobal2);
+    LookupDialog *lookup = dialog == "F_PesquisaGlobal5" ? static_cast<LookupDialog *>(&F_PesquisaGlobal5.window())
+                                                         : static_cast<LookupDialog *>(&F_PesquisaGlobal2.window());
     const QMap<QString, QWidget *> controls{
         {"field list", lookup->ComboBox1},      {"operator list", lookup->ComboBox2},
         {"upper case", lookup->RadioMaiuscula}, {"lower case", lookup->RadioMinuscula},
@@ -303,7 +303,7 @@ void TestLookups::sortAndSearchKeepEachOther()
     QStringList afterSortThenSearch;
     QStringList afterSearchThenSort;
     ModalWatcher watcher([&](QWidget *) {
-        TF_PesquisaGlobal2 *dialog = F_PesquisaGlobal2;
+        TF_PesquisaGlobal2 *dialog = &F_PesquisaGlobal2.window();
         dialog->DBGrid1->onTitleClick("Descrição");
         dialog->ComboBox2->setCurrentText("Contendo");
         dialog->Word_Search->setText("b");

@@ -1,6 +1,10 @@
 // The module's life as the host drives it: DBSync, Ex_F_RequisicaoProduto, LibExit.
 
 #include "framework/C_EntryGrid5.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "hostdb/HostRoutines.h"
 #include "module/ModuleApplication.h"
 #include "platform/db/DatabaseError.h"
@@ -290,6 +294,7 @@ void TestLifecycle::selfOpenedConnectionWithWrongRolePassword()
 void TestLifecycle::escapingErrorsReachTheErrorWindow()
 {
     sync();
+    QVERIFY2(!F_Erro.made(), "loading the module builds no shared window");
     QString shown;
     ModalWatcher closer([&shown](QWidget *window) {
         if (auto *error = qobject_cast<TF_Erro *>(window))
@@ -303,10 +308,19 @@ void TestLifecycle::escapingErrorsReachTheErrorWindow()
 void TestLifecycle::libExitReleasesSharedServices()
 {
     sync();
+    QVERIFY(!F_PesquisaGlobal.made() && !F_PesquisaGlobal2.made() && !F_PesquisaGlobal5.made()
+            && !F_PesquisaGlobal5Report.made());
+    F_PesquisaGlobal.window();
+    F_PesquisaGlobal2.window();
+    F_PesquisaGlobal5.window();
+    F_PesquisaGlobal5Report.window();
+    F_Erro.window();
     LibExit();
     QVERIFY(DataModule_Library == nullptr);
-    QVERIFY(F_Erro == nullptr);
+    QVERIFY(!F_PesquisaGlobal.made() && !F_PesquisaGlobal2.made() && !F_PesquisaGlobal5.made() && !F_Erro.made());
+    QVERIFY2(F_PesquisaGlobal5Report.made(), "the multi-select lookup stays until the library is unloaded");
     QVERIFY(QSqlDatabase::database(m_database->connectionName(), false).isOpen());
+    F_PesquisaGlobal5Report.release();
     ModuleApplication::instance().initialise();
 }
 

@@ -77,13 +77,11 @@ void TestErrorWindow::init()
     m_database->exec("insert into kelta.mensagem_erro (id_mensagem_erro, trecho, mensagem) values "
                      "(1, 'UNIQUE constraint failed', 'Registro já existe.')");
     m_database->exec("insert into kelta_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Kelta')");
-    F_Erro = new TF_Erro();
 }
 
 void TestErrorWindow::cleanup()
 {
-    delete F_Erro;
-    F_Erro = nullptr;
+    F_Erro.release();
     m_database.reset();
     EventGuard::setExceptionHandler({});
 }
