@@ -1,9 +1,36 @@
 #include "HostWindowsExports.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
 
-QCoreApplication *kelta_host_create_application(int &argc, char *argv[]) { return new QApplication(argc, argv); }
+#include <thread>
+
+namespace {
+
+// While the host opens the database, another thread reads Qt's font database: fontconfig's
+// configuration, the list of fonts and the default font's fallbacks, which the first window
+// would otherwise read before it can lay out any text. Font lookups are thread-safe and the
+// main thread waits for them where it needs them. The thread ends before the application.
+class HostApplication : public QApplication
+{
+public:
+    HostApplication(int &argc, char *argv[]) : QApplication(argc, argv), m_fontReader(readFonts) {}
+
+private:
+    static void readFonts()
+    {
+        QFontDatabase::families();
+        QFontMetrics(QApplication::font()).height();
+    }
+
+    std::jthread m_fontReader;
+};
+
+} // namespace
+
+QCoreApplication *kelta_host_create_application(int &argc, char *argv[]) { return new HostApplication(argc, argv); }
 
 int kelta_host_exec() { return QApplication::exec(); }
 
