@@ -67,6 +67,8 @@ private slots:
     void sequenceAdvancesOnEachCall();
     void missingSequenceFailsAsInOracle();
     void failedStatementUndoesItselfAlone();
+    void savepointLeftByAStatementEndsWithItsTransaction_data();
+    void savepointLeftByAStatementEndsWithItsTransaction();
     void rowsStayWhileAnotherStatementRuns();
     void emptyTextIsStoredAsNull();
     void blockRunsEveryStatementInOrder();
@@ -397,8 +399,36 @@ void TestPostgresDialect::failedStatementUndoesItselfAlone()
     QVERIFY_THROWS_EXCEPTION(DatabaseError,
                              DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 1 / 0 where id = 1"));
     QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 1").toDouble(), 2.5);
+    DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 7 where id = 2");
     db.commit();
     QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 3").toDouble(), 99.0);
+    QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 2").toDouble(), 7.0);
+}
+
+// A statement's savepoint, left for the next statement to release, ends with its transaction:
+// the first statement of the next one, failing, still undoes itself alone.
+void TestPostgresDialect::savepointLeftByAStatementEndsWithItsTransaction()
+{
+    QFETCH(bool, committed);
+    Database &db = *m_db;
+    db.startTransaction();
+    DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 99 where id = 3");
+    committed ? db.commit() : db.rollback();
+    db.startTransaction();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 1 / 0 where id = 1"));
+    DatabaseRows::exec(db, "update kelta_ven.amostra set valor = 5 where id = 1");
+    db.commit();
+    QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 1").toDouble(), 5.0);
+    QCOMPARE(DatabaseRows::value(db, "select valor from kelta_ven.amostra where id = 3").toDouble(),
+             committed ? 99.0 : 10.0);
+}
+
+void TestPostgresDialect::savepointLeftByAStatementEndsWithItsTransaction_data()
+{
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back") << false;
 }
 
 // A loop over a query's rows may run other statements on the connection before it reads on.

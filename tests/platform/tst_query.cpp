@@ -41,6 +41,11 @@ private slots:
     void guardKeepsTheErrorThatEndedTheWork();
     void refusedFunctionIsReported();
     void closingTheConnectionClosesItsQueries();
+    void preparedStatementRunsAgainWithNewValues();
+    void openQueriesOfOneStatementKeepTheirOwnRows();
+    void failedStatementIsNotKept();
+    void preparedStatementsAreBounded();
+    void releasingTheConnectionLetsGoOfPreparedStatements();
     void keptStatementServesEachUseInTurn();
     void keptStatementsLetTheConnectionClose();
     void adoptingLeavesTheHostConnectionOpen();
@@ -299,6 +304,77 @@ void TestQuery::closingTheConnectionClosesItsQueries()
     first.open();
     m_database->db().closeQueries();
     QVERIFY(!first.isOpen());
+}
+
+// The second run of a statement takes the cursor the first one prepared, with the values of
+// its own parameters.
+void TestQuery::preparedStatementRunsAgainWithNewValues()
+{
+    for (int key : {1, 2})
+        m_database->exec("insert into kelta.clausula_in (chave, numero) values (:c, :n)", {{"c", key}, {"n", key * 10}});
+    const qsizetype kept = m_database->db().preparedCursors().size();
+    Query query(m_database->db());
+    query.setSql("select numero from kelta.clausula_in where chave = :c");
+    for (int key : {1, 2, 1}) {
+        query.setParam("c", key);
+        query.open();
+        QCOMPARE(query.field("NUMERO").asInteger(), key * 10);
+    }
+    query.close();
+    QCOMPARE(m_database->db().preparedCursors().size(), kept + 1);
+}
+
+void TestQuery::openQueriesOfOneStatementKeepTheirOwnRows()
+{
+    const QString sql = "select 1 n from dual union all select 2 from dual";
+    const qsizetype kept = m_database->db().preparedCursors().size();
+    Query first(m_database->db());
+    Query second(m_database->db());
+    first.setSql(sql);
+    second.setSql(sql);
+    first.open();
+    second.open();
+    second.next();
+    QCOMPARE(second.field("N").asInteger(), 2);
+    QCOMPARE(first.field("N").asInteger(), 1);
+    first.next();
+    QCOMPARE(first.field("N").asInteger(), 2);
+    first.close();
+    second.close();
+    QCOMPARE(m_database->db().preparedCursors().size(), kept + 2);
+}
+
+void TestQuery::failedStatementIsNotKept()
+{
+    const qsizetype kept = m_database->db().preparedCursors().size();
+    Query query(m_database->db());
+    query.setSql("select to_date(:d, 'DD/MM/YYYY') dia from dual");
+    query.setParam("d", "31/02/2026");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open());
+    QCOMPARE(m_database->db().preparedCursors().size(), kept);
+    query.setParam("d", "15/12/2026");
+    query.open();
+    QCOMPARE(query.field("DIA").asDateTime().date(), QDate(2026, 12, 15));
+}
+
+void TestQuery::preparedStatementsAreBounded()
+{
+    for (int n = 0; n < PreparedCursors::capacity + 8; ++n)
+        QCOMPARE(m_database->value(QString("select %1 n from dual").arg(n)).toInt(), n);
+    QCOMPARE(m_database->db().preparedCursors().size(), PreparedCursors::capacity);
+}
+
+void TestQuery::releasingTheConnectionLetsGoOfPreparedStatements()
+{
+    Database module;
+    module.adopt(m_database->connectionName());
+    Query query(module);
+    query.setSql("select 1 n from dual");
+    query.open();
+    query.close();
+    QCOMPARE(module.preparedCursors().size(), 1);
+    module.release();
+    QCOMPARE(module.preparedCursors().size(), 0);
 }
 
 // A function the engine calls for every row keeps its statement for the connection; a use

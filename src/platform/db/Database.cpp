@@ -49,10 +49,12 @@ void Database::connectTo(const QString &connectionName, bool owned)
 void Database::release()
 {
     closeQueries();
+    m_preparedCursors.clear();
     m_dialect.reset();
     m_connected = false;
     m_ownsConnection = false;
     m_inTransaction = false;
+    m_statementSavepointKept = false;
     m_connectionName.clear();
 }
 
@@ -151,6 +153,7 @@ void Database::startTransaction()
         throw DatabaseError(query.lastError().databaseText());
     }
     m_inTransaction = true;
+    m_statementSavepointKept = false;
     ++m_transactionId;
 }
 
@@ -162,6 +165,7 @@ void Database::commit()
     if (!db.commit())
         throw DatabaseError(db.lastError().databaseText());
     m_inTransaction = false;
+    m_statementSavepointKept = false;
 }
 
 void Database::rollback()
@@ -169,9 +173,39 @@ void Database::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    m_statementSavepointKept = false;
     QSqlDatabase db = connection();
     if (!db.rollback())
         throw DatabaseError(db.lastError().databaseText());
+}
+
+bool Database::setStatementSavepoint()
+{
+    const QString set = QStringLiteral("SAVEPOINT oracle_block");
+    const QString command = std::exchange(m_statementSavepointKept, false)
+        ? QStringLiteral("RELEASE oracle_block; ") + set
+        : set;
+    return QSqlQuery(connection()).exec(command);
+}
+
+void Database::keepStatementSavepoint()
+{
+    if (dialect().runsCommandsTogether()) {
+        m_statementSavepointKept = true;
+        return;
+    }
+    if (QSqlQuery release(connection()); !release.exec(QStringLiteral("RELEASE oracle_block")))
+        throw DatabaseError(release.lastError().databaseText());
+}
+
+void Database::undoStatementSavepoint()
+{
+    const QStringList commands{QStringLiteral("ROLLBACK TO oracle_block"), QStringLiteral("RELEASE oracle_block")};
+    const QStringList calls = dialect().runsCommandsTogether() ? QStringList{commands.join(QStringLiteral("; "))}
+                                                                : commands;
+    for (const QString &call : calls)
+        if (QSqlQuery undo(connection()); !undo.exec(call))
+            throw DatabaseError(undo.lastError().databaseText());
 }
 
 void Database::closeQueries()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/PreparedCursors.h"
 #include "platform/db/SqlDialect.h"
 
 #include <QSqlDatabase>
@@ -56,9 +57,20 @@ public:
     void commit();
     void rollback();
 
+    // The savepoint a statement runs in within a transaction (see Query). Setting it is
+    // refused, returning false, only when the transaction ended behind the connection's back.
+    // A succeeded statement's savepoint is kept and released together with the next one's
+    // setting where the engine runs commands together; a failed one's is rolled back to.
+    bool setStatementSavepoint();
+    void keepStatementSavepoint();
+    void undoStatementSavepoint();
+
     // Open queries and datasets register themselves so that the connection can close them
     // all at once (a window then shows no rows of a connection that is gone).
     void closeQueries();
+
+    // Statements prepared on the connection, kept for their next run.
+    PreparedCursors &preparedCursors() { return m_preparedCursors; }
 
 private:
     friend class Query;
@@ -75,8 +87,10 @@ private:
     bool m_connected = false;
     bool m_ownsConnection = false;
     bool m_inTransaction = false;
+    bool m_statementSavepointKept = false;
     qint64 m_transactionId = 0;
     std::unique_ptr<SqlDialect> m_dialect;
+    PreparedCursors m_preparedCursors;
     QList<Query *> m_openQueries;
     QList<Dataset *> m_openDatasets;
 };

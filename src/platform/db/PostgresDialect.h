@@ -67,6 +67,7 @@ public:
     // The server refuses every statement of a transaction after one failed: each statement
     // within a transaction runs in a savepoint of its own (see Query).
     bool failureEndsTransaction() const override { return true; }
+    bool runsCommandsTogether() const override { return true; }
     // A query's result is read whole when it runs.
     bool readsRowsWhileOthersRun() const override { return false; }
 

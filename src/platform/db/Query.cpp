@@ -20,17 +20,11 @@ DatabaseError engineError(const QSqlQuery &cursor)
     return DatabaseError(engineSaysNothing ? error.driverText() : engineText);
 }
 
-void runOnConnection(Database &db, const QString &sql)
-{
-    QSqlQuery query(db.connection());
-    if (!query.exec(sql))
-        throw engineError(query);
-}
-
 // A failed statement undoes itself alone, as in Oracle, and the statements of one block
 // succeed or fail as a whole. Inside a transaction a block runs within a savepoint, released
-// when it succeeds and rolled back to when it fails (leaving the enclosing transaction as it
-// was), and so does any statement on an engine where a failure would end the transaction;
+// when it succeeds (see Database::keepStatementSavepoint) and rolled back to when it fails
+// (leaving the enclosing transaction as it was), and so does any statement on an engine
+// where a failure would end the transaction;
 // outside one, a block runs as a transaction of its own, since a server engine takes no
 // savepoint outside a transaction.
 class StatementScope
@@ -41,26 +35,22 @@ public:
           m_kind(db.inTransaction() ? (isBlock || db.dialect().failureEndsTransaction() ? Kind::Savepoint : Kind::None)
                                     : (isBlock ? Kind::Transaction : Kind::None))
     {
-        if (m_kind == Kind::Savepoint) {
-            // Refused only when the transaction ended behind the connection's back: the
-            // statements then run by themselves and fail, if they do, with their own error.
-            if (!QSqlQuery(m_db.connection()).exec(QStringLiteral("SAVEPOINT oracle_block")))
-                m_kind = Kind::None;
-        } else if (m_kind == Kind::Transaction) {
+        // Refused only when the transaction ended behind the connection's back: the
+        // statements then run by themselves and fail, if they do, with their own error.
+        if (m_kind == Kind::Savepoint && !m_db.setStatementSavepoint())
+            m_kind = Kind::None;
+        else if (m_kind == Kind::Transaction)
             m_db.startTransaction();
-        }
     }
     ~StatementScope()
     {
         if (m_kind == Kind::None || m_succeeded)
             return;
         try {
-            if (m_kind == Kind::Transaction) {
+            if (m_kind == Kind::Transaction)
                 m_db.rollback();
-                return;
-            }
-            runOnConnection(m_db, QStringLiteral("ROLLBACK TO oracle_block"));
-            runOnConnection(m_db, QStringLiteral("RELEASE oracle_block"));
+            else
+                m_db.undoStatementSavepoint();
         } catch (const DatabaseError &) {
             // The statement's own error is the one that matters to the caller.
         }
@@ -68,7 +58,7 @@ public:
     void succeed()
     {
         if (m_kind == Kind::Savepoint)
-            runOnConnection(m_db, QStringLiteral("RELEASE oracle_block"));
+            m_db.keepStatementSavepoint();
         else if (m_kind == Kind::Transaction)
             m_db.commit();
         m_succeeded = true;
@@ -114,28 +104,54 @@ void Query::run(bool returnsRows)
     const BusyCursor busy;
     // A failed statement is freed after its scope rolled back, when the engine takes commands again.
     std::unique_ptr<QSqlQuery> cursor;
+    QString cursorText;
     StatementScope scope(m_db, statements.size() > 1);
     for (const EngineStatement &statement : statements) {
-        cursor = std::make_unique<QSqlQuery>(m_db.connection());
-        cursor->setForwardOnly(dialect.readsRowsWhileOthersRun());
-        cursor->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!cursor->prepare(statement.text))
-            throw engineError(*cursor);
+        if (cursor)
+            m_db.preparedCursors().giveBack(cursorText, std::move(cursor));
+        cursor = preparedCursor(statement.text);
+        cursorText = statement.text;
         bind(*cursor, {statement.parameters, statement.positional});
         if (!cursor->exec())
             throw engineError(*cursor);
         m_rowsAffected += std::max(0, cursor->numRowsAffected());
-        m_cursor = std::move(cursor);
     }
     scope.succeed();
+    m_cursor = std::move(cursor);
+    m_cursorText = cursorText;
     if (!returnsRows || !m_cursor) {
-        m_cursor.reset();
+        giveCursorBack();
         return;
     }
     for (const EngineColumn &column : dialect.columns(*m_cursor, statements.last().text))
         m_fields.append(Field(column.name, column.type, column.size));
     m_open = true;
     m_db.attachQuery(this);
+}
+
+std::unique_ptr<QSqlQuery> Query::preparedCursor(const QString &engineText)
+{
+    if (auto cursor = m_db.preparedCursors().take(engineText))
+        return cursor;
+    auto cursor = std::make_unique<QSqlQuery>(m_db.connection());
+    cursor->setForwardOnly(m_db.dialect().readsRowsWhileOthersRun());
+    cursor->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!cursor->prepare(engineText))
+        throw engineError(*cursor);
+    return cursor;
+}
+
+void Query::giveCursorBack()
+{
+    if (m_cursor)
+        m_db.preparedCursors().giveBack(m_cursorText, std::move(m_cursor));
+}
+
+void Query::dropFailedCursor()
+{
+    const DatabaseError error = engineError(*m_cursor);
+    m_cursor.reset();
+    throw error;
 }
 
 void Query::bind(QSqlQuery &cursor, const EngineStatementParameters &parameters) const
@@ -181,7 +197,7 @@ void Query::next()
     m_eof = !m_cursor->next();
     if (m_eof) {
         if (m_cursor->lastError().isValid())
-            throw engineError(*m_cursor);
+            dropFailedCursor();
         for (Field &field : m_fields)
             field.setValue({});
         return;
@@ -193,11 +209,16 @@ void Query::readRows(RowStore &rows)
 {
     if (!m_open || !m_cursor)
         return;
-    m_db.dialect().readRows(*m_cursor, rows);
+    try {
+        m_db.dialect().readRows(*m_cursor, rows);
+    } catch (const DatabaseError &) {
+        m_cursor.reset();
+        throw;
+    }
     m_eof = true;
     if (m_cursor->lastError().isValid())
-        throw engineError(*m_cursor);
-    m_cursor.reset();
+        dropFailedCursor();
+    giveCursorBack();
 }
 
 void Query::readRow()
@@ -211,7 +232,7 @@ void Query::close()
 {
     if (m_open)
         m_db.detachQuery(this);
-    m_cursor.reset();
+    giveCursorBack();
     m_fields.clear();
     m_open = false;
     m_eof = true;

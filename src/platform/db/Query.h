@@ -83,6 +83,11 @@ public:
 
 private:
     void run(bool returnsRows);
+    // The connection's cursor prepared for the text, or a new one prepared for it.
+    std::unique_ptr<QSqlQuery> preparedCursor(const QString &engineText);
+    void giveCursorBack();
+    // Throws the cursor's error, the cursor let go rather than kept for another run.
+    [[noreturn]] void dropFailedCursor();
     void bind(QSqlQuery &cursor, const EngineStatementParameters &parameters) const;
     void readRow();
 
@@ -90,6 +95,7 @@ private:
     QStringList m_sql;
     ParameterList m_params;
     std::unique_ptr<QSqlQuery> m_cursor;
+    QString m_cursorText;
     // The statement execPrepared keeps prepared, and the text it was prepared from.
     std::unique_ptr<QSqlQuery> m_prepared;
     QString m_preparedText;

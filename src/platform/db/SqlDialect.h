@@ -62,6 +62,9 @@ public:
     // Oracle rolls back the failed statement alone, and the module goes on within the
     // transaction (it reads why an insert failed, for one).
     virtual bool failureEndsTransaction() const { return false; }
+    // Does one call run several commands separated by semicolons? A statement's savepoint is
+    // then released together with the next one's setting, a round trip less on a server.
+    virtual bool runsCommandsTogether() const { return false; }
     // Does the engine choose a statement's plan knowing the values bound to it? The embedded
     // engine plans before it sees them, so a condition that filters for some values only,
     // such as `(:periodo = 0) or (...)`, keeps it from seeking an index on that column.
