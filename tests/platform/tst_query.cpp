@@ -44,6 +44,7 @@ private slots:
     void preparedStatementRunsAgainWithNewValues();
     void openQueriesOfOneStatementKeepTheirOwnRows();
     void failedStatementIsNotKept();
+    void cursorHoldingManyRowsIsNotKept();
     void preparedStatementsAreBounded();
     void releasingTheConnectionLetsGoOfPreparedStatements();
     void keptStatementServesEachUseInTurn();
@@ -355,6 +356,25 @@ void TestQuery::failedStatementIsNotKept()
     query.setParam("d", "15/12/2026");
     query.open();
     QCOMPARE(query.field("DIA").asDateTime().date(), QDate(2026, 12, 15));
+}
+
+// The server's driver holds a statement's rows until its next run: a long result's cursor is
+// not kept, the embedded engine's, which holds none, is.
+void TestQuery::cursorHoldingManyRowsIsNotKept()
+{
+    const qsizetype kept = m_database->db().preparedCursors().size();
+    QStringList digits;
+    for (int d = 0; d <= 10; ++d)
+        digits.append(QString("select %1 d from dual").arg(d));
+    const QString eleven = "(" + digits.join(" union all ") + ")";
+    Query query(m_database->db());
+    query.setSql("select a.d * 11 + b.d n from " + eleven + " a, " + eleven + " b");
+    RowStore rows;
+    query.openUnread();
+    query.readRows(rows);
+    QVERIFY(rows.rowCount() > PreparedCursors::maxHeldRows);
+    query.close();
+    QCOMPARE(m_database->db().preparedCursors().size(), TestDatabase::onServer() ? kept : kept + 1);
 }
 
 void TestQuery::preparedStatementsAreBounded()
