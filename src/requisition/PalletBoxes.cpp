@@ -209,7 +209,7 @@ void PalletBoxes::insert(const Box &box, const Requisition &requisition, const C
     for (const auto &[name, value] : values)
         m_insert.setParam(QLatin1String(name), value);
     try {
-        m_insert.execPrepared();
+        m_insert.exec();
     } catch (const DatabaseError &error) {
         // Another terminal took the box since the pallet was read: say so, not the engine's words.
         if (const auto taken = m_gate.whereRequisitioned(box.idLoteEntrada, box.numeroCaixa))

@@ -574,7 +574,7 @@ void TF_Requisitar_Produto_Lote::writeItem(int row, QHash<double, double> &unitC
     writer.setParam(Column::codigoUnidadeDigitada, unit);
     writer.setParam(Column::valorUnitario, unitCost);
     writer.setParam(Column::valorTotal, RequisitionRecords::valorTotal(unit, unitCost, weight, quantity));
-    writer.execPrepared();
+    writer.exec();
     OnCommit(false);
 }
 

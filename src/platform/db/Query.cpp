@@ -24,9 +24,8 @@ DatabaseError engineError(const QSqlQuery &cursor)
 // succeed or fail as a whole. Inside a transaction a block runs within a savepoint, released
 // when it succeeds (see Database::keepStatementSavepoint) and rolled back to when it fails
 // (leaving the enclosing transaction as it was), and so does any statement on an engine
-// where a failure would end the transaction;
-// outside one, a block runs as a transaction of its own, since a server engine takes no
-// savepoint outside a transaction.
+// where a failure would end the transaction; outside one, a block runs as a transaction of
+// its own, since a server engine takes no savepoint outside a transaction.
 class StatementScope
 {
 public:
@@ -164,30 +163,6 @@ void Query::bind(QSqlQuery &cursor, const EngineStatementParameters &parameters)
         else
             cursor.bindValue(u':' + name, value);
     }
-}
-
-void Query::execPrepared()
-{
-    m_db.ensureConnected();
-    if (!m_prepared || m_preparedText != text()) {
-        m_prepared.reset();
-        const QList<EngineStatement> statements = m_db.dialect().translate(text());
-        if (statements.size() != 1)
-            throw DatabaseError(QStringLiteral("one statement is expected"));
-        auto cursor = std::make_unique<QSqlQuery>(m_db.connection());
-        cursor->setForwardOnly(m_db.dialect().readsRowsWhileOthersRun());
-        if (!cursor->prepare(statements.first().text))
-            throw engineError(*cursor);
-        m_preparedParameters = {statements.first().parameters, statements.first().positional};
-        m_preparedText = text();
-        m_prepared = std::move(cursor);
-    }
-    bind(*m_prepared, m_preparedParameters);
-    StatementScope scope(m_db, false);
-    if (!m_prepared->exec())
-        throw engineError(*m_prepared);
-    scope.succeed();
-    m_rowsAffected = std::max(0, m_prepared->numRowsAffected());
 }
 
 void Query::next()

@@ -60,12 +60,9 @@ public:
     // SqlDialect::fromEngine), for a reader that converts only the values it uses. The query
     // then stands at its end and no longer holds the engine's read lock.
     void readRows(RowStore &rows);
-    // Runs a statement (or a BEGIN ... END; block) that returns no rows.
+    // Runs a statement (or a BEGIN ... END; block) that returns no rows. Run again, for one
+    // row after another, it takes the statement the connection keeps prepared.
     void exec();
-    // Runs a single statement that returns no rows, prepared on the engine once and run
-    // again with the current parameters while its text stays the same: for one statement
-    // written for many rows in one transaction.
-    void execPrepared();
     // Translates the statement for the engine ahead of its first run, while nothing waits
     // for it: the connection's dialect keeps the translation for every later run.
     void translateAhead();
@@ -96,10 +93,6 @@ private:
     ParameterList m_params;
     std::unique_ptr<QSqlQuery> m_cursor;
     QString m_cursorText;
-    // The statement execPrepared keeps prepared, and the text it was prepared from.
-    std::unique_ptr<QSqlQuery> m_prepared;
-    QString m_preparedText;
-    EngineStatementParameters m_preparedParameters;
     QList<Field> m_fields;
     bool m_open = false;
     bool m_eof = true;
