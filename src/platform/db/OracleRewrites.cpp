@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace OracleRewrites {
 namespace {
 
@@ -276,6 +278,19 @@ SqlTokens routineCalls(SqlTokens tokens, const std::function<QString(const QStri
         tokens = replaceRange(tokens, i, name.end, routine);
     }
     return tokens;
+}
+
+RoutineCheck namesReadOnce(std::function<QSet<QString>()> read)
+{
+    return [read = std::move(read), known = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
+        if (!known)
+            known = read();
+        QSet<QString> found;
+        for (const QString &name : names)
+            if (known->contains(name.toLower()))
+                found.insert(name);
+        return found;
+    };
 }
 
 SqlTokens sessionTables(SqlTokens tokens, const QString &temporarySchema, const SessionTableCheck &sessionTablesAmong)

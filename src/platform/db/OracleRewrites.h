@@ -58,6 +58,10 @@ SqlTokens concatenation(SqlTokens tokens, const std::function<SqlTokens(const QL
 
 // Which of the given engine function names exist on the connection.
 using RoutineCheck = std::function<QSet<QString>(const QSet<QString> &functionNames)>;
+// A check against a set of names the connection is asked for once, on the first statement
+// that could need it: the host creates its objects before it hands the connection over. Names
+// compare in lower case, as engines fold unquoted names.
+RoutineCheck namesReadOnce(std::function<QSet<QString>()> read);
 // Dotted routine names (`KELTA.PKG_KELTA.GET_EMPRESA`, `KELTA_MAT.CUSTO_MEDIO(...)`) as calls
 // of the engine function `functionName(parts)` when the engine has one; a routine written
 // without arguments gains its parentheses. As in Oracle, a table cannot share its dotted name

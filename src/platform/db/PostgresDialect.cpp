@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 using namespace OracleRewrites;
@@ -310,23 +309,6 @@ void requireSequences(const SqlTokens &tokens, const RoutineCheck &sequencesAmon
         throw DatabaseError(QStringLiteral("ORA-02289: sequence does not exist"));
 }
 
-// Reads a set of names from the server once, on the first statement that could need it, and
-// answers which of the given names are among them (compared in lower case, as the server
-// folds unquoted names).
-template <typename Read>
-std::function<QSet<QString>(const QSet<QString> &)> readOnce(Read read)
-{
-    return [read, known = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
-        if (!known)
-            known = read();
-        QSet<QString> found;
-        for (const QString &name : names)
-            if (known->contains(name.toLower()))
-                found.insert(name);
-        return found;
-    };
-}
-
 void run(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
@@ -356,14 +338,12 @@ std::unique_ptr<PostgresDialect> PostgresDialect::attach(const QSqlDatabase &db)
     run(db,
         QStringLiteral("SELECT set_config('search_path', current_setting('search_path') || ', oracle', false) "
                        "WHERE NOT 'oracle' = ANY (current_schemas(false))"));
-    // Both are read once: the host creates its routines and the session's tables before it
-    // hands the connection over.
     const QString connectionName = db.connectionName();
-    return std::make_unique<PostgresDialect>(
-        ServerObjects{readOnce([connectionName] { return serverNames(connectionName, functionNamesSql); }),
-                      readOnce([connectionName] { return serverNames(connectionName, sessionTableNamesSql); }),
-                      readOnce([connectionName] { return serverNames(connectionName, sequenceNamesSql); }),
-                      readOnce([connectionName] { return serverNames(connectionName, reservedWordsSql); })});
+    const auto names = [connectionName](const char *sql) {
+        return namesReadOnce([connectionName, sql] { return serverNames(connectionName, sql); });
+    };
+    return std::make_unique<PostgresDialect>(ServerObjects{names(functionNamesSql), names(sessionTableNamesSql),
+                                                           names(sequenceNamesSql), names(reservedWordsSql)});
 }
 
 QString PostgresDialect::routineFunctionName(const QStringList &dottedParts)

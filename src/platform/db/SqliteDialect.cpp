@@ -16,7 +16,6 @@
 
 #include <sqlite3.h>
 
-#include <optional>
 
 using namespace OracleRewrites;
 
@@ -165,14 +164,9 @@ std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
     // has that name.
     sqlite3_db_config(engine, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(engine, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Reading the engine's list of functions costs a statement's time.
     return std::make_unique<SqliteDialect>(
-        [engine, functions = std::optional<QSet<QString>>()](const QSet<QString> &names) mutable {
-            // Read once: the host defines its routines when the connection opens, before any
-            // statement is translated, and reading the engine's list costs a statement's time.
-            if (!functions)
-                functions = OracleFunctions::names(engine);
-            return QSet<QString>(names).intersect(*functions);
-        },
+        namesReadOnce([engine] { return OracleFunctions::names(engine); }),
         [engine](const QSet<QString> &dottedNames) { return sessionTablesAmong(engine, dottedNames); });
 }
 
