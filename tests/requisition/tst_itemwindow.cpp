@@ -58,12 +58,7 @@ void TestItemWindow::cleanup()
 void TestItemWindow::addItem(const QString &box, const QString &account, const QString &costObject)
 {
     m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
-        typeInto(item->edNumeroCaixa, box);
-        QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
-        typeInto(item->DBEdit1, account);
-        QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
-        typeInto(item->edObjCusto, costObject);
-        QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
+        typeItem(item, box, account, costObject);
         QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
     });
 }
@@ -170,12 +165,7 @@ void TestItemWindow::boxLostToAnotherTerminalLeavesTheItemOnScreen()
 {
     QString shownBox;
     m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
-        typeInto(item->edNumeroCaixa, "1000000002");
-        QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
-        typeInto(item->DBEdit1, "310201");
-        QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
-        typeInto(item->edObjCusto, "110");
-        QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
+        typeItem(item, "1000000002", "310201", "110");
         const auto other = m_fixture->anotherTerminal();
         other->exec("insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, "
                     "id_requisicao_produto, id_lote_entrada, sequencial_produto, peso, quantidade, usuario, "

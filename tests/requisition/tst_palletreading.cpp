@@ -19,15 +19,6 @@
 #include <QtTest>
 
 // What the clerk types into the pallet panel; a null unit keeps what the panel shows.
-struct PalletInput
-{
-    QString code;
-    QString account;
-    QString costObject;
-    QString unit;
-};
-Q_DECLARE_METATYPE(PalletInput)
-
 namespace {
 const QString problemas = QStringLiteral("Problemas ao Gravar caixas do Pallet ...");
 }
@@ -54,7 +45,6 @@ private slots:
 private:
     // Opens requisition 1002's item window in pallet reading and runs `act` in it.
     void inPalletReading(const std::function<void(TF_RequisicaoProdutoItem *, PalletPanel *)> &act);
-    void fill(PalletPanel *panel, const PalletInput &input);
     void readAndSave(const PalletInput &input);
     int itemsOnPallet(int pallet)
     {
@@ -91,24 +81,10 @@ void TestPalletReading::inPalletReading(const std::function<void(TF_RequisicaoPr
     });
 }
 
-void TestPalletReading::fill(PalletPanel *panel, const PalletInput &input)
-{
-    typeInto(panel->edPallet, input.code);
-    QTest::keyClick(panel->edPallet, Qt::Key_Tab);
-    if (panel->edtEmpenho->isEnabled()) {
-        typeInto(panel->edtEmpenho, input.account);
-        QTest::keyClick(panel->edtEmpenho, Qt::Key_Tab);
-    }
-    typeInto(panel->edObjCustoPallet, input.costObject);
-    QTest::keyClick(panel->edObjCustoPallet, Qt::Key_Tab);
-    if (!input.unit.isNull())
-        typeInto(panel->edUnidadePallet, input.unit);
-}
-
 void TestPalletReading::readAndSave(const PalletInput &input)
 {
     inPalletReading([&](TF_RequisicaoProdutoItem *item, PalletPanel *panel) {
-        fill(panel, input);
+        typePallet(panel, input);
         QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
     });
 }
@@ -225,7 +201,7 @@ void TestPalletReading::itemValues()
 void TestPalletReading::boxTakenByAnotherTerminalStoresNothing()
 {
     inPalletReading([&](TF_RequisicaoProdutoItem *item, PalletPanel *panel) {
-        fill(panel, {"12345", "310201", "110", QString()});
+        typePallet(panel, {"12345", "310201", "110", QString()});
         m_fixture->anotherTerminal()->exec(
             "insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, id_requisicao_produto, "
             "id_lote_entrada, sequencial_produto, peso, quantidade, usuario, codigo_empenho, codigo_objeto_custo) "
@@ -243,7 +219,7 @@ void TestPalletReading::boxTakenByAnotherTerminalStoresNothing()
 void TestPalletReading::novoKeepsTheChargeForTheNextPallet()
 {
     inPalletReading([&](TF_RequisicaoProdutoItem *item, PalletPanel *panel) {
-        fill(panel, {"12345", "310201", "110", QString()});
+        typePallet(panel, {"12345", "310201", "110", QString()});
         QTest::mouseClick(item->B_Novo, Qt::LeftButton);
         QVERIFY(item->isVisible());
         QVERIFY(panel->isVisible());
@@ -251,7 +227,7 @@ void TestPalletReading::novoKeepsTheChargeForTheNextPallet()
         QCOMPARE(panel->edtEmpenho->value(), 310201.0);
         QCOMPARE(panel->edObjCustoPallet->text(), QString("110"));
         QCOMPARE(panel->edUnidadePallet->text(), QString("KG"));
-        fill(panel, {"12346", "310201", "110", "KG"});
+        typePallet(panel, {"12346", "310201", "110", "KG"});
         QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
     });
     QCOMPARE(m_fixture->messageBoxes().texts(), QStringList());
@@ -265,7 +241,7 @@ void TestPalletReading::closingAPalletReadingAsksNothing()
         "select count(*) from kelta_ven.requisicao_produto_item where id_requisicao_produto = 1002";
     const int before = m_fixture->value(itemsOf1002).toInt();
     inPalletReading([&](TF_RequisicaoProdutoItem *item, PalletPanel *panel) {
-        fill(panel, {"12345", "310201", "110", QString()});
+        typePallet(panel, {"12345", "310201", "110", QString()});
         QTest::keyClick(item, Qt::Key_Escape);
         QVERIFY(!item->isVisible());
     });

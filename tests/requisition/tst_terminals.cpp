@@ -102,12 +102,7 @@ void TestTerminals::boxScannedOnBothTerminalsAtOnce()
 {
     QString boxOnScreen;
     m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
-        typeInto(item->edNumeroCaixa, "1000000002");
-        QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
-        typeInto(item->DBEdit1, "310201");
-        QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
-        typeInto(item->edObjCusto, "110");
-        QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
+        typeItem(item, "1000000002", "310201", "110");
         TerminalInThread other(*m_fixture, {otherScan}, otherTerminalHolds);
         QVERIFY(other.waitUntilWritten());
         QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
@@ -130,12 +125,7 @@ void TestTerminals::palletsSharingABoxStoredAtOnce()
         item->cbPallet->setFocus();
         QTest::keyClick(item->cbPallet, Qt::Key_Space);
         PalletPanel *panel = item->pnlDadosPallet;
-        typeInto(panel->edPallet, "12345");
-        QTest::keyClick(panel->edPallet, Qt::Key_Tab);
-        typeInto(panel->edtEmpenho, "310201");
-        QTest::keyClick(panel->edtEmpenho, Qt::Key_Tab);
-        typeInto(panel->edObjCustoPallet, "110");
-        QTest::keyClick(panel->edObjCustoPallet, Qt::Key_Tab);
+        typePallet(panel, {"12345", "310201", "110", QString()});
         TerminalInThread other(*m_fixture, otherPallet, otherTerminalHolds);
         QVERIFY(other.waitUntilWritten());
         QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ui/DataControls.h"
+#include "platform/ui/NumEdit.h"
+#include "requisition/PalletPanel.h"
 #include "requisition/U_RequisicaoProduto.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
@@ -7,6 +10,7 @@
 
 #include "ModalWatcher.h"
 #include "TestDatabase.h"
+#include "UserActions.h"
 
 #include <QToolButton>
 #include <QtTest>
@@ -20,6 +24,44 @@ inline void dateToday(TestDatabase &database, int requisition)
 {
     database.exec("update kelta_ven.requisicao_produto set data_movimento = :today where id_requisicao_produto = :id",
                   {{"today", QDate::currentDate()}, {"id", requisition}});
+}
+
+// An item's box, account and cost object typed in turn, each field left with Tab.
+inline void typeItem(TF_RequisicaoProdutoItem *item, const QString &box, const QString &account,
+                     const QString &costObject)
+{
+    typeInto(item->edNumeroCaixa, box);
+    QTest::keyClick(item->edNumeroCaixa, Qt::Key_Tab);
+    typeInto(item->DBEdit1, account);
+    QTest::keyClick(item->DBEdit1, Qt::Key_Tab);
+    typeInto(item->edObjCusto, costObject);
+    QTest::keyClick(item->edObjCusto, Qt::Key_Tab);
+}
+
+// What a clerk types for a pallet; a null unit is left as the window offers it.
+struct PalletInput
+{
+    QString code;
+    QString account;
+    QString costObject;
+    QString unit;
+};
+Q_DECLARE_METATYPE(PalletInput)
+
+// The pallet's number, its account (where the movement type asks for one), cost object and
+// unit typed in turn.
+inline void typePallet(PalletPanel *panel, const PalletInput &input)
+{
+    typeInto(panel->edPallet, input.code);
+    QTest::keyClick(panel->edPallet, Qt::Key_Tab);
+    if (panel->edtEmpenho->isEnabled()) {
+        typeInto(panel->edtEmpenho, input.account);
+        QTest::keyClick(panel->edtEmpenho, Qt::Key_Tab);
+    }
+    typeInto(panel->edObjCustoPallet, input.costObject);
+    QTest::keyClick(panel->edObjCustoPallet, Qt::Key_Tab);
+    if (!input.unit.isNull())
+        typeInto(panel->edUnidadePallet, input.unit);
 }
 
 // The requisition list of company 1 as a clerk opens it, and a requisition of it opened in
