@@ -324,21 +324,27 @@ void TestPostgresDialect::rows()
 void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem_data()
 {
     QTest::addColumn<QString>("expression");
-    QTest::newRow("whole number") << "cast(-42 as integer)";
-    QTest::newRow("big whole number") << "cast(9007199254740993 as bigint)";
-    QTest::newRow("NUMBER with a fraction") << "valor";
-    QTest::newRow("float") << "cast(0.1 as double precision)";
-    QTest::newRow("text with accents") << "'AÇÚCAR ' || nome";
-    QTest::newRow("padded text") << "cast('ab' as char(4))";
-    QTest::newRow("date and time") << "data";
-    QTest::newRow("date only") << "cast(data as date)";
-    QTest::newRow("fraction of a second") << "timestamp '2026-12-01 10:30:15.1236'";
-    QTest::newRow("microseconds") << "timestamp '2026-12-01 10:30:15.123456'";
-    QTest::newRow("a second's last fraction") << "timestamp '2026-12-01 10:30:15.9999'";
-    QTest::newRow("before the epoch") << "timestamp '1899-12-29 23:59:59'";
-    QTest::newRow("no date at all") << "cast('infinity' as timestamp)";
-    QTest::newRow("truth") << "id = 1";
-    QTest::newRow("empty") << "cast(null as numeric)";
+    // False for the types only the driver converts: their rows are read through it.
+    QTest::addColumn<bool>("straight");
+    QTest::newRow("whole number") << "cast(-42 as integer)" << true;
+    QTest::newRow("big whole number") << "cast(9007199254740993 as bigint)" << true;
+    QTest::newRow("NUMBER with a fraction") << "valor" << true;
+    QTest::newRow("float") << "cast(0.1 as double precision)" << true;
+    QTest::newRow("text with accents") << "'AÇÚCAR ' || nome" << true;
+    QTest::newRow("padded text") << "cast('ab' as char(4))" << true;
+    QTest::newRow("date and time") << "data" << true;
+    QTest::newRow("date only") << "cast(data as date)" << true;
+    QTest::newRow("fraction of a second") << "timestamp '2026-12-01 10:30:15.1236'" << true;
+    QTest::newRow("microseconds") << "timestamp '2026-12-01 10:30:15.123456'" << true;
+    QTest::newRow("a second's last fraction") << "timestamp '2026-12-01 10:30:15.9999'" << true;
+    QTest::newRow("before the epoch") << "timestamp '1899-12-29 23:59:59'" << true;
+    QTest::newRow("no date at all") << "cast('infinity' as timestamp)" << true;
+    QTest::newRow("truth") << "id = 1" << true;
+    QTest::newRow("empty") << "cast(null as numeric)" << true;
+    QTest::newRow("an extension's text type") << "cast(nome as varchar2(20))" << true;
+    QTest::newRow("object id, read as text") << "cast(cast(id as integer) as oid)" << true;
+    QTest::newRow("time of day") << "time '10:30:15'" << false;
+    QTest::newRow("bytes") << "cast(nome as bytea)" << false;
 }
 
 // The dialect reads the server's rows itself, without the driver's values: every kind of
@@ -346,6 +352,7 @@ void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem_data()
 void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem()
 {
     QFETCH(QString, expression);
+    QFETCH(bool, straight);
     QVERIFY2(LibpqResults::loaded(), "the server's client library was not found: rows would all go through the driver");
     const SqlDialect &dialect = m_db->dialect();
     const QString sql = translated(static_cast<const PostgresDialect &>(dialect),
@@ -355,19 +362,19 @@ void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem()
     cursor.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble); // as the module's queries read
     QVERIFY2(cursor.exec(sql), qPrintable(cursor.lastError().text()));
     const FieldType type = dialect.columns(cursor, sql).first().type;
-    RowStore straight;
-    dialect.readRows(cursor, straight);
+    QCOMPARE(PostgresDialect::readsStraight(cursor), straight);
+    RowStore read;
+    dialect.readRows(cursor, read);
     QVERIFY2(cursor.exec(sql), qPrintable(cursor.lastError().text()));
     RowStore throughTheDriver;
     dialect.SqlDialect::readRows(cursor, throughTheDriver);
-    QCOMPARE(straight.rowCount(), throughTheDriver.rowCount());
+    QCOMPARE(read.rowCount(), throughTheDriver.rowCount());
     // Values, not only what the module makes of them: a changed row's values go back to the
     // server as they were read.
-    for (int row = 0; row < straight.rowCount(); ++row)
-        QCOMPARE(straight.row(row), throughTheDriver.row(row));
-    for (int row = 0; row < straight.rowCount(); ++row)
-        QCOMPARE(dialect.fromEngine(straight.value(row, 0), type),
-                 dialect.fromEngine(throughTheDriver.value(row, 0), type));
+    for (int row = 0; row < read.rowCount(); ++row)
+        QCOMPARE(read.row(row), throughTheDriver.row(row));
+    for (int row = 0; row < read.rowCount(); ++row)
+        QCOMPARE(dialect.fromEngine(read.value(row, 0), type), dialect.fromEngine(throughTheDriver.value(row, 0), type));
 }
 
 void TestPostgresDialect::sequenceAdvancesOnEachCall()

@@ -415,44 +415,65 @@ QVariant PostgresDialect::fromEngine(const QVariant &value, FieldType type) cons
 
 namespace {
 
-// The server's type numbers (pg_type.oid) of the values read straight into the row store.
+// The server's type numbers (pg_type.oid) that Qt's driver reads as something other than
+// text; it reads every other type, an extension's included, as text.
 enum ServerType : Oid {
     Bool = 16,
-    Name = 19,
+    Bytea = 17,
     Int8 = 20,
     Int2 = 21,
     Int4 = 23,
-    Text = 25,
-    ObjectId = 26,
+    RegProc = 24,
+    TransactionId = 28,
+    CommandId = 29,
     Float4 = 700,
     Float8 = 701,
-    Character = 1042,
-    Varchar = 1043,
+    AbsoluteTime = 702,
+    RelativeTime = 703,
     Date = 1082,
+    Time = 1083,
     Timestamp = 1114,
+    TimestampWithZone = 1184,
+    TimeWithZone = 1266,
     Numeric = 1700,
+    // The driver's own number for object ids (the server's is 26, which it reads as text).
+    DriverObjectId = 2278,
 };
 
-bool isReadStraight(Oid type)
+// The form in which a value of a server type reaches the row store; `Driver` for the types
+// only the driver converts.
+enum class ValueForm { Text, Integer, Double, Date, Timestamp, Bool, Driver };
+
+ValueForm formOf(Oid type)
 {
     switch (type) {
-    case Bool:
-    case Name:
     case Int8:
     case Int2:
     case Int4:
-    case Text:
-    case ObjectId:
+        return ValueForm::Integer;
     case Float4:
     case Float8:
-    case Character:
-    case Varchar:
-    case Date:
-    case Timestamp:
     case Numeric:
-        return true;
+        return ValueForm::Double;
+    case Date:
+        return ValueForm::Date;
+    case Timestamp:
+        return ValueForm::Timestamp;
+    case Bool:
+        return ValueForm::Bool;
+    case Bytea:
+    case RegProc:
+    case TransactionId:
+    case CommandId:
+    case AbsoluteTime:
+    case RelativeTime:
+    case Time:
+    case TimestampWithZone:
+    case TimeWithZone:
+    case DriverObjectId:
+        return ValueForm::Driver;
     default:
-        return false;
+        return ValueForm::Text;
     }
 }
 
@@ -504,21 +525,16 @@ std::optional<WallClock> wallClockIn(const char *text, int size)
 
 // One value as Qt's driver would give it, in the row store's compact form; false when the
 // value is of a form the driver reads otherwise (a date out of the ISO form, say).
-bool addValue(RowStore &rows, Oid type, const char *text, int size)
+bool addValue(RowStore &rows, ValueForm form, const char *text, int size)
 {
-    switch (type) {
-    case Int8:
-    case Int2:
-    case Int4:
-    case ObjectId:
+    switch (form) {
+    case ValueForm::Integer:
         if (const auto number = numberIn<qint64>(text, size)) {
             rows.addInteger(*number);
             return true;
         }
         return false;
-    case Float4:
-    case Float8:
-    case Numeric:
+    case ValueForm::Double:
         if (const auto number = numberIn<double>(text, size)) {
             rows.addDouble(*number);
             return true;
@@ -527,25 +543,28 @@ bool addValue(RowStore &rows, Oid type, const char *text, int size)
     // Dates are kept as the driver's values, which go back to the server as dates when a
     // changed row is checked and written; made through the day number, the local time of each
     // day is looked up once.
-    case Date:
+    case ValueForm::Date:
         if (const auto clock = wallClockIn(text, size)) {
             rows.addValue(clock->date);
             return true;
         }
         return false;
-    case Timestamp:
+    case ValueForm::Timestamp:
         if (const auto clock = wallClockIn(text, size)) {
             rows.addValue(DayNumber::toDateTime(DayNumber::fromDate(clock->date) + clock->milliseconds / 86400000.0));
             return true;
         }
         return false;
-    case Bool:
+    case ValueForm::Bool:
         rows.addValue(QVariant(size == 1 && text[0] == 't'));
         return true;
-    default:
+    case ValueForm::Text:
         rows.addText(text, size);
         return true;
+    case ValueForm::Driver:
+        return false;
     }
+    return false;
 }
 
 const PGresult *serverResultOf(const QSqlQuery &cursor)
@@ -558,32 +577,49 @@ const PGresult *serverResultOf(const QSqlQuery &cursor)
     return *static_cast<PGresult *const *>(handle.constData());
 }
 
-} // namespace
-
-void PostgresDialect::readRows(QSqlQuery &cursor, RowStore &rows) const
+// The server's result behind `cursor` when every column's values can be read from it
+// straight; null when the driver must read them.
+const PGresult *straightResultOf(const QSqlQuery &cursor, QVarLengthArray<ValueForm, 32> &forms)
 {
     const LibpqResults *libpq = LibpqResults::loaded();
     // A cursor read forward only holds one row of the server's at a time.
     const PGresult *result = libpq && !cursor.isForwardOnly() ? serverResultOf(cursor) : nullptr;
     if (!result)
-        return SqlDialect::readRows(cursor, rows);
-    const int columns = libpq->fieldCount(result);
-    QVarLengthArray<Oid, 32> types(columns);
-    for (int column = 0; column < columns; ++column) {
-        types[column] = libpq->fieldType(result, column);
-        if (libpq->fieldFormat(result, column) != 0 || !isReadStraight(types[column]))
-            return SqlDialect::readRows(cursor, rows);
+        return nullptr;
+    forms.resize(libpq->fieldCount(result));
+    for (int column = 0; column < forms.size(); ++column) {
+        forms[column] = formOf(libpq->fieldType(result, column));
+        if (libpq->fieldFormat(result, column) != 0 || forms[column] == ValueForm::Driver)
+            return nullptr;
     }
+    return result;
+}
+
+} // namespace
+
+bool PostgresDialect::readsStraight(const QSqlQuery &cursor)
+{
+    QVarLengthArray<ValueForm, 32> forms;
+    return straightResultOf(cursor, forms) != nullptr;
+}
+
+void PostgresDialect::readRows(QSqlQuery &cursor, RowStore &rows) const
+{
+    QVarLengthArray<ValueForm, 32> forms;
+    const PGresult *result = straightResultOf(cursor, forms);
+    if (!result)
+        return SqlDialect::readRows(cursor, rows);
+    const LibpqResults *libpq = LibpqResults::loaded();
     const int count = libpq->rowCount(result);
     for (int row = 0; row < count; ++row) {
-        for (int column = 0; column < columns; ++column) {
+        for (int column = 0; column < forms.size(); ++column) {
             if (libpq->isNull(result, row, column)) {
                 rows.addNull();
                 continue;
             }
             const char *text = libpq->value(result, row, column);
             const int size = libpq->length(result, row, column);
-            if (!addValue(rows, types[column], text, size)) {
+            if (!addValue(rows, forms[column], text, size)) {
                 cursor.seek(row);
                 rows.addValue(cursor.value(column));
             }

@@ -64,6 +64,9 @@ public:
     // of every value, and make every date's local time asking the C library for the time zone
     // each time.
     void readRows(QSqlQuery &cursor, RowStore &rows) const override;
+    // Whether readRows reads the rows of `cursor` straight, not through the driver: some
+    // types only the driver converts (times, byte strings).
+    static bool readsStraight(const QSqlQuery &cursor);
     // The server refuses every statement of a transaction after one failed: each statement
     // within a transaction runs in a savepoint of its own (see Query).
     bool failureEndsTransaction() const override { return true; }
