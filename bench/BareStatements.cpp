@@ -68,37 +68,42 @@ QString BareStatements::list(int company, double today, int days, Dates dates)
     return sql;
 }
 
+QString BareStatements::items(int requisition)
+{
+    return QStringLiteral(
+               "SELECT r.id_requisicao_produto, r.data_movimento,\n"
+               "       r.codigo_almoxarifado || ' - ' || a.nome almoxarifado, r.codigo_almoxarifado, r.documento,\n"
+               "       r.codigo_tipo_movimentacao || ' - ' || t.descricao movimentacao, t.especie_relacionada,\n"
+               "       r.observacao, CAST(l.numero_caixa AS VARCHAR(100)) numero_caixa,\n"
+               "       i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,\n"
+               "       i.peso, i.quantidade, upper(trim(i.codigo_unidade_digitada)) codigo_unidade_digitada,\n"
+               "       i.valor_unitario, i.usuario, i.valor_total, i.codigo_empenho, i.origem,\n"
+               "       p.codigo_produto produto, p.descricao, o.descricao descricao_objeto,\n"
+               "       r.data_aprovacao, r.usuario_aprovacao, em.descricao descricao_empenho, 0 marcado, "
+               "i.nome_terminal\n"
+               "  FROM kelta_ven.requisicao_produto_item i\n"
+               "  JOIN kelta_ven.requisicao_produto r ON r.id_requisicao_produto = i.id_requisicao_produto\n"
+               "  JOIN kelta_ven.produto p ON p.sequencial_produto = i.sequencial_produto\n"
+               "  JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado\n"
+               "  JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao\n"
+               "  LEFT JOIN kelta_ger.objeto_custo o ON o.codigo_objeto_custo = i.codigo_objeto_custo\n"
+               "  LEFT JOIN kelta_ger.empenho em ON em.codigo_empenho = i.codigo_empenho\n"
+               "  LEFT JOIN kelta_pcp.lote_entrada l ON l.id_lote_entrada = i.id_lote_entrada\n"
+               " WHERE i.id_requisicao_produto = %1\n"
+               "   AND (t.classificacao = 'S' or t.classificacao = 'R')")
+        .arg(requisition);
+}
+
 QStringList BareStatements::detail(int requisition)
 {
-    return {
-        QStringLiteral(
-            "SELECT r.id_requisicao_produto, r.data_movimento,\n"
-            "       r.codigo_almoxarifado || ' - ' || a.nome almoxarifado, r.codigo_almoxarifado, r.documento,\n"
-            "       r.codigo_tipo_movimentacao || ' - ' || t.descricao movimentacao, t.especie_relacionada,\n"
-            "       r.observacao, CAST(l.numero_caixa AS VARCHAR(100)) numero_caixa,\n"
-            "       i.id_lote_entrada, i.id_requisicao_produto_item, i.sequencial_produto, i.codigo_objeto_custo,\n"
-            "       i.peso, i.quantidade, upper(trim(i.codigo_unidade_digitada)) codigo_unidade_digitada,\n"
-            "       i.valor_unitario, i.usuario, i.valor_total, i.codigo_empenho, i.origem,\n"
-            "       p.codigo_produto produto, p.descricao, o.descricao descricao_objeto,\n"
-            "       r.data_aprovacao, r.usuario_aprovacao, em.descricao descricao_empenho, 0 marcado, i.nome_terminal\n"
-            "  FROM kelta_ven.requisicao_produto_item i\n"
-            "  JOIN kelta_ven.requisicao_produto r ON r.id_requisicao_produto = i.id_requisicao_produto\n"
-            "  JOIN kelta_ven.produto p ON p.sequencial_produto = i.sequencial_produto\n"
-            "  JOIN kelta_mat.almoxarifado a ON a.codigo_almoxarifado = r.codigo_almoxarifado\n"
-            "  JOIN kelta_mat.tipo_movimentacao t ON t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao\n"
-            "  LEFT JOIN kelta_ger.objeto_custo o ON o.codigo_objeto_custo = i.codigo_objeto_custo\n"
-            "  LEFT JOIN kelta_ger.empenho em ON em.codigo_empenho = i.codigo_empenho\n"
-            "  LEFT JOIN kelta_pcp.lote_entrada l ON l.id_lote_entrada = i.id_lote_entrada\n"
-            " WHERE i.id_requisicao_produto = %1\n"
-            "   AND (t.classificacao = 'S' or t.classificacao = 'R')")
-            .arg(requisition),
-        QStringLiteral("SELECT t.* FROM kelta_mat.tipo_movimentacao t, kelta.config_kelta c\n"
-                       " WHERE t.codigo_tipo_movimentacao = (SELECT codigo_tipo_movimentacao\n"
-                       "       FROM kelta_ven.requisicao_produto WHERE id_requisicao_produto = %1)\n"
-                       "   AND t.operacao = 'S' AND (t.classificacao = 'S' or t.classificacao = 'R')\n"
-                       "   AND (((t.necessita_aprovacao = 1) AND (c.utiliza_wf_producao = 1))"
-                       " OR (c.utiliza_wf_producao = 0))")
-            .arg(requisition)};
+    return {items(requisition),
+            QStringLiteral("SELECT t.* FROM kelta_mat.tipo_movimentacao t, kelta.config_kelta c\n"
+                           " WHERE t.codigo_tipo_movimentacao = (SELECT codigo_tipo_movimentacao\n"
+                           "       FROM kelta_ven.requisicao_produto WHERE id_requisicao_produto = %1)\n"
+                           "   AND t.operacao = 'S' AND (t.classificacao = 'S' or t.classificacao = 'R')\n"
+                           "   AND (((t.necessita_aprovacao = 1) AND (c.utiliza_wf_producao = 1))"
+                           " OR (c.utiliza_wf_producao = 0))")
+                .arg(requisition)};
 }
 
 QString BareStatements::report(int requisition, int company)

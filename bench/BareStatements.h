@@ -24,7 +24,9 @@ enum class Dates { DayNumbers, Timestamps };
 // number (all days when `days` is 0).
 QString list(int company, double today, int days, Dates dates = Dates::DayNumbers);
 
-// What the detail window reads to open a requisition.
+// A requisition's items, as the detail window shows them.
+QString items(int requisition);
+// What the detail window reads to open a requisition: its items and its movement type.
 QStringList detail(int requisition);
 
 // What the requisition report reads for one requisition of a company (every warehouse).

@@ -243,6 +243,14 @@ private:
         engine->execute(QStringLiteral("COMMIT"));
     }
 
+    // Stores `boxes` into `requisition`, then reads its items again, as the window shows them
+    // again after storing.
+    static void storeAndShow(BareConnection &engine, const BareConnection::Rows &boxes, int requisition)
+    {
+        engine.storeItems(boxes, requisition);
+        engine.run(BareStatements::items(requisition));
+    }
+
     // The bare side of storing boxes: the time `store` takes, the boxes given back after each.
     QList<double> sampleBareStore(const std::function<void(BareConnection &)> &store)
     {
@@ -268,7 +276,7 @@ private:
             valuesOf(runsOnRequisition(QStringLiteral("pallet"), QStringLiteral("pallet")), QStringLiteral("pallet"));
         const int requisition = DataGenerator::largeRequisition(m_size);
         result.bare = sampleBareStore([&](BareConnection &engine) {
-            engine.storeItems(engine.read(BareStatements::palletBoxes(DataGenerator::benchPallet)), requisition);
+            storeAndShow(engine, engine.read(BareStatements::palletBoxes(DataGenerator::benchPallet)), requisition);
         });
         return result;
     }
@@ -296,7 +304,7 @@ private:
         // The window stores the rows it has listed: the listing is not part of the time.
         const BareConnection::Rows boxes = engine->read(listing);
         const int requisition = DataGenerator::largeRequisition(m_size);
-        store.bare = sampleBareStore([&](BareConnection &writer) { writer.storeItems(boxes, requisition); });
+        store.bare = sampleBareStore([&](BareConnection &writer) { storeAndShow(writer, boxes, requisition); });
         return {list, store};
     }
 
@@ -314,17 +322,13 @@ private:
              runsOn(DataGenerator::scanRequisition(m_size), QStringLiteral("scan"), QStringLiteral("scan")))
             result.module.append(run.values(QStringLiteral("scan")));
         const int requisition = DataGenerator::scanRequisition(m_size);
-        const auto engine = m_engine.bare(BareConnection::Access::Write);
-        result.bare = sampleRuns(m_options.runs, [&] {
-            QElapsedTimer clock;
-            clock.start();
+        const QList<double> everyLabel = sampleBareStore([&](BareConnection &engine) {
             for (const QString &label : labels)
-                engine->storeItems(engine->read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())),
-                                   requisition);
-            const double ms = clock.nsecsElapsed() / 1e6 / labels.size();
-            releaseBoxes();
-            return ms;
+                storeAndShow(engine, engine.read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())),
+                             requisition);
         });
+        for (const double ms : everyLabel)
+            result.bare.append(ms / labels.size());
         return result;
     }
 
