@@ -13,6 +13,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QtTest>
 
 namespace {
@@ -64,6 +65,7 @@ private slots:
     void rows();
     void rowsReadStraightAsTheDriverReadsThem_data();
     void rowsReadStraightAsTheDriverReadsThem();
+    void keptCursorLetsItsRowsGo();
     void sequenceAdvancesOnEachCall();
     void missingSequenceFailsAsInOracle();
     void failedStatementUndoesItselfAlone();
@@ -375,6 +377,26 @@ void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem()
         QCOMPARE(read.row(row), throughTheDriver.row(row));
     for (int row = 0; row < read.rowCount(); ++row)
         QCOMPARE(dialect.fromEngine(read.value(row, 0), type), dialect.fromEngine(throughTheDriver.value(row, 0), type));
+}
+
+// Qt's driver holds a statement's rows until its next run: a cursor kept prepared must not
+// hold a long list's rows beside the dataset's copy of them.
+void TestPostgresDialect::keptCursorLetsItsRowsGo()
+{
+    const SqlDialect &dialect = m_db->dialect();
+    QSqlQuery cursor(m_db->connection());
+    QVERIFY(cursor.prepare("select n from generate_series(1, $1::integer) n"));
+    for (const int count : {500, 3}) {
+        cursor.addBindValue(count);
+        QVERIFY2(cursor.exec(), qPrintable(cursor.lastError().text()));
+        RowStore rows;
+        dialect.readRows(cursor, rows);
+        QCOMPARE(rows.rowCount(), count);
+        QVERIFY(dialect.letRowsGo(cursor));
+        const QVariant result = cursor.result()->handle();
+        QVERIFY(result.isValid());
+        QCOMPARE(*static_cast<const void *const *>(result.constData()), nullptr);
+    }
 }
 
 void TestPostgresDialect::sequenceAdvancesOnEachCall()

@@ -44,7 +44,7 @@ private slots:
     void preparedStatementRunsAgainWithNewValues();
     void openQueriesOfOneStatementKeepTheirOwnRows();
     void failedStatementIsNotKept();
-    void cursorHoldingManyRowsIsNotKept();
+    void cursorThatReadManyRowsServesItsNextRun();
     void preparedStatementsAreBounded();
     void releasingTheConnectionLetsGoOfPreparedStatements();
     void keptStatementServesEachUseInTurn();
@@ -358,9 +358,8 @@ void TestQuery::failedStatementIsNotKept()
     QCOMPARE(query.field("DIA").asDateTime().date(), QDate(2026, 12, 15));
 }
 
-// The server's driver holds a statement's rows until its next run: a long result's cursor is
-// not kept, the embedded engine's, which holds none, is.
-void TestQuery::cursorHoldingManyRowsIsNotKept()
+// A long result's cursor is kept for its next run too, which reads the rows anew.
+void TestQuery::cursorThatReadManyRowsServesItsNextRun()
 {
     const qsizetype kept = m_database->db().preparedCursors().size();
     QStringList digits;
@@ -368,13 +367,17 @@ void TestQuery::cursorHoldingManyRowsIsNotKept()
         digits.append(QString("select %1 d from dual").arg(d));
     const QString eleven = "(" + digits.join(" union all ") + ")";
     Query query(m_database->db());
-    query.setSql("select a.d * 11 + b.d n from " + eleven + " a, " + eleven + " b");
-    RowStore rows;
-    query.openUnread();
-    query.readRows(rows);
-    QVERIFY(rows.rowCount() > PreparedCursors::maxHeldRows);
-    query.close();
-    QCOMPARE(m_database->db().preparedCursors().size(), TestDatabase::onServer() ? kept : kept + 1);
+    query.setSql("select a.d * 11 + b.d n from " + eleven + " a, " + eleven + " b where a.d >= :desde order by 1");
+    for (const int from : {0, 5}) {
+        query.setParam("desde", from);
+        RowStore rows;
+        query.openUnread();
+        query.readRows(rows);
+        query.close();
+        QCOMPARE(rows.rowCount(), (11 - from) * 11);
+        QCOMPARE(rows.value(0, 0).toInt(), from * 11);
+        QCOMPARE(m_database->db().preparedCursors().size(), kept + 1);
+    }
 }
 
 void TestQuery::preparedStatementsAreBounded()

@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/LibpqResults.h"
+#include "platform/db/PreparedCursors.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/SqlOperands.h"
 
@@ -601,6 +602,14 @@ bool PostgresDialect::readsStraight(const QSqlQuery &cursor)
 {
     QVarLengthArray<ValueForm, 32> forms;
     return straightResultOf(cursor, forms) != nullptr;
+}
+
+bool PostgresDialect::letRowsGo(QSqlQuery &cursor) const
+{
+    const int rows = cursor.size();
+    cursor.nextResult();
+    cursor.finish();
+    return !serverResultOf(cursor) || rows <= PreparedCursors::maxHeldRows;
 }
 
 void PostgresDialect::readRows(QSqlQuery &cursor, RowStore &rows) const

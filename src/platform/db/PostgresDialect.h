@@ -67,6 +67,9 @@ public:
     // Whether readRows reads the rows of `cursor` straight, not through the driver: some
     // types only the driver converts (times, byte strings).
     static bool readsStraight(const QSqlQuery &cursor);
+    // Qt's driver holds a statement's rows until its next run, unless moved past its last
+    // result.
+    bool letRowsGo(QSqlQuery &cursor) const override;
     // The server refuses every statement of a transaction after one failed: each statement
     // within a transaction runs in a savepoint of its own (see Query).
     bool failureEndsTransaction() const override { return true; }

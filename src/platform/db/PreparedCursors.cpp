@@ -15,10 +15,6 @@ std::unique_ptr<QSqlQuery> PreparedCursors::take(const QString &engineText)
 
 void PreparedCursors::giveBack(const QString &engineText, std::unique_ptr<QSqlQuery> cursor)
 {
-    // The size of the last run's result where the driver holds it whole, -1 otherwise.
-    if (cursor->size() > maxHeldRows)
-        return;
-    cursor->finish();
     if (qsizetype(m_cursors.size()) >= capacity)
         m_cursors.erase(m_cursors.begin());
     m_cursors.emplace_back(engineText, std::move(cursor));

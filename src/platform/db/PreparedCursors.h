@@ -18,8 +18,9 @@ class PreparedCursors
 {
 public:
     static constexpr qsizetype capacity = 32;
-    // Qt's PostgreSQL driver holds a statement's rows until its next run: a cursor that read
-    // more is let go rather than kept, so that a long list's rows are not held twice.
+    // The most rows of its last run a kept cursor may go on holding: Qt's PostgreSQL driver
+    // may hold a statement's rows until its next run, and a long list's rows are not to be
+    // held twice.
     static constexpr int maxHeldRows = 100;
 
     PreparedCursors() = default;
@@ -28,9 +29,9 @@ public:
 
     // The cursor prepared for `engineText`, or null when none waits.
     std::unique_ptr<QSqlQuery> take(const QString &engineText);
-    // Keeps `cursor` for the next run of `engineText`, its rows let go (or the cursor, when
-    // its driver would hold more than maxHeldRows); the least recently used cursor beyond
-    // the capacity is released on the engine.
+    // Keeps `cursor`, its last run ended (SqlDialect::letRowsGo), for the next run of
+    // `engineText`; the least recently used cursor beyond the capacity is released on the
+    // engine.
     void giveBack(const QString &engineText, std::unique_ptr<QSqlQuery> cursor);
     // Releases every cursor, while the connection is still there to release them on.
     void clear() { m_cursors.clear(); }

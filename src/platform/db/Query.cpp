@@ -142,8 +142,9 @@ std::unique_ptr<QSqlQuery> Query::preparedCursor(const QString &engineText)
 
 void Query::giveCursorBack()
 {
-    if (m_cursor)
+    if (m_cursor && m_db.dialect().letRowsGo(*m_cursor))
         m_db.preparedCursors().giveBack(m_cursorText, std::move(m_cursor));
+    m_cursor.reset();
 }
 
 void Query::dropFailedCursor()

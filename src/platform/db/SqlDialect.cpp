@@ -18,6 +18,12 @@ std::unique_ptr<SqlDialect> SqlDialect::forConnection(const QSqlDatabase &db)
     return std::make_unique<OracleDialect>();
 }
 
+bool SqlDialect::letRowsGo(QSqlQuery &cursor) const
+{
+    cursor.finish();
+    return true;
+}
+
 void SqlDialect::readRows(QSqlQuery &cursor, RowStore &rows) const
 {
     const int columns = cursor.record().count();
