@@ -186,17 +186,32 @@ private:
                 .values(QStringLiteral("detail"))
                 .value(0);
         });
-        // Each run on a connection of its own, as the host opens the requisition once: the
-        // items' pages come from the files, not from the cache of the run before.
-        result.bare = sampleRuns(m_options.runs, [&] {
+        result.bare = sampleFirstRuns({}, BareStatements::detail(requisition));
+        return result;
+    }
+
+    // The bare side of statements the host runs once, after opening the detail.
+    QList<double> sampleFirstRunsAfterDetail(const QStringList &timed)
+    {
+        return sampleFirstRuns(BareStatements::detail(DataGenerator::largeRequisition(m_size)), timed);
+    }
+
+    // The bare side of statements the host runs once in its process: each run on a connection
+    // of its own, on which what the host has run before runs first, untimed. Pages and plans
+    // the host has not needed yet come from the files and the catalog, not from the caches
+    // of the run before.
+    QList<double> sampleFirstRuns(const QStringList &before, const QStringList &timed)
+    {
+        return sampleRuns(m_options.runs, [&] {
             const auto engine = m_engine.bare();
+            for (const QString &statement : before)
+                engine->run(statement);
             QElapsedTimer clock;
             clock.start();
-            for (const QString &statement : BareStatements::detail(requisition))
+            for (const QString &statement : timed)
                 engine->run(statement);
             return clock.nsecsElapsed() / 1e6;
         });
-        return result;
     }
 
     // The module's side of an action on the newest requisition: one host per run, timed to
@@ -299,10 +314,9 @@ private:
         store.module = valuesOf(runs, QStringLiteral("batch-store"));
         const QString listing =
             BareStatements::freeBoxes(DataGenerator::batchProductCode, DataGenerator::benchWarehouse);
-        const auto engine = m_engine.bare();
-        list.bare = timeRuns(m_options.runs, [&] { engine->run(listing); });
+        list.bare = sampleFirstRunsAfterDetail({listing});
         // The window stores the rows it has listed: the listing is not part of the time.
-        const BareConnection::Rows boxes = engine->read(listing);
+        const BareConnection::Rows boxes = m_engine.bare()->read(listing);
         const int requisition = DataGenerator::largeRequisition(m_size);
         store.bare = sampleBareStore([&](BareConnection &writer) { storeAndShow(writer, boxes, requisition); });
         return {list, store};
@@ -352,9 +366,7 @@ private:
         QFile::remove(reportFile());
         preview.module = valuesOf(runs, QStringLiteral("report-preview"));
         pdf.module = valuesOf(runs, QStringLiteral("report-pdf"));
-        const auto engine = m_engine.bare();
-        preview.bare = timeRuns(
-            m_options.runs, [&] { engine->run(BareStatements::report(DataGenerator::largeRequisition(m_size), 1)); });
+        preview.bare = sampleFirstRunsAfterDetail({BareStatements::report(DataGenerator::largeRequisition(m_size), 1)});
         pdf.bare = preview.bare;
         return {preview, pdf};
     }
