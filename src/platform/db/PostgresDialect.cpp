@@ -354,10 +354,7 @@ QString PostgresDialect::routineFunctionName(const QStringList &dottedParts)
 
 QList<EngineStatement> PostgresDialect::translate(const QString &oracleSql) const
 {
-    QList<EngineStatement> statements;
-    for (const SqlTokens &statement : splitBlock(tokenizeSql(oracleSql)))
-        statements.append(translateStatement(statement));
-    return statements;
+    return translateOnce(oracleSql, [this](SqlTokens tokens) { return translateStatement(std::move(tokens)); });
 }
 
 EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const

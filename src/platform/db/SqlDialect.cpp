@@ -1,6 +1,7 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/db/OracleDialect.h"
+#include "platform/db/OracleRewrites.h"
 #include "platform/db/PostgresDialect.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/SqliteDialect.h"
@@ -16,6 +17,30 @@ std::unique_ptr<SqlDialect> SqlDialect::forConnection(const QSqlDatabase &db)
     if (db.driverName() == QLatin1String("QPSQL"))
         return PostgresDialect::attach(db);
     return std::make_unique<OracleDialect>();
+}
+
+namespace {
+
+constexpr qsizetype maxTranslations = 2000;
+
+} // namespace
+
+QList<EngineStatement>
+SqlDialect::translateOnce(const QString &oracleSql,
+                          const std::function<EngineStatement(SqlTokens)> &translateStatement) const
+{
+    const auto translated = m_translations.constFind(oracleSql);
+    if (translated != m_translations.constEnd())
+        return *translated;
+    QList<EngineStatement> statements;
+    for (const SqlTokens &statement : OracleRewrites::splitBlock(tokenizeSql(oracleSql)))
+        statements.append(translateStatement(statement));
+    // The texts are the code's own with their marker lines rewritten, a bounded set; the
+    // remembered ones are still never let grow without limit.
+    if (m_translations.size() >= maxTranslations)
+        m_translations.clear();
+    m_translations.insert(oracleSql, statements);
+    return statements;
 }
 
 bool SqlDialect::letRowsGo(QSqlQuery &cursor) const

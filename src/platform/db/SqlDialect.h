@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/db/FieldType.h"
+#include "platform/db/SqlLexer.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -81,4 +84,12 @@ protected:
     static QVariant oracleScalar(const QVariant &value);
     // The result columns as the driver types them: dates, numbers, binary data and text.
     static QList<EngineColumn> driverTypedColumns(const QSqlRecord &record);
+
+    // The statements of an Oracle block, each made the engine's by `translateStatement`. A
+    // text is translated once: the module runs the same texts over and over.
+    QList<EngineStatement> translateOnce(const QString &oracleSql,
+                                         const std::function<EngineStatement(SqlTokens)> &translateStatement) const;
+
+private:
+    mutable QHash<QString, QList<EngineStatement>> m_translations;
 };

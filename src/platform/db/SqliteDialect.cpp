@@ -16,12 +16,9 @@
 
 #include <sqlite3.h>
 
-
 using namespace OracleRewrites;
 
 namespace {
-
-constexpr qsizetype maxCachedStatements = 2000;
 
 // Oracle divides in decimal (7/2 is 3.5, date + 1/24 adds an hour) and refuses a zero
 // divisor; the engine divides integers as integers. The divisor passes through a function
@@ -177,18 +174,7 @@ QString SqliteDialect::routineFunctionName(const QStringList &dottedParts)
 
 QList<EngineStatement> SqliteDialect::translate(const QString &oracleSql) const
 {
-    const auto cached = m_cache.constFind(oracleSql);
-    if (cached != m_cache.constEnd())
-        return *cached;
-    QList<EngineStatement> statements;
-    for (const SqlTokens &statement : splitBlock(tokenizeSql(oracleSql)))
-        statements.append(translateStatement(statement));
-    // Statements are the code's own texts with their marker lines rewritten: a bounded set,
-    // but never let the cache grow without limit.
-    if (m_cache.size() >= maxCachedStatements)
-        m_cache.clear();
-    m_cache.insert(oracleSql, statements);
-    return statements;
+    return translateOnce(oracleSql, [this](SqlTokens tokens) { return translateStatement(std::move(tokens)); });
 }
 
 EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const

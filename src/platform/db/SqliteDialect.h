@@ -58,5 +58,4 @@ private:
 
     RoutineCheck m_routinesAmong;
     SessionTableCheck m_sessionTablesAmong;
-    mutable QHash<QString, QList<EngineStatement>> m_cache;
 };
