@@ -107,7 +107,7 @@ void Query::run(bool returnsRows)
     StatementScope scope(m_db, statements.size() > 1);
     for (const EngineStatement &statement : statements) {
         if (cursor)
-            m_db.preparedCursors().giveBack(cursorText, std::move(cursor));
+            keepForNextRun(cursorText, std::move(cursor));
         cursor = preparedCursor(statement.text);
         cursorText = statement.text;
         bind(*cursor, {statement.parameters, statement.positional});
@@ -142,9 +142,14 @@ std::unique_ptr<QSqlQuery> Query::preparedCursor(const QString &engineText)
 
 void Query::giveCursorBack()
 {
-    if (m_cursor && m_db.dialect().letRowsGo(*m_cursor))
-        m_db.preparedCursors().giveBack(m_cursorText, std::move(m_cursor));
-    m_cursor.reset();
+    if (m_cursor)
+        keepForNextRun(m_cursorText, std::move(m_cursor));
+}
+
+void Query::keepForNextRun(const QString &engineText, std::unique_ptr<QSqlQuery> cursor)
+{
+    if (m_db.dialect().letRowsGo(*cursor))
+        m_db.preparedCursors().giveBack(engineText, std::move(cursor));
 }
 
 void Query::dropFailedCursor()

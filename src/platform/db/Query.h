@@ -83,6 +83,8 @@ private:
     // The connection's cursor prepared for the text, or a new one prepared for it.
     std::unique_ptr<QSqlQuery> preparedCursor(const QString &engineText);
     void giveCursorBack();
+    // Gives `cursor` to the connection for the next run of `engineText`, its run ended.
+    void keepForNextRun(const QString &engineText, std::unique_ptr<QSqlQuery> cursor);
     // Throws the cursor's error, the cursor let go rather than kept for another run.
     [[noreturn]] void dropFailedCursor();
     void bind(QSqlQuery &cursor, const EngineStatementParameters &parameters) const;
