@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -43,13 +43,9 @@ void RowStore::addNull()
     appendBytes(&kind, 1);
 }
 
-// Growing the buffer and copying is a third of what QByteArray::append costs for the few
-// bytes of a value; the buffer still grows by doubling.
-void RowStore::appendBytes(const void *bytes, qsizetype size)
+void RowStore::grow(qsizetype needed)
 {
-    const qsizetype at = m_bytes.size();
-    m_bytes.resize(at + size);
-    std::memcpy(m_bytes.data() + at, bytes, size_t(size));
+    m_bytes.resize(std::max(needed, 2 * m_bytes.size() + 256));
 }
 
 void RowStore::addInteger(qint64 value) { addHeader(Kind::Integer, zigzag(value)); }
@@ -101,7 +97,7 @@ void RowStore::addValue(const QVariant &value)
 void RowStore::endRow()
 {
     m_rowStarts.append(m_rowStart);
-    m_rowStart = m_bytes.size();
+    m_rowStart = m_size;
 }
 
 qsizetype RowStore::rowEnd(int row) const { return row + 1 < m_rowStarts.size() ? m_rowStarts[row + 1] : m_rowStart; }

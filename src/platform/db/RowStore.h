@@ -4,6 +4,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <cstring>
+
 // The rows a query read, held compactly and turned into QVariants only when a value is read.
 // Every row is one run of bytes in a shared buffer: per value one kind byte, then integers in
 // as few bytes as they need, other numbers as 8-byte doubles, text as UTF-8 and binary data as
@@ -38,7 +40,17 @@ public:
 private:
     enum class Kind : char { Null, Integer, Double, Text, Blob, Other };
 
-    void appendBytes(const void *bytes, qsizetype size);
+    // A list appends its values by the many thousand, a few bytes each: the buffer is sized
+    // ahead, by doubling, and resized only when full (QByteArray::resize on every value cost
+    // more than the copy).
+    void appendBytes(const void *bytes, qsizetype size)
+    {
+        if (m_size + size > m_bytes.size())
+            grow(m_size + size);
+        std::memcpy(m_bytes.data() + m_size, bytes, size_t(size));
+        m_size += size;
+    }
+    void grow(qsizetype needed);
     void addHeader(Kind kind, quint64 count);
     // Each reads the value that begins at `at` and moves `at` past it.
     void skipValue(qsizetype &at) const;
@@ -46,7 +58,9 @@ private:
     quint64 countAt(qsizetype &at) const;
     qsizetype rowEnd(int row) const;
 
+    // The values' bytes: the first m_size of m_bytes.
     QByteArray m_bytes;
+    qsizetype m_size = 0;
     QList<qsizetype> m_rowStarts;
     qsizetype m_rowStart = 0;
     QVariantList m_others;
