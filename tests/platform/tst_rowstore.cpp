@@ -19,6 +19,8 @@ private slots:
     void engineValuesReadBackAsGiven();
     void missingColumnReadsAsNull();
     void rowsOfDifferentLengths();
+    void manyRowsReadBackAfterTheBufferGrew();
+    void copyAppendedToLeavesTheOriginal();
 };
 
 void TestRowStore::valueReadsBackAsGiven_data()
@@ -121,6 +123,37 @@ void TestRowStore::rowsOfDifferentLengths()
     QCOMPARE(rows.row(0), QVariantList({QString("a")}));
     QCOMPARE(rows.row(1), QVariantList());
     QCOMPARE(rows.row(2), QVariantList({2LL, QString("bc")}));
+}
+
+void TestRowStore::manyRowsReadBackAfterTheBufferGrew()
+{
+    RowStore rows;
+    const QByteArray text(37, 'y');
+    for (int row = 0; row < 5000; ++row) {
+        rows.addInteger(row);
+        rows.addText(text.constData(), text.size());
+        rows.addDouble(row / 4.0);
+        rows.endRow();
+    }
+    QCOMPARE(rows.rowCount(), 5000);
+    for (const int row : {0, 1, 7, 4096, 4999})
+        QCOMPARE(rows.row(row), QVariantList({qint64(row), QString(text), row / 4.0}));
+}
+
+void TestRowStore::copyAppendedToLeavesTheOriginal()
+{
+    RowStore original;
+    original.addText("a", 1);
+    original.endRow();
+    RowStore copy = original;
+    copy.addText("b", 1);
+    copy.endRow();
+    original.addInteger(3);
+    original.endRow();
+    QCOMPARE(copy.rowCount(), 2);
+    QCOMPARE(copy.row(1), QVariantList({QString("b")}));
+    QCOMPARE(original.rowCount(), 2);
+    QCOMPARE(original.row(1), QVariantList({3LL}));
 }
 
 QTEST_APPLESS_MAIN(TestRowStore)
