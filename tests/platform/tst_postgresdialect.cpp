@@ -389,6 +389,8 @@ void TestPostgresDialect::keptCursorLetsItsRowsGo()
     for (const int count : {500, 3}) {
         cursor.addBindValue(count);
         QVERIFY2(cursor.exec(), qPrintable(cursor.lastError().text()));
+        // A reader that checks the cursor's error after reading must not find the last run's.
+        QVERIFY2(!cursor.lastError().isValid(), qPrintable(cursor.lastError().text()));
         RowStore rows;
         dialect.readRows(cursor, rows);
         QCOMPARE(rows.rowCount(), count);
