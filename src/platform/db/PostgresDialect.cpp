@@ -3,7 +3,6 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DayNumber.h"
 #include "platform/db/LibpqResults.h"
-#include "platform/db/PreparedCursors.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/SqlOperands.h"
 
@@ -575,6 +574,10 @@ const PGresult *serverResultOf(const QSqlQuery &cursor)
     return *static_cast<PGresult *const *>(handle.constData());
 }
 
+// The most rows of its last run a cursor kept prepared may go on holding, where the driver
+// cannot be told to let them go: a long list's rows are not to be held twice.
+constexpr int maxHeldRows = 100;
+
 // The server's result behind `cursor` when every column's values can be read from it
 // straight; null when the driver must read them.
 const PGresult *straightResultOf(const QSqlQuery &cursor, QVarLengthArray<ValueForm, 32> &forms)
@@ -606,7 +609,7 @@ bool PostgresDialect::letRowsGo(QSqlQuery &cursor) const
     const int rows = cursor.size();
     cursor.nextResult();
     cursor.finish();
-    return !serverResultOf(cursor) || rows <= PreparedCursors::maxHeldRows;
+    return !serverResultOf(cursor) || rows <= maxHeldRows;
 }
 
 void PostgresDialect::readRows(QSqlQuery &cursor, RowStore &rows) const

@@ -18,10 +18,6 @@ class PreparedCursors
 {
 public:
     static constexpr qsizetype capacity = 32;
-    // The most rows of its last run a kept cursor may go on holding: Qt's PostgreSQL driver
-    // may hold a statement's rows until its next run, and a long list's rows are not to be
-    // held twice.
-    static constexpr int maxHeldRows = 100;
 
     PreparedCursors() = default;
     PreparedCursors(const PreparedCursors &) = delete;

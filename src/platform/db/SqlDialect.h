@@ -54,7 +54,7 @@ public:
     // by itself.
     virtual void readRows(QSqlQuery &cursor, RowStore &rows) const;
     // Ends the last run of `cursor`, kept prepared for its next run; false when its driver
-    // would go on holding that run's rows and they are too many to hold (PreparedCursors).
+    // would go on holding that run's rows and they are too many to hold.
     virtual bool letRowsGo(QSqlQuery &cursor) const;
     // The statement that opens a transaction where the driver's own would not do; empty for
     // the driver's.
