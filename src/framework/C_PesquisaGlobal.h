@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ui/SharedWindow.h"
-
 #include "platform/db/Dataset.h"
+#include "platform/ui/SharedWindow.h"
 
 #include <QDialog>
 #include <QVariant>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ui/SharedWindow.h"
-
 #include "framework/LookupDialog.h"
+#include "platform/ui/SharedWindow.h"
 
 // The lookup dialog of the requisition list's warehouse field: it never closes by itself,
 // and keeps a ROWID column in its field list.

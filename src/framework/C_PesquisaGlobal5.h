@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ui/SharedWindow.h"
-
 #include "framework/LookupDialog.h"
+#include "platform/ui/SharedWindow.h"
 
 // The lookup dialog of most code fields. A search that finds exactly one row confirms it at
 // once; a ROWID column is neither offered nor shown.

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ui/SharedWindow.h"
-
 #include "framework/LookupDialog.h"
+#include "platform/ui/SharedWindow.h"
 
 #include <optional>
 
