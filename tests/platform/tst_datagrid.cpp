@@ -66,6 +66,9 @@ private slots:
     void upperCaseAndDigitsOnly();
     void refusedExitKeepsTheFocus();
     void invalidDateIsRefused();
+    void textTypedBackAfterTheProgramWroteTheFieldReachesIt_data();
+    void textTypedBackAfterTheProgramWroteTheFieldReachesIt();
+    void plainFieldTypedBackAfterTheProgramSetItRunsItsExit();
     void checkBoxAndRadioGroup();
     void textStopsAtTheColumnLength_data();
     void textStopsAtTheColumnLength();
@@ -623,6 +626,71 @@ void TestDataGrid::invalidDateIsRefused()
     QTest::keyClicks(date, "24122026");
     other->setFocus();
     QCOMPARE(m_dataset->field("DATA").asDateTime().date(), QDate(2026, 12, 24));
+}
+
+void TestDataGrid::textTypedBackAfterTheProgramWroteTheFieldReachesIt_data()
+{
+    QTest::addColumn<bool>("date");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("text") << false << QVariant("CAIXA NOVA") << "CAIXA A" << QVariant("CAIXA A");
+    QTest::newRow("date") << true << QVariant(QDateTime(QDate(2026, 12, 5), QTime(0, 0))) << "01122026"
+                          << QVariant(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+}
+
+// A lookup writes its choice into the field after the window has given the focus back to the
+// control. Typing back the text the control showed on entering is a change of what it shows
+// now, and must reach the field.
+void TestDataGrid::textTypedBackAfterTheProgramWroteTheFieldReachesIt()
+{
+    QFETCH(bool, date);
+    QFETCH(QVariant, written);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, expected);
+    const QString field = date ? "DATA" : "NOME";
+    QLineEdit *control = nullptr;
+    if (date) {
+        auto *edit = new DBDateEdit(m_window.get());
+        edit->setField(*m_dataset, field);
+        control = edit;
+    } else {
+        auto *edit = new DBEdit(m_window.get());
+        edit->setField(*m_dataset, field);
+        control = edit;
+    }
+    m_window->layout()->addWidget(control);
+    QLineEdit *other = focusTrap();
+    showWindow();
+    control->setFocus();
+    m_dataset->edit();
+    m_dataset->setValue(field, written);
+    QVERIFY(control->text() != QString(typed));
+    control->selectAll();
+    QTest::keyClicks(control, typed);
+    other->setFocus();
+    QCOMPARE(m_dataset->field(field).value(), expected);
+}
+
+// The same for a plain field: the list's warehouse, set by its lookup after the focus came
+// back, then typed back to what it was, must run its exit handler (which names the warehouse).
+void TestDataGrid::plainFieldTypedBackAfterTheProgramSetItRunsItsExit()
+{
+    auto *field = new QLineEdit("0", m_window.get());
+    m_window->layout()->addWidget(field);
+    QLineEdit *other = focusTrap();
+    QStringList checked;
+    new FieldExitWatcher(field, [&] { checked.append(field->text()); });
+    showWindow();
+    field->setFocus();
+    field->setText("1");
+    field->selectAll();
+    QTest::keyClicks(field, "0");
+    other->setFocus();
+    QCOMPARE(checked, QStringList{"0"});
+    field->setFocus();
+    other->setFocus();
+    QCOMPARE(checked, QStringList{"0"});
 }
 
 void TestDataGrid::checkBoxAndRadioGroup()

@@ -77,12 +77,17 @@ FieldExitWatcher::FieldExitWatcher(QLineEdit *field, std::function<void()> handl
       m_handler(std::move(handler))
 {
     field->installEventFilter(this);
+    // Text the program puts in the field is not a change of the user's.
+    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_field->isModified())
+            m_rule.shown(text);
+    });
 }
 
 bool FieldExitWatcher::eventFilter(QObject *, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        m_rule.entered(m_field->text());
+        m_rule.shown(m_field->text());
     } else if (event->type() == QEvent::FocusOut && leavesForAnotherControl(static_cast<QFocusEvent *>(event)->reason())
                && m_rule.checkDue(m_field->text())) {
         const bool accepted = EventGuard::run(m_handler);
@@ -159,6 +164,7 @@ void DBEdit::refresh()
         shown.replace(u'.', u',');
     setText(shown);
     setModified(false);
+    shownFromField();
 }
 
 QString DBEdit::shownText() const { return text(); }
@@ -214,6 +220,7 @@ void DBMemo::refresh()
     if (hasFocus())
         return;
     setPlainText(m_binding.value().toString());
+    shownFromField();
 }
 
 QString DBMemo::shownText() const { return toPlainText(); }
@@ -257,6 +264,7 @@ void DBDateEdit::refresh()
     const QVariant value = m_binding.value();
     setText(value.isNull() ? QString() : value.toDateTime().toString(dateFormat));
     setModified(false);
+    shownFromField();
 }
 
 QString DBDateEdit::shownText() const { return text(); }

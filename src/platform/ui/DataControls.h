@@ -15,21 +15,23 @@
 class QButtonGroup;
 
 // Whether leaving a field calls for its exit check: only when the user changed what the
-// field shows since entering it, or when its last check refused it. Passing through a
-// field, read-only ones included, checks nothing and so can change nothing.
+// field shows, or when its last check refused it. Passing through a field, read-only ones
+// included, checks nothing and so can change nothing. What the user changes is what the
+// field showed on entering it, or what the program put in it since: a lookup writes its
+// choice after the window has given the focus back to the field.
 class ExitRule
 {
 public:
-    void entered(const QString &shown) { m_shownOnEnter = shown; }
-    bool checkDue(const QString &shown) const { return m_refused || shown != m_shownOnEnter; }
+    void shown(const QString &shown) { m_shownUnchanged = shown; }
+    bool checkDue(const QString &shown) const { return m_refused || shown != m_shownUnchanged; }
     void checked(bool accepted, const QString &shown)
     {
         m_refused = !accepted;
-        m_shownOnEnter = shown;
+        m_shownUnchanged = shown;
     }
 
 private:
-    QString m_shownOnEnter;
+    QString m_shownUnchanged;
     bool m_refused = false;
 };
 
@@ -96,12 +98,14 @@ protected:
     // For focus-in events.
     void enter()
     {
-        m_rule.entered(shownText());
+        m_rule.shown(shownText());
         if (onEnter)
             onEnter();
     }
     // For focus-out events: commit, then run the exit handler through the event guard.
     void leave(QWidget *control, Qt::FocusReason reason);
+    // For a refresh that shows the field's value.
+    void shownFromField() { m_rule.shown(shownText()); }
 
 private:
     ExitRule m_rule;
