@@ -102,7 +102,9 @@ void leave(QWidget *field)
     QApplication::sendEvent(field, &tab);
 }
 
-void typeAndLeave(const QString &window, const QString &name, const QString &text)
+// Key by key, as a clerk or a keyboard scanner types: a field's exit check runs only for text
+// the user changed, not for text the program put there.
+QLineEdit *typeInto(const QString &window, const QString &name, const QString &text)
 {
     auto *field = qobject_cast<QLineEdit *>(findIn(window, name));
     // Focus moves, and with it the fields' exit checks, only within the active window.
@@ -112,7 +114,12 @@ void typeAndLeave(const QString &window, const QString &name, const QString &tex
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
         QApplication::sendEvent(field, &key);
     }
-    leave(field);
+    return field;
+}
+
+void typeAndLeave(const QString &window, const QString &name, const QString &text)
+{
+    leave(typeInto(window, name, text));
 }
 
 class Probe : public QObject
@@ -339,15 +346,12 @@ private:
         finish();
     }
 
-    // The label typed in whole, then Enter, which stores it.
+    // The label typed key by key, as a keyboard scanner sends it, then Enter, which stores it.
     void scan(QStringList labels)
     {
         if (labels.isEmpty())
             finish();
-        auto *field = qobject_cast<QLineEdit *>(findIn(detailWindow, QStringLiteral("edtCodigoBarras")));
-        field->window()->activateWindow();
-        field->setFocus(Qt::OtherFocusReason);
-        field->setText(labels.takeFirst());
+        QLineEdit *field = typeInto(detailWindow, QStringLiteral("edtCodigoBarras"), labels.takeFirst());
         awaitNewRows(detailWindow, [this, labels] {
             say("scan " + elapsed());
             scan(labels);
