@@ -138,13 +138,15 @@ private:
     {
         ActionResult result{name, m_engine.clientKind(), {}, {}, goal};
         QList<double> resident;
-        result.module = sampleRuns(m_options.runs, [&] {
-            const ProcessTiming timing = runHost(action);
-            resident.append(timing.values(QStringLiteral("rss_kb")).value(0));
-            return timing.ms;
-        });
         const QString list = BareStatements::list(1, m_today, days, m_engine.dates());
-        result.bare = sampleRuns(m_options.runs, [&] { return m_engine.timeClient(list); });
+        takeInTurn(
+            result,
+            [&] {
+                const ProcessTiming timing = runHost(action);
+                resident.append(timing.values(QStringLiteral("rss_kb")).value(0));
+                return timing.ms;
+            },
+            [&] { return m_engine.timeClient(list); });
         const BareConnection::Result rows = m_engine.bare()->run(list);
         m_figures.append({action + QStringLiteral(" rows"), double(rows.rows)});
         m_figures.append({action + QStringLiteral(" data bytes"), double(rows.bytes)});
@@ -181,47 +183,64 @@ private:
                             m_engine.goal(Goal{3, 0})};
         QProcessEnvironment environment = probeEnvironment(QStringLiteral("detail"));
         environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"), QString::number(requisition));
-        result.module = sampleRuns(m_options.runs, [&] {
-            return timeProcess(host(), hostArguments(), environment, QStringLiteral("detail"))
-                .values(QStringLiteral("detail"))
-                .value(0);
-        });
-        result.bare = sampleFirstRuns({}, BareStatements::detail(requisition));
+        const QStringList statements = BareStatements::detail(requisition);
+        takeInTurn(
+            result,
+            [&] {
+                return timeProcess(host(), hostArguments(), environment, QStringLiteral("detail"))
+                    .values(QStringLiteral("detail"))
+                    .value(0);
+            },
+            [&] { return firstRun({}, statements); });
         return result;
     }
 
+    void takeInTurn(ActionResult &result, const std::function<double()> &module, const std::function<double()> &bare)
+    {
+        const SamplesInTurn samples = sampleInTurn(m_options.runs, module, bare);
+        result.module = samples.module;
+        result.bare = samples.bare;
+    }
+
     // The bare side of statements the host runs once, after opening the detail.
-    QList<double> sampleFirstRunsAfterDetail(const QStringList &timed)
+    double firstRunAfterDetail(const QStringList &timed) const
     {
-        return sampleFirstRuns(BareStatements::detail(DataGenerator::largeRequisition(m_size)), timed);
+        return firstRun(BareStatements::detail(DataGenerator::largeRequisition(m_size)), timed);
     }
 
-    // The bare side of statements the host runs once in its process: each run on a connection
-    // of its own, on which what the host has run before runs first, untimed. Pages and plans
-    // the host has not needed yet come from the files and the catalog, not from the caches
-    // of the run before.
-    QList<double> sampleFirstRuns(const QStringList &before, const QStringList &timed)
+    // The bare side of statements the host runs once in its process: a connection of its own,
+    // on which what the host has run before runs first, untimed. Pages and plans the host has
+    // not needed yet come from the files and the catalog, not from the caches of a run before.
+    double firstRun(const QStringList &before, const QStringList &timed) const
     {
-        return sampleRuns(m_options.runs, [&] {
-            const auto engine = m_engine.bare();
-            for (const QString &statement : before)
-                engine->run(statement);
-            QElapsedTimer clock;
-            clock.start();
-            for (const QString &statement : timed)
-                engine->run(statement);
-            return clock.nsecsElapsed() / 1e6;
-        });
+        const auto engine = m_engine.bare();
+        for (const QString &statement : before)
+            engine->run(statement);
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &statement : timed)
+            engine->run(statement);
+        return clock.nsecsElapsed() / 1e6;
     }
 
-    // The module's side of an action on the newest requisition: one host per run, timed to
-    // the probe's `last` line; the boxes given back after each. The warm-up is left out.
-    QList<ProcessTiming> runsOnRequisition(const QString &action, const QString &last)
+    // The hosts' timings of an action, and beside them the samples of each of its bare sides.
+    struct RunsInTurn
     {
-        return runsOn(DataGenerator::largeRequisition(m_size), action, last);
+        QList<ProcessTiming> module;
+        QList<QList<double>> bare;
+    };
+
+    // The module's side of an action: one host per run, timed to the probe's `last` line, the
+    // boxes given back after each. After each host, one sample of each of `bareSides`, in turn
+    // with it. The warm-ups are left out.
+    RunsInTurn runsOnRequisition(const QString &action, const QString &last,
+                                 const QList<std::function<double()>> &bareSides)
+    {
+        return runsOn(DataGenerator::largeRequisition(m_size), action, last, bareSides);
     }
 
-    QList<ProcessTiming> runsOn(int requisition, const QString &action, const QString &last)
+    RunsInTurn runsOn(int requisition, const QString &action, const QString &last,
+                      const QList<std::function<double()>> &bareSides)
     {
         QProcessEnvironment environment = probeEnvironment(action);
         environment.insert(QStringLiteral("KELTA_BENCH_REQUISITION"), QString::number(requisition));
@@ -230,14 +249,18 @@ private:
         environment.insert(QStringLiteral("KELTA_BENCH_PALLET"), QString::number(DataGenerator::benchPallet));
         environment.insert(QStringLiteral("KELTA_BENCH_PRODUCT"), QString::number(DataGenerator::batchProductCode));
         environment.insert(QStringLiteral("KELTA_BENCH_COST_OBJECT"), QString::number(DataGenerator::costObject));
-        QList<ProcessTiming> timings;
-        sampleRuns(m_options.runs, [&] {
-            timings.append(timeProcess(host(), hostArguments(), environment, last));
+        RunsInTurn runs;
+        runs.bare.resize(bareSides.size());
+        for (int run = 0; run <= m_options.runs; ++run) {
+            runs.module.append(timeProcess(host(), hostArguments(), environment, last));
             releaseBoxes();
-            return 0.0;
-        });
-        timings.removeFirst();
-        return timings;
+            for (qsizetype side = 0; side < bareSides.size(); ++side)
+                runs.bare[side].append(bareSides[side]());
+        }
+        runs.module.removeFirst();
+        for (QList<double> &samples : runs.bare)
+            samples.removeFirst();
+        return runs;
     }
 
     static QList<double> valuesOf(const QList<ProcessTiming> &timings, const QString &name)
@@ -266,18 +289,16 @@ private:
         engine.run(BareStatements::items(requisition));
     }
 
-    // The bare side of storing boxes: the time `store` takes, the boxes given back after each.
-    QList<double> sampleBareStore(const std::function<void(BareConnection &)> &store)
+    // The bare side of storing boxes: the time `store` takes on `engine`, the boxes given back
+    // after.
+    double bareStore(BareConnection &engine, const std::function<void(BareConnection &)> &store)
     {
-        const auto engine = m_engine.bare(BareConnection::Access::Write);
-        return sampleRuns(m_options.runs, [&] {
-            QElapsedTimer clock;
-            clock.start();
-            store(*engine);
-            const double ms = clock.nsecsElapsed() / 1e6;
-            releaseBoxes();
-            return ms;
-        });
+        QElapsedTimer clock;
+        clock.start();
+        store(engine);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        releaseBoxes();
+        return ms;
     }
 
     ActionResult pallet()
@@ -287,12 +308,17 @@ private:
                             {},
                             {},
                             m_engine.goal(Goal{3, 0})};
-        result.module =
-            valuesOf(runsOnRequisition(QStringLiteral("pallet"), QStringLiteral("pallet")), QStringLiteral("pallet"));
         const int requisition = DataGenerator::largeRequisition(m_size);
-        result.bare = sampleBareStore([&](BareConnection &engine) {
-            storeAndShow(engine, engine.read(BareStatements::palletBoxes(DataGenerator::benchPallet)), requisition);
-        });
+        const auto writer = m_engine.bare(BareConnection::Access::Write);
+        const RunsInTurn runs = runsOnRequisition(
+            QStringLiteral("pallet"), QStringLiteral("pallet"), {[&] {
+                return bareStore(*writer, [&](BareConnection &engine) {
+                    storeAndShow(engine, engine.read(BareStatements::palletBoxes(DataGenerator::benchPallet)),
+                                 requisition);
+                });
+            }});
+        result.module = valuesOf(runs.module, QStringLiteral("pallet"));
+        result.bare = runs.bare[0];
         return result;
     }
 
@@ -309,16 +335,22 @@ private:
                            {},
                            {},
                            m_engine.goal(Goal{3, 0})};
-        const QList<ProcessTiming> runs = runsOnRequisition(QStringLiteral("batch"), QStringLiteral("batch-store"));
-        list.module = valuesOf(runs, QStringLiteral("batch-list"));
-        store.module = valuesOf(runs, QStringLiteral("batch-store"));
         const QString listing =
             BareStatements::freeBoxes(DataGenerator::batchProductCode, DataGenerator::benchWarehouse);
-        list.bare = sampleFirstRunsAfterDetail({listing});
         // The window stores the rows it has listed: the listing is not part of the time.
         const BareConnection::Rows boxes = m_engine.bare()->read(listing);
         const int requisition = DataGenerator::largeRequisition(m_size);
-        store.bare = sampleBareStore([&](BareConnection &writer) { storeAndShow(writer, boxes, requisition); });
+        const auto writer = m_engine.bare(BareConnection::Access::Write);
+        const RunsInTurn runs = runsOnRequisition(
+            QStringLiteral("batch"), QStringLiteral("batch-store"),
+            {[&] { return firstRunAfterDetail({listing}); },
+             [&] {
+                 return bareStore(*writer, [&](BareConnection &engine) { storeAndShow(engine, boxes, requisition); });
+             }});
+        list.module = valuesOf(runs.module, QStringLiteral("batch-list"));
+        store.module = valuesOf(runs.module, QStringLiteral("batch-store"));
+        list.bare = runs.bare[0];
+        store.bare = runs.bare[1];
         return {list, store};
     }
 
@@ -332,17 +364,20 @@ private:
             {},
             m_engine.goal(Goal{0, 100})};
         const QStringList labels = DataGenerator::scanLabels(m_size);
-        for (const ProcessTiming &run :
-             runsOn(DataGenerator::scanRequisition(m_size), QStringLiteral("scan"), QStringLiteral("scan")))
-            result.module.append(run.values(QStringLiteral("scan")));
         const int requisition = DataGenerator::scanRequisition(m_size);
-        const QList<double> everyLabel = sampleBareStore([&](BareConnection &engine) {
-            for (const QString &label : labels)
-                storeAndShow(engine, engine.read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())),
-                             requisition);
-        });
-        for (const double ms : everyLabel)
-            result.bare.append(ms / labels.size());
+        const auto writer = m_engine.bare(BareConnection::Access::Write);
+        const RunsInTurn runs = runsOn(
+            requisition, QStringLiteral("scan"), QStringLiteral("scan"), {[&] {
+                const double everyLabel = bareStore(*writer, [&](BareConnection &engine) {
+                    for (const QString &label : labels)
+                        storeAndShow(engine, engine.read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())),
+                                     requisition);
+                });
+                return everyLabel / labels.size();
+            }});
+        for (const ProcessTiming &run : runs.module)
+            result.module.append(run.values(QStringLiteral("scan")));
+        result.bare = runs.bare[0];
         return result;
     }
 
@@ -362,11 +397,13 @@ private:
                          {},
                          {},
                          m_engine.goal(Goal{0, 1000})};
-        const QList<ProcessTiming> runs = runsOnRequisition(QStringLiteral("report"), QStringLiteral("report-pdf"));
+        const QString statement = BareStatements::report(DataGenerator::largeRequisition(m_size), 1);
+        const RunsInTurn runs = runsOnRequisition(QStringLiteral("report"), QStringLiteral("report-pdf"),
+                                                  {[&] { return firstRunAfterDetail({statement}); }});
         QFile::remove(reportFile());
-        preview.module = valuesOf(runs, QStringLiteral("report-preview"));
-        pdf.module = valuesOf(runs, QStringLiteral("report-pdf"));
-        preview.bare = sampleFirstRunsAfterDetail({BareStatements::report(DataGenerator::largeRequisition(m_size), 1)});
+        preview.module = valuesOf(runs.module, QStringLiteral("report-preview"));
+        pdf.module = valuesOf(runs.module, QStringLiteral("report-pdf"));
+        preview.bare = runs.bare[0];
         pdf.bare = preview.bare;
         return {preview, pdf};
     }
@@ -376,16 +413,17 @@ private:
         const int requisition = DataGenerator::largeRequisition(m_size);
         ActionResult result{
             QStringLiteral("`kelta-host sql` point query"), m_engine.clientKind(), {}, {}, m_engine.goal(Goal{1.5, 0})};
-        result.module = sampleRuns(m_options.runs, [&] {
-            return timeProcess(
-                       host(),
-                       m_engine.sqlArguments()
-                           + QStringList{BareStatements::pointQueryOracle(), QStringLiteral("id=%1").arg(requisition)},
-                       m_engine.environment())
-                .ms;
-        });
-        result.bare =
-            sampleRuns(m_options.runs, [&] { return m_engine.timeClient(BareStatements::pointQuery(requisition)); });
+        takeInTurn(
+            result,
+            [&] {
+                return timeProcess(host(),
+                                   m_engine.sqlArguments()
+                                       + QStringList{BareStatements::pointQueryOracle(),
+                                                     QStringLiteral("id=%1").arg(requisition)},
+                                   m_engine.environment())
+                    .ms;
+            },
+            [&] { return m_engine.timeClient(BareStatements::pointQuery(requisition)); });
         return result;
     }
 

@@ -31,12 +31,15 @@ QList<double> timeRuns(int runs, const std::function<void()> &function)
     return samples;
 }
 
-QList<double> sampleRuns(int runs, const std::function<double()> &measure)
+SamplesInTurn sampleInTurn(int runs, const std::function<double()> &module, const std::function<double()> &bare)
 {
-    measure();
-    QList<double> samples;
-    for (int i = 0; i < runs; ++i)
-        samples.append(measure());
+    module();
+    bare();
+    SamplesInTurn samples;
+    for (int i = 0; i < runs; ++i) {
+        samples.module.append(module());
+        samples.bare.append(bare());
+    }
     return samples;
 }
 
