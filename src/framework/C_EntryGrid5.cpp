@@ -101,7 +101,7 @@ void TF_EntryGrid5::FormShow()
     Q_Criterio_Filtro2.open();
     QCoreApplication::processEvents();
     m_rights = UserRights::read(moduleDatabase());
-    MainTable.open();
+    openMainTable();
     Ativa_Desativa_Botoes();
 }
 

@@ -68,6 +68,9 @@ public:
 
 protected:
     virtual void FormShow();
+    // Fills MainTable when the window first shows. A list whose filter fields pick its rows
+    // opens it itself, once they are set, rather than run its statement twice.
+    virtual void openMainTable() { MainTable.open(); }
     virtual void B_NovoClick() {}
     virtual void B_AlteraClick() {}
     virtual void B_ExcluiClick() {}

@@ -210,6 +210,18 @@ double TF_RequisicaoProduto::chosenCompany() const
 void TF_RequisicaoProduto::FormShow()
 {
     TF_EntryGrid5::FormShow();
+    // Once the rows are painted, the requisition window is built and made ready to show, and
+    // its statements translated, while the user reads them.
+    runAfterPaint(*cxGrid1->view()->viewport(), [this] {
+        EventGuard::run([this] {
+            prepareFirstShow(*detail());
+            detail()->translateStatementsAhead();
+        });
+    });
+}
+
+void TF_RequisicaoProduto::openMainTable()
+{
     Q_Empresa.open();
     Combo_Empresa->clear();
     for (Q_Empresa.first(); !Q_Empresa.eof(); Q_Empresa.next())
@@ -220,14 +232,6 @@ void TF_RequisicaoProduto::FormShow()
     cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
     cxDateFinal->setDate(serverDate());
     B_Localiza->click();
-    // Once the rows are painted, the requisition window is built and made ready to show, and
-    // its statements translated, while the user reads them.
-    runAfterPaint(*cxGrid1->view()->viewport(), [this] {
-        EventGuard::run([this] {
-            prepareFirstShow(*detail());
-            detail()->translateStatementsAhead();
-        });
-    });
 }
 
 void TF_RequisicaoProduto::B_LocalizaClick()

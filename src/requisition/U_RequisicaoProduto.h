@@ -40,6 +40,8 @@ public:
 
 protected:
     void FormShow() override;
+    // The filters set to the session's company, every warehouse and the last days, then listed.
+    void openMainTable() override;
     void B_LocalizaClick() override;
     void B_NovoClick() override;
     void B_AlteraClick() override;

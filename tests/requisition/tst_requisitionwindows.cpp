@@ -92,6 +92,7 @@ private slots:
     void cleanup();
 
     void openingDefaults();
+    void firstShowRunsTheListOnce();
     void filters_data();
     void filters();
     void clearedDatesAreRefilled();
@@ -219,6 +220,25 @@ void TestRequisitionWindows::openingDefaults()
     QCOMPARE(m_list->Combo_Empresa->currentText(), QString("( 01) FRIGORIFICO KELTA ALIMENTOS S/A"));
     QCOMPARE(listed(), QStringList({"1001", "1002", "1003", "1004", "1005", "1006"}));
     QVERIFY(m_fixture->errorWindow().errors().isEmpty());
+}
+
+// The filters are set before the list's statement first runs: it runs once, with them.
+void TestRequisitionWindows::firstShowRunsTheListOnce()
+{
+    m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData);
+    DataModule_Library->SetEmpresa(1);
+    m_list = std::make_unique<TF_RequisicaoProduto>();
+    int opened = 0;
+    const Dataset::Hook enableButtons = m_list->MainTable.afterOpen;
+    m_list->MainTable.afterOpen = [&](Dataset &table) {
+        ++opened;
+        enableButtons(table);
+    };
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    QCOMPARE(opened, 1);
+    QCOMPARE(listed(), QStringList({"1001", "1002", "1003", "1004", "1005", "1006"}));
+    QVERIFY(m_list->B_Altera->isEnabled());
 }
 
 void TestRequisitionWindows::filters_data()
