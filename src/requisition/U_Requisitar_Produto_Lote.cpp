@@ -540,7 +540,8 @@ void TF_Requisitar_Produto_Lote::storeTickedBoxes()
     const int tick = boxes.fieldIndex(sel);
     int row = -1;
     try {
-        Transaction transaction(moduleDatabase());
+        // Any failure stores none of the boxes: the statements need no savepoints of their own.
+        Transaction transaction(moduleDatabase(), Database::StatementFailure::AbandonsTheTransaction);
         for (row = 0; row < boxes.recordCount(); ++row)
             if (boxes.valueAt(row, tick).toString() == QLatin1String("1"))
                 writeItem(row, unitCosts);

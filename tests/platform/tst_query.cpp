@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+Q_DECLARE_METATYPE(Database::StatementFailure)
+
 class TestQuery : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,7 @@ private slots:
     void transactionGuard_data();
     void transactionGuard();
     void guardKeepsTheErrorThatEndedTheWork();
+    void abandonedTransactionCannotCommit();
     void refusedFunctionIsReported();
     void closingTheConnectionClosesItsQueries();
     void preparedStatementRunsAgainWithNewValues();
@@ -237,17 +240,23 @@ void TestQuery::startTransactionOpensOnlyOne()
 
 void TestQuery::transactionGuard_data()
 {
+    using Failure = Database::StatementFailure;
+    QTest::addColumn<Failure>("onStatementFailure");
     QTest::addColumn<bool>("openedByCaller");
     QTest::addColumn<bool>("committed");
     QTest::addColumn<int>("rowsKept");
-    QTest::newRow("committed") << false << true << 1;
-    QTest::newRow("left without commit") << false << false << 0;
-    QTest::newRow("commits the caller's transaction too") << true << true << 2;
-    QTest::newRow("rolls back the caller's transaction too") << true << false << 0;
+    QTest::newRow("committed") << Failure::UndoesItself << false << true << 1;
+    QTest::newRow("left without commit") << Failure::UndoesItself << false << false << 0;
+    QTest::newRow("commits the caller's transaction too") << Failure::UndoesItself << true << true << 2;
+    QTest::newRow("rolls back the caller's transaction too") << Failure::UndoesItself << true << false << 0;
+    QTest::newRow("abandoned on failure, committed") << Failure::AbandonsTheTransaction << false << true << 1;
+    QTest::newRow("abandoned on failure, left without commit")
+        << Failure::AbandonsTheTransaction << false << false << 0;
 }
 
 void TestQuery::transactionGuard()
 {
+    QFETCH(Database::StatementFailure, onStatementFailure);
     QFETCH(bool, openedByCaller);
     QFETCH(bool, committed);
     QFETCH(int, rowsKept);
@@ -257,7 +266,7 @@ void TestQuery::transactionGuard()
         m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
     }
     {
-        Transaction transaction(db);
+        Transaction transaction(db, onStatementFailure);
         m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 2)");
         if (committed)
             transaction.commit();
@@ -281,6 +290,28 @@ void TestQuery::guardKeepsTheErrorThatEndedTheWork()
     }
     QVERIFY(!db.inTransaction());
     QCOMPARE(clausulaRows(), 0);
+}
+
+// A transaction that a failure abandons takes no savepoint per statement: a failure caught
+// inside and passed over must not let it commit as if everything had been stored.
+void TestQuery::abandonedTransactionCannotCommit()
+{
+    Database &db = m_database->db();
+    Transaction transaction(db, Database::StatementFailure::AbandonsTheTransaction);
+    m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_database->exec("insert into tabela_que_nao_existe values (1)"));
+    try {
+        transaction.commit();
+        QFAIL("the transaction must not commit");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.text().contains("rolled back"), qPrintable(error.text()));
+    }
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(clausulaRows(), 0);
+    // The next transaction is one of the usual kind, where a failed statement undoes itself.
+    db.startTransaction();
+    QVERIFY(db.statementsUndoThemselves());
+    db.rollback();
 }
 
 void TestQuery::refusedFunctionIsReported()
@@ -312,7 +343,8 @@ void TestQuery::closingTheConnectionClosesItsQueries()
 void TestQuery::preparedStatementRunsAgainWithNewValues()
 {
     for (int key : {1, 2})
-        m_database->exec("insert into kelta.clausula_in (chave, numero) values (:c, :n)", {{"c", key}, {"n", key * 10}});
+        m_database->exec("insert into kelta.clausula_in (chave, numero) values (:c, :n)",
+                         {{"c", key}, {"n", key * 10}});
     const qsizetype kept = m_database->db().preparedCursors().size();
     Query query(m_database->db());
     query.setSql("select numero from kelta.clausula_in where chave = :c");

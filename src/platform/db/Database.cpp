@@ -43,7 +43,7 @@ void Database::connectTo(const QString &connectionName, bool owned)
     m_connectionName = connectionName;
     m_connected = true;
     m_ownsConnection = owned;
-    m_inTransaction = false;
+    endTransaction();
 }
 
 void Database::release()
@@ -53,8 +53,7 @@ void Database::release()
     m_dialect.reset();
     m_connected = false;
     m_ownsConnection = false;
-    m_inTransaction = false;
-    m_statementSavepointKept = false;
+    endTransaction();
     m_connectionName.clear();
 }
 
@@ -139,7 +138,7 @@ const SqlDialect &Database::dialect() const
     return *m_dialect;
 }
 
-void Database::startTransaction()
+void Database::startTransaction(StatementFailure onStatementFailure)
 {
     if (m_inTransaction)
         return;
@@ -153,27 +152,44 @@ void Database::startTransaction()
         throw DatabaseError(query.lastError().databaseText());
     }
     m_inTransaction = true;
-    m_statementSavepointKept = false;
+    m_onStatementFailure = onStatementFailure;
     ++m_transactionId;
+}
+
+void Database::endTransaction()
+{
+    m_inTransaction = false;
+    m_onStatementFailure = StatementFailure::UndoesItself;
+    m_statementFailed = false;
+    m_statementSavepointKept = false;
+}
+
+void Database::noteFailedStatement()
+{
+    if (!statementsUndoThemselves())
+        m_statementFailed = true;
 }
 
 void Database::commit()
 {
     if (!m_inTransaction)
         return;
+    if (m_statementFailed) {
+        rollback();
+        throw DatabaseError(QStringLiteral("A statement of the transaction failed: the transaction was rolled back "
+                                           "and nothing of it was stored."));
+    }
     QSqlDatabase db = connection();
     if (!db.commit())
         throw DatabaseError(db.lastError().databaseText());
-    m_inTransaction = false;
-    m_statementSavepointKept = false;
+    endTransaction();
 }
 
 void Database::rollback()
 {
     if (!m_inTransaction)
         return;
-    m_inTransaction = false;
-    m_statementSavepointKept = false;
+    endTransaction();
     QSqlDatabase db = connection();
     if (!db.rollback())
         throw DatabaseError(db.lastError().databaseText());
@@ -182,9 +198,8 @@ void Database::rollback()
 bool Database::setStatementSavepoint()
 {
     const QString set = QStringLiteral("SAVEPOINT oracle_block");
-    const QString command = std::exchange(m_statementSavepointKept, false)
-        ? QStringLiteral("RELEASE oracle_block; ") + set
-        : set;
+    const QString command =
+        std::exchange(m_statementSavepointKept, false) ? QStringLiteral("RELEASE oracle_block; ") + set : set;
     return QSqlQuery(connection()).exec(command);
 }
 
@@ -201,8 +216,8 @@ void Database::keepStatementSavepoint()
 void Database::undoStatementSavepoint()
 {
     const QStringList commands{QStringLiteral("ROLLBACK TO oracle_block"), QStringLiteral("RELEASE oracle_block")};
-    const QStringList calls = dialect().runsCommandsTogether() ? QStringList{commands.join(QStringLiteral("; "))}
-                                                                : commands;
+    const QStringList calls =
+        dialect().runsCommandsTogether() ? QStringList{commands.join(QStringLiteral("; "))} : commands;
     for (const QString &call : calls)
         if (QSqlQuery undo(connection()); !undo.exec(call))
             throw DatabaseError(undo.lastError().databaseText());
@@ -234,7 +249,10 @@ void Database::attachDataset(Dataset *dataset)
 
 void Database::detachDataset(Dataset *dataset) { m_openDatasets.removeOne(dataset); }
 
-Transaction::Transaction(Database &db) : m_db(db) { m_db.startTransaction(); }
+Transaction::Transaction(Database &db, Database::StatementFailure onStatementFailure) : m_db(db)
+{
+    m_db.startTransaction(onStatementFailure);
+}
 
 Transaction::~Transaction()
 {

@@ -50,10 +50,26 @@ public:
     QSqlDatabase connection() const;
     const SqlDialect &dialect() const;
 
+    // What a statement that fails inside a transaction does to it.
+    enum class StatementFailure {
+        // As in Oracle: the statement undoes itself alone and the transaction goes on. Where
+        // a failure would end the engine's transaction, each statement runs in a savepoint of
+        // its own, a round trip on a server.
+        UndoesItself,
+        // The transaction is given up as a whole: the failure reaches the caller, which rolls
+        // back. Statements take no savepoint of their own. A transaction in which a statement
+        // failed cannot commit, so a failure caught and passed over is never reported stored.
+        AbandonsTheTransaction,
+    };
+
     bool inTransaction() const { return m_inTransaction; }
     // Tells transactions apart: a new number for every transaction started.
     qint64 transactionId() const { return m_transactionId; }
-    void startTransaction();
+    // Opens a transaction unless one is open, which then keeps its own kind.
+    void startTransaction(StatementFailure onStatementFailure = StatementFailure::UndoesItself);
+    bool statementsUndoThemselves() const { return m_onStatementFailure == StatementFailure::UndoesItself; }
+    // Called by a statement that failed inside the transaction without a savepoint.
+    void noteFailedStatement();
     void commit();
     void rollback();
 
@@ -80,6 +96,7 @@ private:
     void attachDataset(Dataset *dataset);
     void detachDataset(Dataset *dataset);
     void connectTo(const QString &connectionName, bool owned);
+    void endTransaction();
 
     QString m_alias;
     QString m_connectionName;
@@ -87,6 +104,8 @@ private:
     bool m_connected = false;
     bool m_ownsConnection = false;
     bool m_inTransaction = false;
+    StatementFailure m_onStatementFailure = StatementFailure::UndoesItself;
+    bool m_statementFailed = false;
     bool m_statementSavepointKept = false;
     qint64 m_transactionId = 0;
     std::unique_ptr<SqlDialect> m_dialect;
@@ -106,7 +125,8 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Database &db);
+    explicit Transaction(Database &db,
+                         Database::StatementFailure onStatementFailure = Database::StatementFailure::UndoesItself);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -25,14 +25,12 @@ DatabaseError engineError(const QSqlQuery &cursor)
 // when it succeeds (see Database::keepStatementSavepoint) and rolled back to when it fails
 // (leaving the enclosing transaction as it was), and so does any statement on an engine
 // where a failure would end the transaction; outside one, a block runs as a transaction of
-// its own, since a server engine takes no savepoint outside a transaction.
+// its own, since a server engine takes no savepoint outside a transaction. A transaction
+// that a failure abandons as a whole needs no savepoints: the failure is noted instead.
 class StatementScope
 {
 public:
-    StatementScope(Database &db, bool isBlock)
-        : m_db(db),
-          m_kind(db.inTransaction() ? (isBlock || db.dialect().failureEndsTransaction() ? Kind::Savepoint : Kind::None)
-                                    : (isBlock ? Kind::Transaction : Kind::None))
+    StatementScope(Database &db, bool isBlock) : m_db(db), m_kind(kindFor(db, isBlock))
     {
         // Refused only when the transaction ended behind the connection's back: the
         // statements then run by themselves and fail, if they do, with their own error.
@@ -43,8 +41,13 @@ public:
     }
     ~StatementScope()
     {
-        if (m_kind == Kind::None || m_succeeded)
+        if (m_succeeded)
             return;
+        if (m_kind == Kind::None) {
+            if (m_db.inTransaction())
+                m_db.noteFailedStatement();
+            return;
+        }
         try {
             if (m_kind == Kind::Transaction)
                 m_db.rollback();
@@ -65,6 +68,15 @@ public:
 
 private:
     enum class Kind { None, Savepoint, Transaction };
+
+    static Kind kindFor(const Database &db, bool isBlock)
+    {
+        if (!db.inTransaction())
+            return isBlock ? Kind::Transaction : Kind::None;
+        if (!db.statementsUndoThemselves())
+            return Kind::None;
+        return isBlock || db.dialect().failureEndsTransaction() ? Kind::Savepoint : Kind::None;
+    }
 
     Database &m_db;
     Kind m_kind;
