@@ -113,28 +113,40 @@ std::optional<PalletBoxes::Product> PalletBoxes::product(const QString &codigoPr
 
 void PalletBoxes::store(const Pallet &pallet, const Requisition &requisition, const Charge &charge)
 {
-    Transaction transaction(m_insert.database());
     const QString usuario = UsuarioBanco();
     const QList<Box> boxes = boxesOn(pallet.idPallet);
     if (boxes.isEmpty())
         refuse(QStringLiteral("Nenhuma caixa encontrada para o Pallet informado !"));
     if (charge.codigoEmpenho != 0 && !pallet.mixed())
         refuseAccounting(boxes.first(), requisition, charge);
-    // A material's cost on the movement day is the same for every box of it.
-    QHash<double, double> costOfMaterial;
-    for (const Box &box : boxes) {
-        if (box.bloqueado)
-            refuseWithDialog(m_boxes.blockedMessage(box.idLoteEntrada, true), QMessageBox::Warning);
-        if (pallet.mixed() && !costOfMaterial.contains(box.codigoMaterial))
-            costOfMaterial.insert(box.codigoMaterial, averageCost(box.codigoMaterial, requisition));
-        const double valorUnitario = pallet.mixed() ? costOfMaterial.value(box.codigoMaterial) : charge.valorUnitario;
-        if (box.codigoAlmoxarifado.toDouble() != requisition.codigoAlmoxarifado.toDouble())
-            refuse(QStringLiteral("O pallet informado contém caixas que não pertencem ao almoxarifado informado na "
-                                  "Requisição de Produtos."),
-                   QMessageBox::Critical);
-        insert(box, requisition, charge, valorUnitario, usuario);
+    // Read before the writing starts: a cost that cannot be read counts as 0, and the writing
+    // goes on after no failed statement.
+    const QHash<double, double> costOfMaterial =
+        pallet.mixed() ? averageCosts(boxes, requisition) : QHash<double, double>();
+    const Box *writing = nullptr;
+    try {
+        // Any failure stores none of the boxes: the statements need no savepoints of their own.
+        Transaction transaction(m_insert.database(), Database::StatementFailure::AbandonsTheTransaction);
+        for (const Box &box : boxes) {
+            if (box.bloqueado)
+                refuseWithDialog(m_boxes.blockedMessage(box.idLoteEntrada, true), QMessageBox::Warning);
+            const double valorUnitario =
+                pallet.mixed() ? costOfMaterial.value(box.codigoMaterial) : charge.valorUnitario;
+            if (box.codigoAlmoxarifado.toDouble() != requisition.codigoAlmoxarifado.toDouble())
+                refuse(QStringLiteral("O pallet informado contém caixas que não pertencem ao almoxarifado informado "
+                                      "na Requisição de Produtos."),
+                       QMessageBox::Critical);
+            setInsertValues(box, requisition, charge, valorUnitario, usuario);
+            writing = &box;
+            m_insert.exec();
+            writing = nullptr;
+        }
+        transaction.commit();
+    } catch (const DatabaseError &error) {
+        if (!writing)
+            throw;
+        refuseFailedInsert(*writing, error);
     }
-    transaction.commit();
 }
 
 QList<PalletBoxes::Box> PalletBoxes::boxesOn(double idPallet)
@@ -170,6 +182,15 @@ void PalletBoxes::refuseAccounting(const Box &first, const Requisition &requisit
                          QMessageBox::Warning);
 }
 
+QHash<double, double> PalletBoxes::averageCosts(const QList<Box> &boxes, const Requisition &requisition)
+{
+    QHash<double, double> costs;
+    for (const Box &box : boxes)
+        if (!costs.contains(box.codigoMaterial))
+            costs.insert(box.codigoMaterial, averageCost(box.codigoMaterial, requisition));
+    return costs;
+}
+
 // A box of a mixed pallet is charged at its own material's cost; without one it costs 0.
 double PalletBoxes::averageCost(double codigoMaterial, const Requisition &requisition)
 {
@@ -187,8 +208,8 @@ double PalletBoxes::averageCost(double codigoMaterial, const Requisition &requis
     }
 }
 
-void PalletBoxes::insert(const Box &box, const Requisition &requisition, const Charge &charge, double valorUnitario,
-                         const QString &usuario)
+void PalletBoxes::setInsertValues(const Box &box, const Requisition &requisition, const Charge &charge,
+                                  double valorUnitario, const QString &usuario)
 {
     const QString unidade = charge.unidade.trimmed();
     // One unit per box unless the pallet is counted by the kilogram (the unit as typed).
@@ -208,12 +229,13 @@ void PalletBoxes::insert(const Box &box, const Requisition &requisition, const C
         {"codigo_empenho", nullWhenZero(charge.codigoEmpenho)}};
     for (const auto &[name, value] : values)
         m_insert.setParam(QLatin1String(name), value);
-    try {
-        m_insert.exec();
-    } catch (const DatabaseError &error) {
-        // Another terminal took the box since the pallet was read: say so, not the engine's words.
-        if (const auto taken = m_gate.whereRequisitioned(box.idLoteEntrada, box.numeroCaixa))
-            refuseWithDialog(*taken, QMessageBox::Critical);
-        refuse(error.text());
-    }
+}
+
+// Asked once the transaction is rolled back: another terminal may have taken the box since the
+// pallet was read. Say so, not the engine's words.
+void PalletBoxes::refuseFailedInsert(const Box &box, const DatabaseError &error)
+{
+    if (const auto taken = m_gate.whereRequisitioned(box.idLoteEntrada, box.numeroCaixa))
+        refuseWithDialog(*taken, QMessageBox::Critical);
+    refuse(error.text());
 }

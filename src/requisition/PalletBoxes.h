@@ -2,12 +2,14 @@
 
 #include "platform/db/Query.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariant>
 
 #include <optional>
 
 class BoxLookup;
+class DatabaseError;
 class ItemAccounts;
 class ItemGate;
 
@@ -85,9 +87,12 @@ private:
     };
     QList<Box> boxesOn(double idPallet);
     void refuseAccounting(const Box &first, const Requisition &requisition, const Charge &charge);
+    // Each material's cost on the movement day, for the boxes of a mixed pallet.
+    QHash<double, double> averageCosts(const QList<Box> &boxes, const Requisition &requisition);
     double averageCost(double codigoMaterial, const Requisition &requisition);
-    void insert(const Box &box, const Requisition &requisition, const Charge &charge, double valorUnitario,
-                const QString &usuario);
+    void setInsertValues(const Box &box, const Requisition &requisition, const Charge &charge, double valorUnitario,
+                         const QString &usuario);
+    [[noreturn]] void refuseFailedInsert(const Box &box, const DatabaseError &error);
 
     ItemAccounts &m_accounts;
     BoxLookup &m_boxes;
