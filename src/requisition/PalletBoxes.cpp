@@ -128,14 +128,9 @@ void PalletBoxes::store(const Pallet &pallet, const Requisition &requisition, co
         // Any failure stores none of the boxes: the statements need no savepoints of their own.
         Transaction transaction(m_insert.database(), Database::StatementFailure::AbandonsTheTransaction);
         for (const Box &box : boxes) {
-            if (box.bloqueado)
-                refuseWithDialog(m_boxes.blockedMessage(box.idLoteEntrada, true), QMessageBox::Warning);
+            refuseLeaving(box, requisition);
             const double valorUnitario =
                 pallet.mixed() ? costOfMaterial.value(box.codigoMaterial) : charge.valorUnitario;
-            if (box.codigoAlmoxarifado.toDouble() != requisition.codigoAlmoxarifado.toDouble())
-                refuse(QStringLiteral("O pallet informado contém caixas que não pertencem ao almoxarifado informado "
-                                      "na Requisição de Produtos."),
-                       QMessageBox::Critical);
             setInsertValues(box, requisition, charge, valorUnitario, usuario);
             writing = &box;
             m_insert.exec();
@@ -180,6 +175,17 @@ void PalletBoxes::refuseAccounting(const Box &first, const Requisition &requisit
         refuseWithDialog(QStringLiteral("Objeto custo não permitido pro usuário OU objeto custo não permitido pra "
                                         "conta informada OU objeto custo não está ativo, por favor, verifique !"),
                          QMessageBox::Warning);
+}
+
+// A box that may not leave refuses the whole pallet.
+void PalletBoxes::refuseLeaving(const Box &box, const Requisition &requisition)
+{
+    if (box.bloqueado)
+        refuseWithDialog(m_boxes.blockedMessage(box.idLoteEntrada, true), QMessageBox::Warning);
+    if (box.codigoAlmoxarifado.toDouble() != requisition.codigoAlmoxarifado.toDouble())
+        refuse(QStringLiteral("O pallet informado contém caixas que não pertencem ao almoxarifado informado na "
+                              "Requisição de Produtos."),
+               QMessageBox::Critical);
 }
 
 QHash<double, double> PalletBoxes::averageCosts(const QList<Box> &boxes, const Requisition &requisition)

@@ -87,6 +87,7 @@ private:
     };
     QList<Box> boxesOn(double idPallet);
     void refuseAccounting(const Box &first, const Requisition &requisition, const Charge &charge);
+    void refuseLeaving(const Box &box, const Requisition &requisition);
     // Each material's cost on the movement day, for the boxes of a mixed pallet.
     QHash<double, double> averageCosts(const QList<Box> &boxes, const Requisition &requisition);
     double averageCost(double codigoMaterial, const Requisition &requisition);
