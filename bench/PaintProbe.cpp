@@ -37,6 +37,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <unistd.h>
@@ -52,6 +54,7 @@ const QString itemWindow = QStringLiteral("F_RequisicaoProdutoItem");
 const QString batchWindow = QStringLiteral("F_Requisitar_Produto_Lote");
 const QString reportWindow = QStringLiteral("F_RRequisicaoProduto");
 const QString previewWindow = QStringLiteral("F_Preview");
+const QString errorWindow = QStringLiteral("F_Erro");
 
 long residentKb()
 {
@@ -135,6 +138,8 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Show)
+            failOnMessage(watched);
         if (event->type() == QEvent::Show && m_action == QLatin1String("list-all")
             && watched->objectName() == listWindow)
             periodOff(static_cast<QWidget *>(watched));
@@ -162,6 +167,22 @@ public:
     }
 
 private:
+    // No action of the benchmark shows a message: one that does failed, and nobody would
+    // answer it. Its text goes to the benchmark instead of a wait for ever.
+    static void failOnMessage(QObject *watched)
+    {
+        QString text;
+        if (auto *box = qobject_cast<QMessageBox *>(watched))
+            text = box->text();
+        else if (watched->objectName() == errorWindow)
+            text = static_cast<QWidget *>(watched)->findChild<QPlainTextEdit *>()->toPlainText();
+        else
+            return;
+        std::fputs(qPrintable(QStringLiteral("the module showed: %1\n").arg(text)), stderr);
+        std::fflush(stdout);
+        ::_exit(1);
+    }
+
     static void periodOff(QWidget *window)
     {
         for (QCheckBox *box : window->findChildren<QCheckBox *>())
