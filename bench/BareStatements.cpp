@@ -223,12 +223,13 @@ QString BareStatements::withServerParameters(QString sql)
     return sql.replace(parameter, QStringLiteral("$\\1"));
 }
 
-QStringList BareStatements::releaseBoxes(qint64 firstBox)
+QStringList BareStatements::releaseBoxes(qint64 lastKeptItem)
 {
-    return {QStringLiteral("DELETE FROM kelta_ven.requisicao_produto_item WHERE id_lote_entrada >= %1").arg(firstBox),
-            QStringLiteral("UPDATE kelta_pcp.lote_entrada SET id_requisicao_produto_item = NULL\n"
-                           " WHERE id_lote_entrada >= %1 AND id_requisicao_produto_item IS NOT NULL")
-                .arg(firstBox)};
+    return {QStringLiteral("UPDATE kelta_pcp.lote_entrada SET id_requisicao_produto_item = NULL\n"
+                           " WHERE id_requisicao_produto_item > %1")
+                .arg(lastKeptItem),
+            QStringLiteral("DELETE FROM kelta_ven.requisicao_produto_item WHERE id_requisicao_produto_item > %1")
+                .arg(lastKeptItem)};
 }
 
 BareEngine::BareEngine(const QString &folder, Access access)

@@ -55,8 +55,9 @@ QString itemInsert();
 QString boxTaken();
 // The same statement with the server's parameters ($1 for ?1).
 QString withServerParameters(QString sql);
-// Gives back every box from `firstBox` on: their items go, the boxes are free again.
-QStringList releaseBoxes(qint64 firstBox);
+// Gives back every box requisitioned by an item after `lastKeptItem`: those items go, their
+// boxes are free again.
+QStringList releaseBoxes(qint64 lastKeptItem);
 
 } // namespace BareStatements
 

@@ -276,7 +276,7 @@ private:
     {
         const auto engine = m_engine.bare(BareConnection::Access::Write);
         engine->execute(QStringLiteral("BEGIN"));
-        for (const QString &statement : BareStatements::releaseBoxes(DataGenerator::firstFreeBox))
+        for (const QString &statement : BareStatements::releaseBoxes(DataGenerator::lastGeneratedItem(m_size)))
             engine->execute(statement);
         engine->execute(QStringLiteral("COMMIT"));
     }

@@ -345,6 +345,11 @@ QString DatasetSize::describe() const
 
 int DataGenerator::largeRequisition(const DatasetSize &size) { return int(firstRequisition + size.requisitions - 1); }
 
+qint64 DataGenerator::lastGeneratedItem(const DatasetSize &size)
+{
+    return firstItem + size.items + size.largeRequisitionItems - 1;
+}
+
 int DataGenerator::scanRequisition(const DatasetSize &size) { return largeRequisition(size) + 1; }
 
 QStringList DataGenerator::scanLabels(const DatasetSize &size)
@@ -371,7 +376,7 @@ void DataGenerator::generate(const QString &folder, const DatasetSize &size, QDa
             writer.writeAll(engine, progress);
             writer.writeFreeBoxes(engine);
         }
-        const QByteArray lastItem = QByteArray::number(firstItem + size.items + size.largeRequisitionItems - 1);
+        const QByteArray lastItem = QByteArray::number(lastGeneratedItem(size));
         execute(engine, "BEGIN");
         execute(engine,
                 ("UPDATE kelta_ven.sequence_state SET last_value = "

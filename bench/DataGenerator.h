@@ -48,9 +48,12 @@ constexpr int benchWarehouse = 2;
 constexpr int benchPallet = 900'001;
 constexpr int batchProductCode = 2005;
 constexpr int costObject = 110;
-// Every free box the generator writes has this id or a higher one, so that a run can give
-// back the boxes it requisitioned.
+// Every free box the generator writes has this id or a higher one.
 constexpr qint64 firstFreeBox = 30'000'001;
+// The last item the generator writes: every item a run stores comes after it, so that the
+// run can give back the boxes it requisitioned (the batch's listing takes a free box of the
+// demo data too).
+qint64 lastGeneratedItem(const DatasetSize &size);
 
 // Creates the database in `folder` (which must not exist yet), drawing a progress bar on
 // standard error.
