@@ -197,9 +197,9 @@ private:
 
     void takeInTurn(ActionResult &result, const std::function<double()> &module, const std::function<double()> &bare)
     {
-        const SamplesInTurn samples = sampleInTurn(m_options.runs, module, bare);
-        result.module = samples.module;
-        result.bare = samples.bare;
+        const QList<QList<double>> samples = sampleInTurn(m_options.runs, {module, bare});
+        result.module = samples[0];
+        result.bare = samples[1];
     }
 
     // The bare side of statements the host runs once, after opening the detail.
@@ -250,16 +250,13 @@ private:
         environment.insert(QStringLiteral("KELTA_BENCH_PRODUCT"), QString::number(DataGenerator::batchProductCode));
         environment.insert(QStringLiteral("KELTA_BENCH_COST_OBJECT"), QString::number(DataGenerator::costObject));
         RunsInTurn runs;
-        runs.bare.resize(bareSides.size());
-        for (int run = 0; run <= m_options.runs; ++run) {
+        const std::function<double()> hostRun = [&] {
             runs.module.append(timeProcess(host(), hostArguments(), environment, last));
             releaseBoxes();
-            for (qsizetype side = 0; side < bareSides.size(); ++side)
-                runs.bare[side].append(bareSides[side]());
-        }
+            return runs.module.last().ms;
+        };
+        runs.bare = sampleInTurn(m_options.runs, QList{hostRun} + bareSides).mid(1);
         runs.module.removeFirst();
-        for (QList<double> &samples : runs.bare)
-            samples.removeFirst();
         return runs;
     }
 
@@ -289,13 +286,12 @@ private:
         engine.run(BareStatements::items(requisition));
     }
 
-    // The bare side of storing boxes: the time `store` takes on `engine`, the boxes given back
-    // after.
-    double bareStore(BareConnection &engine, const std::function<void(BareConnection &)> &store)
+    // The bare side of storing boxes: the time `store` takes, the boxes given back after.
+    double bareStore(const std::function<void()> &store)
     {
         QElapsedTimer clock;
         clock.start();
-        store(engine);
+        store();
         const double ms = clock.nsecsElapsed() / 1e6;
         releaseBoxes();
         return ms;
@@ -312,8 +308,8 @@ private:
         const auto writer = m_engine.bare(BareConnection::Access::Write);
         const RunsInTurn runs = runsOnRequisition(
             QStringLiteral("pallet"), QStringLiteral("pallet"), {[&] {
-                return bareStore(*writer, [&](BareConnection &engine) {
-                    storeAndShow(engine, engine.read(BareStatements::palletBoxes(DataGenerator::benchPallet)),
+                return bareStore([&] {
+                    storeAndShow(*writer, writer->read(BareStatements::palletBoxes(DataGenerator::benchPallet)),
                                  requisition);
                 });
             }});
@@ -341,12 +337,10 @@ private:
         const BareConnection::Rows boxes = m_engine.bare()->read(listing);
         const int requisition = DataGenerator::largeRequisition(m_size);
         const auto writer = m_engine.bare(BareConnection::Access::Write);
-        const RunsInTurn runs = runsOnRequisition(
-            QStringLiteral("batch"), QStringLiteral("batch-store"),
-            {[&] { return firstRunAfterDetail({listing}); },
-             [&] {
-                 return bareStore(*writer, [&](BareConnection &engine) { storeAndShow(engine, boxes, requisition); });
-             }});
+        const RunsInTurn runs =
+            runsOnRequisition(QStringLiteral("batch"), QStringLiteral("batch-store"),
+                              {[&] { return firstRunAfterDetail({listing}); },
+                               [&] { return bareStore([&] { storeAndShow(*writer, boxes, requisition); }); }});
         list.module = valuesOf(runs.module, QStringLiteral("batch-list"));
         store.module = valuesOf(runs.module, QStringLiteral("batch-store"));
         list.bare = runs.bare[0];
@@ -368,9 +362,9 @@ private:
         const auto writer = m_engine.bare(BareConnection::Access::Write);
         const RunsInTurn runs = runsOn(
             requisition, QStringLiteral("scan"), QStringLiteral("scan"), {[&] {
-                const double everyLabel = bareStore(*writer, [&](BareConnection &engine) {
+                const double everyLabel = bareStore([&] {
                     for (const QString &label : labels)
-                        storeAndShow(engine, engine.read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())),
+                        storeAndShow(*writer, writer->read(BareStatements::scannedBox(label.mid(4, 10).toLongLong())),
                                      requisition);
                 });
                 return everyLabel / labels.size();

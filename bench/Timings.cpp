@@ -31,15 +31,14 @@ QList<double> timeRuns(int runs, const std::function<void()> &function)
     return samples;
 }
 
-SamplesInTurn sampleInTurn(int runs, const std::function<double()> &module, const std::function<double()> &bare)
+QList<QList<double>> sampleInTurn(int runs, const QList<std::function<double()>> &sides)
 {
-    module();
-    bare();
-    SamplesInTurn samples;
-    for (int i = 0; i < runs; ++i) {
-        samples.module.append(module());
-        samples.bare.append(bare());
-    }
+    QList<QList<double>> samples(sides.size());
+    for (int run = 0; run <= runs; ++run)
+        for (qsizetype side = 0; side < sides.size(); ++side)
+            samples[side].append(sides[side]());
+    for (QList<double> &side : samples)
+        side.removeFirst();
     return samples;
 }
 

@@ -11,14 +11,9 @@ double median(QList<double> samples);
 
 // Runs `function` `runs` times after one run that is not counted; the times in ms.
 QList<double> timeRuns(int runs, const std::function<void()> &function);
-// The module's and the bare side's samples taken in turn, one of each per run after one
-// uncounted run of each: a moment the machine is busy weighs on both sides alike.
-struct SamplesInTurn
-{
-    QList<double> module;
-    QList<double> bare;
-};
-SamplesInTurn sampleInTurn(int runs, const std::function<double()> &module, const std::function<double()> &bare);
+// The samples of each of `sides`, taken in turn, one of each per run after one uncounted run
+// of each: a moment the machine is busy weighs on every side alike.
+QList<QList<double>> sampleInTurn(int runs, const QList<std::function<double()>> &sides);
 
 // One process, timed from its start to a line it prints that begins with `marker` (to its
 // end when `marker` is empty). `lines` gets every line it printed.
