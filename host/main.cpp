@@ -47,10 +47,21 @@ QStringList utf8Arguments(int argc, char *argv[])
     return arguments;
 }
 
+// Unless TZ names the zone, the C library looks at the zone file on disk again at every
+// local-time conversion, and Qt converts each date of a list it reads from the server: a
+// two-year list paid a file lookup per date cell. Naming the default file keeps the zone the
+// same. Set before any thread starts, as the environment may only be changed then.
+void nameTheTimeZoneFile()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    nameTheTimeZoneFile();
     const bool runsModule = argc < 2 || (std::strcmp(argv[1], "init-db") != 0 && std::strcmp(argv[1], "sql") != 0);
     std::unique_ptr<QCoreApplication> application;
     try {
