@@ -48,7 +48,10 @@ void TestRowStore::valueReadsBackAsGiven_data()
         << QVariant(QByteArray("\x00\xff\x10", 3)) << QVariant(QByteArray("\x00\xff\x10", 3));
     QTest::newRow("empty blob") << QVariant(QByteArray("")) << QVariant(QByteArray(""));
     const QDateTime moment(QDate(2024, 2, 29), QTime(13, 45, 10));
-    QTest::newRow("date of another driver") << QVariant(moment) << QVariant(moment);
+    QTest::newRow("date and time of another driver") << QVariant(moment) << QVariant(moment);
+    QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
+    QTest::newRow("date before the common era") << QVariant(QDate(-4713, 1, 2)) << QVariant(QDate(-4713, 1, 2));
+    QTest::newRow("no date") << QVariant(QDate()) << QVariant(QDate());
 }
 
 // Between two other values, so that a wrong length would show on the one after it.
@@ -76,6 +79,12 @@ void TestRowStore::engineValuesReadBackAsGiven_data()
     QTest::newRow("double") << "double" << QVariant(2.5);
     QTest::newRow("text") << "text" << QVariant(QString("Pão de açúcar"));
     QTest::newRow("blob") << "blob" << QVariant(QByteArray("\x01\x00\x02", 3));
+    QTest::newRow("date") << "date" << QVariant(QDate(2026, 12, 17));
+    QTest::newRow("local date and time")
+        << "local date and time" << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 30, 15, 123)));
+    QTest::newRow("last millisecond of a day")
+        << "local date and time" << QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)));
+    QTest::newRow("midnight") << "local date and time" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
 }
 
 void TestRowStore::engineValuesReadBackAsGiven()
@@ -92,11 +101,18 @@ void TestRowStore::engineValuesReadBackAsGiven()
         rows.addDouble(expected.toDouble());
     else if (kind == "text")
         rows.addText(expected.toString().toUtf8().constData(), expected.toString().toUtf8().size());
-    else
+    else if (kind == "date")
+        rows.addDate(expected.toDate());
+    else if (kind == "local date and time")
+        rows.addLocalDateTime(expected.toDate(), expected.toDateTime().time().msecsSinceStartOfDay());
+    else if (kind == "blob")
         rows.addBlob(expected.toByteArray().constData(), expected.toByteArray().size());
     rows.addDouble(1.5);
     rows.endRow();
     QCOMPARE(rows.value(0, 1), expected);
+    QCOMPARE(rows.value(0, 1).metaType(), expected.metaType());
+    if (kind == "local date and time")
+        QCOMPARE(rows.value(0, 1).toDateTime().timeSpec(), Qt::LocalTime);
     QCOMPARE(rows.value(0, 2), QVariant(1.5));
 }
 

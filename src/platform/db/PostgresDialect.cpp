@@ -537,18 +537,17 @@ bool addValue(RowStore &rows, ValueForm form, const char *text, int size)
             return true;
         }
         return false;
-    // Dates are kept as the driver's values, which go back to the server as dates when a
-    // changed row is checked and written; made through the day number, the local time of each
-    // day is looked up once.
+    // Dates read back as the driver's values, which go back to the server as dates when a
+    // changed row is checked and written.
     case ValueForm::Date:
         if (const auto clock = wallClockIn(text, size)) {
-            rows.addValue(clock->date);
+            rows.addDate(clock->date);
             return true;
         }
         return false;
     case ValueForm::Timestamp:
         if (const auto clock = wallClockIn(text, size)) {
-            rows.addValue(DayNumber::toDateTime(DayNumber::fromDate(clock->date) + clock->milliseconds / 86400000.0));
+            rows.addLocalDateTime(clock->date, clock->milliseconds);
             return true;
         }
         return false;

@@ -1,5 +1,7 @@
 #include "platform/db/RowStore.h"
 
+#include "platform/db/DayNumber.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -12,17 +14,22 @@ qint64 unzigzag(quint64 value) { return qint64(value >> 1) ^ -qint64(value & 1);
 
 } // namespace
 
-// A value's kind and its count in one append: a list reads many thousands of values.
-void RowStore::addHeader(Kind kind, quint64 count)
+// A value's kind and up to two counts in one append: a list reads many thousands of values.
+void RowStore::addHeader(Kind kind, quint64 count, std::optional<quint64> secondCount)
 {
-    char header[1 + 10];
+    char header[1 + 2 * 10];
     qsizetype size = 0;
     header[size++] = char(kind);
-    while (count >= 0x80) {
-        header[size++] = char(count | 0x80);
-        count >>= 7;
-    }
-    header[size++] = char(count);
+    const auto put = [&](quint64 value) {
+        while (value >= 0x80) {
+            header[size++] = char(value | 0x80);
+            value >>= 7;
+        }
+        header[size++] = char(value);
+    };
+    put(count);
+    if (secondCount)
+        put(*secondCount);
     appendBytes(header, size);
 }
 
@@ -70,6 +77,13 @@ void RowStore::addBlob(const void *data, qsizetype size)
     appendBytes(data, size);
 }
 
+void RowStore::addDate(const QDate &date) { addHeader(Kind::Date, zigzag(date.toJulianDay())); }
+
+void RowStore::addLocalDateTime(const QDate &date, int millisecondsOfDay)
+{
+    addHeader(Kind::LocalDateTime, zigzag(date.toJulianDay()), quint64(millisecondsOfDay));
+}
+
 void RowStore::addValue(const QVariant &value)
 {
     if (value.isNull())
@@ -88,6 +102,8 @@ void RowStore::addValue(const QVariant &value)
         const QByteArray bytes = value.toByteArray();
         return addBlob(bytes.constData(), bytes.size());
     }
+    case QMetaType::QDate:
+        return addDate(value.toDate());
     default:
         addHeader(Kind::Other, quint64(m_others.size()));
         m_others.append(value);
@@ -108,7 +124,12 @@ void RowStore::skipValue(qsizetype &at) const
     case Kind::Null:
         break;
     case Kind::Integer:
+    case Kind::Date:
     case Kind::Other:
+        countAt(at);
+        break;
+    case Kind::LocalDateTime:
+        countAt(at);
         countAt(at);
         break;
     case Kind::Double:
@@ -143,6 +164,13 @@ QVariant RowStore::readValue(qsizetype &at) const
         const auto size = qsizetype(countAt(at));
         at += size;
         return QByteArray(m_bytes.constData() + at - size, size);
+    }
+    case Kind::Date:
+        return QDate::fromJulianDay(unzigzag(countAt(at)));
+    case Kind::LocalDateTime: {
+        const QDate date = QDate::fromJulianDay(unzigzag(countAt(at)));
+        const auto milliseconds = double(countAt(at));
+        return DayNumber::toDateTime(DayNumber::fromDate(date) + milliseconds / 86400000.0);
     }
     case Kind::Other:
         return m_others[qsizetype(countAt(at))];

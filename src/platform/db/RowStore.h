@@ -5,19 +5,22 @@
 #include <QVariant>
 
 #include <cstring>
+#include <optional>
 
 // The rows a query read, held compactly and turned into QVariants only when a value is read.
-// Every row is one run of bytes in a shared buffer: per value one kind byte, then integers in
-// as few bytes as they need, other numbers as 8-byte doubles, text as UTF-8 and binary data as
-// it is, each with its length. A value of a kind the engine's own types do not cover (other
-// drivers' dates, for one) is kept aside as the QVariant it is.
+// Every row is one run of bytes in a shared buffer: per value one kind byte, then integers
+// (and dates, as their day and milliseconds) in as few bytes as they need, other numbers as
+// 8-byte doubles, text as UTF-8 and binary data as it is, each with its length. A value of a
+// kind the engine's own types do not cover (other drivers' date-times, for one) is kept aside
+// as the QVariant it is.
 //
 //   RowStore rows;
 //   rows.addInteger(7);  rows.addText("Açúcar");  rows.endRow();
 //   rows.value(0, 1);    // QVariant(QString("Açúcar"))
 //
-// Values read back as the engine gave them: qlonglong, double, QString, QByteArray, or a null
-// QVariant for NULL.
+// Values read back as the engine gave them: qlonglong, double, QString, QByteArray, QDate,
+// a local QDateTime, or a null QVariant for NULL. Dates and times are kept as their day and
+// milliseconds and made into Qt's values only when read: a list of many rows shows few of them.
 class RowStore
 {
 public:
@@ -33,12 +36,15 @@ public:
     void addDouble(double value);
     void addText(const char *utf8, qsizetype size);
     void addBlob(const void *data, qsizetype size);
+    void addDate(const QDate &date);
+    // A local date and time: the date and the milliseconds since its midnight.
+    void addLocalDateTime(const QDate &date, int millisecondsOfDay);
     // Any value a driver gives, kept as compactly as its kind allows.
     void addValue(const QVariant &value);
     void endRow();
 
 private:
-    enum class Kind : char { Null, Integer, Double, Text, Blob, Other };
+    enum class Kind : char { Null, Integer, Double, Text, Blob, Date, LocalDateTime, Other };
 
     // A list appends its values by the many thousand, a few bytes each: the buffer is sized
     // ahead, by doubling, and resized only when full (QByteArray::resize on every value cost
@@ -51,7 +57,7 @@ private:
         m_size += size;
     }
     void grow(qsizetype needed);
-    void addHeader(Kind kind, quint64 count);
+    void addHeader(Kind kind, quint64 count, std::optional<quint64> secondCount = std::nullopt);
     // Each reads the value that begins at `at` and moves `at` past it.
     void skipValue(qsizetype &at) const;
     QVariant readValue(qsizetype &at) const;
