@@ -374,7 +374,9 @@ void TestQuery::openQueriesOfOneStatementKeepTheirOwnRows()
     QCOMPARE(first.field("N").asInteger(), 2);
     first.close();
     second.close();
-    QCOMPARE(m_database->db().preparedCursors().size(), kept + 2);
+    // Each gave the statement back as soon as it had read its rows: one prepared cursor
+    // served both.
+    QCOMPARE(m_database->db().preparedCursors().size(), kept + 1);
 }
 
 void TestQuery::failedStatementIsNotKept()
@@ -402,9 +404,8 @@ void TestQuery::cursorThatReadManyRowsServesItsNextRun()
     query.setSql("select a.d * 11 + b.d n from " + eleven + " a, " + eleven + " b where a.d >= :desde order by 1");
     for (const int from : {0, 5}) {
         query.setParam("desde", from);
-        RowStore rows;
-        query.openUnread();
-        query.readRows(rows);
+        query.open();
+        const RowStore rows = query.takeRows();
         query.close();
         QCOMPARE(rows.rowCount(), (11 - from) * 11);
         QCOMPARE(rows.value(0, 0).toInt(), from * 11);

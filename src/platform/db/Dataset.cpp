@@ -51,13 +51,11 @@ void Dataset::open()
     query.setSql(m_sql);
     for (const auto &[name, value] : m_params.entries())
         query.setParam(name, value);
-    query.openUnread();
+    query.open();
     // Values stay as the engine gave them until they are used (see moduleValue()): a date
     // read for every row would cost a time-zone lookup for each cell. A statement that fails
     // on a later row leaves none of its rows behind.
-    RowStore read;
-    query.readRows(read);
-    m_read = std::move(read);
+    m_read = query.takeRows();
     m_fields = query.fields();
     m_rows.reserve(m_read.rowCount());
     for (int read = 0; read < m_read.rowCount(); ++read)

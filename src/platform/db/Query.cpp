@@ -95,8 +95,6 @@ void Query::open()
     next();
 }
 
-void Query::openUnread() { run(true); }
-
 void Query::exec() { run(false); }
 
 void Query::translateAhead()
@@ -136,8 +134,22 @@ void Query::run(bool returnsRows)
     }
     for (const EngineColumn &column : dialect.columns(*m_cursor, statements.last().text))
         m_fields.append(Field(column.name, column.type, column.size));
+    readAllRows();
     m_open = true;
     m_db.attachQuery(this);
+}
+
+void Query::readAllRows()
+{
+    try {
+        m_db.dialect().readRows(*m_cursor, m_rows);
+    } catch (const DatabaseError &) {
+        m_cursor.reset();
+        throw;
+    }
+    if (m_cursor->lastError().isValid())
+        dropFailedCursor();
+    giveCursorBack();
 }
 
 std::unique_ptr<QSqlQuery> Query::preparedCursor(const QString &engineText)
@@ -185,40 +197,21 @@ void Query::bind(QSqlQuery &cursor, const EngineStatementParameters &parameters)
 
 void Query::next()
 {
-    if (!m_open || !m_cursor)
+    if (!m_open)
         return;
-    m_eof = !m_cursor->next();
-    if (m_eof) {
-        if (m_cursor->lastError().isValid())
-            dropFailedCursor();
-        for (Field &field : m_fields)
-            field.setValue({});
-        return;
-    }
-    readRow();
-}
-
-void Query::readRows(RowStore &rows)
-{
-    if (!m_open || !m_cursor)
-        return;
-    try {
-        m_db.dialect().readRows(*m_cursor, rows);
-    } catch (const DatabaseError &) {
-        m_cursor.reset();
-        throw;
-    }
-    m_eof = true;
-    if (m_cursor->lastError().isValid())
-        dropFailedCursor();
-    giveCursorBack();
-}
-
-void Query::readRow()
-{
+    m_eof = ++m_row >= m_rows.rowCount();
+    const QVariantList values = m_eof ? QVariantList() : m_rows.row(m_row);
     const SqlDialect &dialect = m_db.dialect();
     for (int i = 0; i < m_fields.size(); ++i)
-        m_fields[i].setValue(dialect.fromEngine(m_cursor->value(i), m_fields[i].type()));
+        m_fields[i].setValue(m_eof ? QVariant() : dialect.fromEngine(values.value(i), m_fields[i].type()));
+}
+
+RowStore Query::takeRows()
+{
+    m_eof = true;
+    for (Field &field : m_fields)
+        field.setValue({});
+    return std::exchange(m_rows, {});
 }
 
 void Query::close()
@@ -227,6 +220,8 @@ void Query::close()
         m_db.detachQuery(this);
     giveCursorBack();
     m_fields.clear();
+    m_rows = {};
+    m_row = -1;
     m_open = false;
     m_eof = true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/ParameterList.h"
+#include "platform/db/RowStore.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class Database;
-class RowStore;
 
 // Which parameters an engine statement binds, and how (see EngineStatement).
 struct EngineStatementParameters
@@ -52,14 +52,15 @@ public:
     QVariant param(const QString &name) const { return m_params.value(name); }
     void clearParams() { m_params.clear(); }
 
-    // Runs a statement that returns rows and stands on the first one.
+    // Runs a statement that returns rows, reads every one of them and stands on the first.
+    // No cursor stays open on the engine: on the embedded engine an open one would hold its
+    // read lock, and another terminal could not commit until this one wrote, nor this one
+    // write until the other committed.
     void open();
-    // Runs a statement that returns rows, reading none yet: readRows reads them.
-    void openUnread();
-    // Reads every row not read yet into `rows`, the values as the engine holds them (see
-    // SqlDialect::fromEngine), for a reader that converts only the values it uses. The query
-    // then stands at its end and no longer holds the engine's read lock.
-    void readRows(RowStore &rows);
+    // Hands over every row read, the values as the engine holds them (see
+    // SqlDialect::fromEngine), for a reader that converts only the values it uses; the query
+    // then stands at its end.
+    RowStore takeRows();
     // Runs a statement (or a BEGIN ... END; block) that returns no rows. Run again, for one
     // row after another, it takes the statement the connection keeps prepared.
     void exec();
@@ -88,7 +89,7 @@ private:
     // Throws the cursor's error, the cursor let go rather than kept for another run.
     [[noreturn]] void dropFailedCursor();
     void bind(QSqlQuery &cursor, const EngineStatementParameters &parameters) const;
-    void readRow();
+    void readAllRows();
 
     Database &m_db;
     QStringList m_sql;
@@ -96,6 +97,9 @@ private:
     std::unique_ptr<QSqlQuery> m_cursor;
     QString m_cursorText;
     QList<Field> m_fields;
+    RowStore m_rows;
+    // The row the fields hold.
+    int m_row = -1;
     bool m_open = false;
     bool m_eof = true;
     int m_rowsAffected = 0;
