@@ -312,6 +312,10 @@ void TF_RequisicaoProdutoDetalhe::applyItem(Dataset &item)
     try {
         item.applyUpdates();
     } catch (const DatabaseError &) {
+        // A transaction that a failure abandons answers nothing more until it is rolled back:
+        // whoever started it tells the user after the rollback (see addScannedBox).
+        if (!item.database().statementsUndoThemselves())
+            throw;
         const auto taken = item.field(Column::idLoteEntrada).isNull() ? std::nullopt : m_gate.whereRequisitioned(item);
         // Outside a save nothing would store the row again: it leaves the list. A save keeps
         // it on screen for the user to correct.
@@ -1015,7 +1019,9 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
         Altera();
     }
     Database &db = item.database();
-    db.startTransaction();
+    // Nothing in a reading passes over a failed statement, so a failure ends the whole of it
+    // and its statements take no savepoint each.
+    db.startTransaction(Database::StatementFailure::AbandonsTheTransaction);
     try {
         item.append();
         item.setValue(QStringLiteral("ORIGEM"), QStringLiteral("P"));
@@ -1033,14 +1039,25 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
         item.setValue(Column::numeroCaixa, box.trimmed());
         item.post();
         db.commit();
+    } catch (const DatabaseError &) {
+        forgetScannedBox(item);
+        // Most likely another terminal stored the box since the gate looked.
+        if (const auto taken = m_gate.whereRequisitioned(fromLot("ID_LOTE_ENTRADA"), box.trimmed()))
+            refuseWithDialog(*taken, QMessageBox::Critical);
+        throw;
     } catch (...) {
-        db.rollback();
-        // A refused box leaves no row behind: the reading ends there.
-        item.cancel();
-        item.cancelUpdates();
+        forgetScannedBox(item);
         throw;
     }
     item.commitUpdates();
+}
+
+// A refused box leaves no row behind: the reading ends there.
+void TF_RequisicaoProdutoDetalhe::forgetScannedBox(Dataset &item)
+{
+    item.database().rollback();
+    item.cancel();
+    item.cancelUpdates();
 }
 
 void TF_RequisicaoProdutoDetalhe::endScan()

@@ -118,6 +118,7 @@ private:
     // The checks a scanned box must pass; each refusal shows its message and aborts.
     void checkScannedBox(const QString &box);
     void addScannedBox(const QString &box);
+    void forgetScannedBox(Dataset &item);
     void readScan();
     void endScan();
 

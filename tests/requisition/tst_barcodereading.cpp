@@ -32,9 +32,6 @@
 
 namespace {
 
-// A 30-position label: product, box number, factory, weight, production date, check digits.
-QString label(const QString &box) { return "2004" + box + "01" + "012500" + "010125" + "00"; }
-
 // A 44-position export label: GTIN, weight, date, box number, factory, validity.
 QString exportLabel(const QString &box)
 {
@@ -76,7 +73,6 @@ private slots:
 private:
     // Opens the item window of a new item of requisition 1002 (dated today) and runs `act` in it.
     void inItemWindow(const std::function<void(TF_RequisicaoProdutoItem *)> &act);
-    void scan(TF_RequisicaoProdutoDetalhe *detail, const QString &code);
     void addReader(const QString &device, int withoutSerialPort = 0);
     int items(double requisition = 1005)
     {
@@ -107,13 +103,6 @@ void TestBarcodeReading::cleanup()
     m_fixture.reset();
 }
 
-void TestBarcodeReading::scan(TF_RequisicaoProdutoDetalhe *detail, const QString &code)
-{
-    // A keyboard scanner types the code and ends it with Enter.
-    typeInto(detail->edtCodigoBarras, code);
-    QTest::keyClick(detail->edtCodigoBarras, Qt::Key_Return);
-}
-
 void TestBarcodeReading::addReader(const QString &device, int withoutSerialPort)
 {
     // The stop string configured here is replaced by CR LF when the port opens.
@@ -131,10 +120,10 @@ void TestBarcodeReading::boxNumberFromTheLayout_data()
     QTest::addColumn<int>("imprimeEmpresa");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("30 positions") << label("1000000020") << 0 << "1000000020" << QStringList{};
-    QTest::newRow("blanks around the code") << "  " + label("1000000020") + " " << 0 << "1000000020" << QStringList{};
+    QTest::newRow("30 positions") << boxLabel("1000000020") << 0 << "1000000020" << QStringList{};
+    QTest::newRow("blanks around the code") << "  " + boxLabel("1000000020") + " " << 0 << "1000000020" << QStringList{};
     QTest::newRow("44 positions") << exportLabel("1000000021") << 0 << "1000000021" << QStringList{};
-    QTest::newRow("with the factory code") << label("1000000020") << 1 << "100000002001" << QStringList{};
+    QTest::newRow("with the factory code") << boxLabel("1000000020") << 1 << "100000002001" << QStringList{};
     QTest::newRow("length not registered")
         << "1234567890123" << 0 << "" << QStringList{"Tamanho(13) do Código de Barras não cadastrado!"};
     QTest::newRow("box field past the end") << "200412345678" << 0 << "" << QStringList{"Código de Barras Inválido!"};
@@ -166,50 +155,50 @@ void TestBarcodeReading::refusedScans_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QMessageBox::Icon>("icon");
-    QTest::newRow("1 not produced") << label("9999999999")
+    QTest::newRow("1 not produced") << boxLabel("9999999999")
                                     << "Operação não Permitida! Caixa " + q + "9999999999" + q
             + " não foi localizada na Produção!"
                                     << QMessageBox::Warning;
     QTest::newRow("1 letters in the box number")
-        << label("ABCDEFGHIJ")
+        << boxLabel("ABCDEFGHIJ")
         << "Operação não Permitida! Caixa " + q + "ABCDEFGHIJ" + q + " não foi localizada na Produção!"
         << QMessageBox::Warning;
-    QTest::newRow("2 cancelled") << label("1000000006")
+    QTest::newRow("2 cancelled") << boxLabel("1000000006")
                                  << "Operação não Permitida! Caixa " + q + "1000000006" + q
             + " esta Cancelada no Sistema!"
                                  << QMessageBox::Warning;
-    QTest::newRow("3 shipped") << label("1000000005")
+    QTest::newRow("3 shipped") << boxLabel("1000000005")
                                << "Operação não Permitida! Caixa " + q + "1000000005" + q + " esta Expedida no Sistema!"
                                << QMessageBox::Warning;
     QTest::newRow("4 blocked, with history")
-        << label("1000000008")
+        << boxLabel("1000000008")
         << "Operação não permitida! Esse produto foi bloqueado pelo Setor: 1-GARANTIA DA QUALIDADE! Pelo motivo: "
            "1-TEMPERATURA FORA DO PADRAO! Verifique!"
         << QMessageBox::Warning;
     QTest::newRow("4 blocked, without history")
-        << label("1000000009")
+        << boxLabel("1000000009")
         << "Operação não permitida! Esse produto foi bloqueado pelo processo de Bloqueio Produção! Verifique!"
         << QMessageBox::Warning;
     QTest::newRow("5 not a leftover lot")
-        << label("1000000022") << "Operação não Permitida! Caixa 1000000022 não foi pesada em um lote de sobra!"
+        << boxLabel("1000000022") << "Operação não Permitida! Caixa 1000000022 não foi pesada em um lote de sobra!"
         << QMessageBox::Warning;
     QTest::newRow("6 product not made by the order")
-        << label("1000000045")
+        << boxLabel("1000000045")
         << "Operação não Permitida! O produto 2003 não pertence a OP informada. Por favor verifique!"
         << QMessageBox::Warning;
-    QTest::newRow("7 another warehouse") << label("1000000046")
+    QTest::newRow("7 another warehouse") << boxLabel("1000000046")
                                          << "Esta Etiqueta Encontra-se no Almoxarifado: " + q + "ALMOXARIFADO CENTRAL"
             + q + " . Não é Possível Fazer a Requisição da Mesma para o Almoxarifado: " + q
             + "ESTOQUE DE PRODUTOS ACABADOS" + q
                                          << QMessageBox::Warning;
     QTest::newRow("8 produced after the movement date")
-        << label("1000000047")
+        << boxLabel("1000000047")
         << "Operação não permitida! A caixa 1000000047 está com Data Produção ("
             + QDate::currentDate().toString("dd/MM/yyyy")
             + " 06:00:00) maior que a Data de Movimento da Requisição! Por favor, verifique! "
         << QMessageBox::Critical;
     QTest::newRow("9 return still open")
-        << label("1000000048")
+        << boxLabel("1000000048")
         << "Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma encontra-se em aberto! É "
            "necessário concluir a Devolução para efetuar a saida desta etiqueta! "
         << QMessageBox::Critical;
@@ -222,7 +211,7 @@ void TestBarcodeReading::refusedScans()
     QFETCH(QMessageBox::Icon, icon);
     const int before = items();
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        scan(detail, code);
+        scanInto(detail, code);
         QCOMPARE(detail->edtCodigoBarras->text(), QString());
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), before);
         QTRY_COMPARE(QApplication::focusWidget(), detail->edtCodigoBarras);
@@ -237,7 +226,7 @@ void TestBarcodeReading::acceptedScanStoresTheItem()
 {
     int shown = 0;
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        scan(detail, label("1000000020"));
+        scanInto(detail, boxLabel("1000000020"));
         shown = detail->qryRequisicaoProdutoItem.recordCount();
         QCOMPARE(detail->qryRequisicaoProdutoItem.field("NUMERO_CAIXA").asString(), QString("1000000020"));
         QCOMPARE(detail->edtCodigoBarras->text(), QString());
@@ -262,9 +251,9 @@ void TestBarcodeReading::acceptedScanStoresTheItem()
 void TestBarcodeReading::sameBoxTwiceIsStoredOnce()
 {
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        scan(detail, label("1000000049"));
+        scanInto(detail, boxLabel("1000000049"));
         const int listed = detail->qryRequisicaoProdutoItem.recordCount();
-        scan(detail, exportLabel("1000000049"));
+        scanInto(detail, exportLabel("1000000049"));
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), listed);
     });
     QCOMPARE(
@@ -283,7 +272,7 @@ void TestBarcodeReading::closedRequisitionTakesNoScans()
     m_fixture->exec("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1005");
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QVERIFY(detail->edtCodigoBarras->isReadOnly());
-        detail->DataPacketLeitorPacket(label("1000000020"));
+        detail->DataPacketLeitorPacket(boxLabel("1000000020"));
     });
     QCOMPARE(items(), 1);
     QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
@@ -297,13 +286,13 @@ void TestBarcodeReading::readerScansOverThePseudoTerminal()
         QVERIFY(detail->B_Leitor->isEnabled());
         QVERIFY(detail->ComPortLeitor.isOpen());
         // Split across writes, then two codes in one write, then a refused one.
-        const QByteArray first = label("1000000020").toLatin1() + "\r\n";
+        const QByteArray first = boxLabel("1000000020").toLatin1() + "\r\n";
         reader.send(first.left(7));
         QTest::qWait(5);
         reader.send(first.mid(7));
-        reader.send(label("1000000021").toLatin1() + "\r\n" + exportLabel("1000000049").toLatin1() + "\r\n");
+        reader.send(boxLabel("1000000021").toLatin1() + "\r\n" + exportLabel("1000000049").toLatin1() + "\r\n");
         QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 4);
-        reader.send(label("1000000006").toLatin1() + "\r\n");
+        reader.send(boxLabel("1000000006").toLatin1() + "\r\n");
         QTRY_COMPARE(m_fixture->messageBoxes().texts().size(), 1);
     });
     QCOMPARE(items(), 4);
@@ -335,7 +324,7 @@ void TestBarcodeReading::readerPacketsOfBadInput()
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         reader.send(bytes);
         // A good code after it is read as usual: the bad one left nothing behind.
-        reader.send(label("1000000020").toLatin1() + "\r\n");
+        reader.send(boxLabel("1000000020").toLatin1() + "\r\n");
         QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
     QCOMPARE(m_fixture->messageBoxes().texts(), messages);
@@ -354,7 +343,7 @@ void TestBarcodeReading::unpluggedReaderIsReportedOnce()
         QTRY_VERIFY(!detail->ComPortLeitor.isOpen());
         QTest::qWait(20);
         // The keyboard still works.
-        scan(detail, label("1000000020"));
+        scanInto(detail, boxLabel("1000000020"));
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
     QCOMPARE(m_fixture->messageBoxes().texts(),
@@ -379,7 +368,7 @@ void TestBarcodeReading::burstFromTheReaderLosesNothing()
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         QByteArray burst;
         for (int i = 0; i < boxes; ++i)
-            burst += label(QString::number(1100000000 + i)).toLatin1() + "\r\n";
+            burst += boxLabel(QString::number(1100000000 + i)).toLatin1() + "\r\n";
         reader.send(burst);
         QTRY_COMPARE_WITH_TIMEOUT(detail->qryRequisicaoProdutoItem.recordCount(), boxes + 1, 60000);
     });
@@ -435,7 +424,7 @@ void TestBarcodeReading::leitorSetsUpThePortAgain()
         QCOMPARE(detail->ComPortLeitor.settings().baudRate, 19200);
         QVERIFY(detail->ComPortLeitor.isOpen());
         // The reader keeps working on the port set up again.
-        reader.send(label("1000000020").toLatin1() + "\r\n");
+        reader.send(boxLabel("1000000020").toLatin1() + "\r\n");
         QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
     ComPort stored;
@@ -461,7 +450,7 @@ void TestBarcodeReading::itemWindowReadsBoxesOnItsOwnPort()
         shown = item;
         QVERIFY(item->B_Leitor->isEnabled());
         QVERIFY(item->ComPortLeitor.isOpen());
-        reader.send(label("1000000003").toLatin1() + "\r\n");
+        reader.send(boxLabel("1000000003").toLatin1() + "\r\n");
         QTRY_COMPARE(item->edNumeroCaixa->text(), QString("1000000003"));
         QCOMPARE(item->edCodigoProduto->text(), QString("2001"));
         QCOMPARE(item->edPeso->text(), QString("18,45"));

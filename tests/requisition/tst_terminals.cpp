@@ -45,6 +45,8 @@ QString itemOfBox(int item, int requisition, int box, int product, const QString
 
 // Box 1000000002 on requisition 1003: the other terminal's scan.
 const QString otherScan = itemOfBox(9990, 1003, 2, 11, "19.12");
+// Box 1000000020 on requisition 1003: the other terminal's scan of the box read here in a detail.
+const QString otherScanOfLeftover = itemOfBox(9994, 1003, 20, 14, "12.5");
 // Box 1000000013 of pallet 12345 and box 1000000002, on requisition 1003: the other terminal's pallet.
 const QStringList otherPallet{itemOfBox(9991, 1003, 13, 11, "18.60"), otherScan};
 // Box 1000000016 of product 2002 and box 1000000002, on requisition 1003: the other terminal's batch.
@@ -61,6 +63,7 @@ private slots:
     void cleanup();
 
     void boxScannedOnBothTerminalsAtOnce();
+    void boxReadInTheDetailOnBothTerminalsAtOnce();
     void palletsSharingABoxStoredAtOnce();
     void batchesSharingABoxStoredAtOnce();
     void requisitionSavedOnBothTerminalsAtOnce();
@@ -115,6 +118,26 @@ void TestTerminals::boxScannedOnBothTerminalsAtOnce()
     QCOMPARE(itemsOf(1003, "l.numero_caixa = 1000000002"), 1);
     const QStringList shown = messages();
     QVERIFY2(!shown.isEmpty() && shown.first().startsWith("A caixa 1000000002 já foi requisitada na Requisção 1003"),
+             qPrintable(shown.join('|')));
+}
+
+void TestTerminals::boxReadInTheDetailOnBothTerminalsAtOnce()
+{
+    int listed = -1;
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        TerminalInThread other(*m_fixture, {otherScanOfLeftover}, otherTerminalHolds);
+        QVERIFY(other.waitUntilWritten());
+        scanInto(detail, boxLabel("1000000020"));
+        QCOMPARE(other.finish(), QString());
+        QCOMPARE(detail->edtCodigoBarras->text(), QString());
+        listed = detail->qryRequisicaoProdutoItem.recordCount();
+    });
+    QCOMPARE(itemsOf(1005, "l.numero_caixa = 1000000020"), 0);
+    QCOMPARE(itemsOf(1003, "l.numero_caixa = 1000000020"), 1);
+    QCOMPARE(listed, itemsOf(1005));
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
+    const QStringList shown = messages();
+    QVERIFY2(shown.size() == 1 && shown.first().startsWith("A caixa 1000000020 já foi requisitada na Requisção 1003"),
              qPrintable(shown.join('|')));
 }
 

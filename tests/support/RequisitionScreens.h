@@ -18,6 +18,16 @@
 #include <functional>
 #include <memory>
 
+// A 30-position box label: product, box number, factory, weight, production date, check digits.
+inline QString boxLabel(const QString &box) { return "2004" + box + "01" + "012500" + "010125" + "00"; }
+
+// A keyboard scanner types the code into the detail's barcode field and ends it with Enter.
+inline void scanInto(TF_RequisicaoProdutoDetalhe *detail, const QString &code)
+{
+    typeInto(detail->edtCodigoBarras, code);
+    QTest::keyClick(detail->edtCodigoBarras, Qt::Key_Return);
+}
+
 // Dates a demo requisition today: requisition 1002 (warehouse 2, a type that is accounted and
 // requires a cost object) then takes the demo's boxes, which were all produced before today.
 inline void dateToday(TestDatabase &database, int requisition)
