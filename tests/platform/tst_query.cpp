@@ -46,6 +46,7 @@ private slots:
     void closingTheConnectionClosesItsQueries();
     void preparedStatementRunsAgainWithNewValues();
     void openQueriesOfOneStatementKeepTheirOwnRows();
+    void openQueryLetsAnotherTerminalWrite();
     void failedStatementIsNotKept();
     void cursorThatReadManyRowsServesItsNextRun();
     void preparedStatementsAreBounded();
@@ -377,6 +378,27 @@ void TestQuery::openQueriesOfOneStatementKeepTheirOwnRows()
     // Each gave the statement back as soon as it had read its rows: one prepared cursor
     // served both.
     QCOMPARE(m_database->db().preparedCursors().size(), kept + 1);
+}
+
+// A query standing on one of its rows holds none of the engine's locks: another terminal
+// stores a row and commits meanwhile (on the embedded engine its commit would otherwise wait
+// for this connection's read lock, and give up).
+void TestQuery::openQueryLetsAnotherTerminalWrite()
+{
+    m_database->createTable("create table main.caixa_teste (id NUMBER)");
+    m_database->exec("insert into main.caixa_teste (id) select 1 from dual union all select 2 from dual");
+    Query query(m_database->db());
+    query.setSql("select id from main.caixa_teste order by id");
+    query.open();
+    QCOMPARE(query.field("ID").asInteger(), 1);
+    const auto other = m_database->anotherTerminal();
+    other->exec("insert into main.caixa_teste (id) values (3)");
+    m_database->exec("insert into main.caixa_teste (id) values (4)");
+    query.next();
+    QCOMPARE(query.field("ID").asInteger(), 2);
+    query.next();
+    QVERIFY(query.eof());
+    QCOMPARE(m_database->value("select count(*) from main.caixa_teste").toInt(), 4);
 }
 
 void TestQuery::failedStatementIsNotKept()
