@@ -126,30 +126,24 @@ void Query::run(bool returnsRows)
         m_rowsAffected += std::max(0, cursor->numRowsAffected());
     }
     scope.succeed();
-    m_cursor = std::move(cursor);
-    m_cursorText = cursorText;
-    if (!returnsRows || !m_cursor) {
-        giveCursorBack();
+    if (!cursor)
         return;
+    if (returnsRows) {
+        for (const EngineColumn &column : dialect.columns(*cursor, statements.last().text))
+            m_fields.append(Field(column.name, column.type, column.size));
+        // A cursor whose rows fail to read is let go rather than kept for another run.
+        readAllRows(*cursor);
+        m_open = true;
+        m_db.attachQuery(this);
     }
-    for (const EngineColumn &column : dialect.columns(*m_cursor, statements.last().text))
-        m_fields.append(Field(column.name, column.type, column.size));
-    readAllRows();
-    m_open = true;
-    m_db.attachQuery(this);
+    keepForNextRun(cursorText, std::move(cursor));
 }
 
-void Query::readAllRows()
+void Query::readAllRows(QSqlQuery &cursor)
 {
-    try {
-        m_db.dialect().readRows(*m_cursor, m_rows);
-    } catch (const DatabaseError &) {
-        m_cursor.reset();
-        throw;
-    }
-    if (m_cursor->lastError().isValid())
-        dropFailedCursor();
-    giveCursorBack();
+    m_db.dialect().readRows(cursor, m_rows);
+    if (cursor.lastError().isValid())
+        throw engineError(cursor);
 }
 
 std::unique_ptr<QSqlQuery> Query::preparedCursor(const QString &engineText)
@@ -164,23 +158,10 @@ std::unique_ptr<QSqlQuery> Query::preparedCursor(const QString &engineText)
     return cursor;
 }
 
-void Query::giveCursorBack()
-{
-    if (m_cursor)
-        keepForNextRun(m_cursorText, std::move(m_cursor));
-}
-
 void Query::keepForNextRun(const QString &engineText, std::unique_ptr<QSqlQuery> cursor)
 {
     if (m_db.dialect().letRowsGo(*cursor))
         m_db.preparedCursors().giveBack(engineText, std::move(cursor));
-}
-
-void Query::dropFailedCursor()
-{
-    const DatabaseError error = engineError(*m_cursor);
-    m_cursor.reset();
-    throw error;
 }
 
 void Query::bind(QSqlQuery &cursor, const EngineStatementParameters &parameters) const
@@ -200,25 +181,31 @@ void Query::next()
     if (!m_open)
         return;
     m_eof = ++m_row >= m_rows.rowCount();
-    const QVariantList values = m_eof ? QVariantList() : m_rows.row(m_row);
+    if (m_eof)
+        return clearFieldValues();
+    const QVariantList values = m_rows.row(m_row);
     const SqlDialect &dialect = m_db.dialect();
     for (int i = 0; i < m_fields.size(); ++i)
-        m_fields[i].setValue(m_eof ? QVariant() : dialect.fromEngine(values.value(i), m_fields[i].type()));
+        m_fields[i].setValue(dialect.fromEngine(values.value(i), m_fields[i].type()));
 }
 
 RowStore Query::takeRows()
 {
     m_eof = true;
+    clearFieldValues();
+    return std::exchange(m_rows, {});
+}
+
+void Query::clearFieldValues()
+{
     for (Field &field : m_fields)
         field.setValue({});
-    return std::exchange(m_rows, {});
 }
 
 void Query::close()
 {
     if (m_open)
         m_db.detachQuery(this);
-    giveCursorBack();
     m_fields.clear();
     m_rows = {};
     m_row = -1;

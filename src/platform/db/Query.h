@@ -83,19 +83,16 @@ private:
     void run(bool returnsRows);
     // The connection's cursor prepared for the text, or a new one prepared for it.
     std::unique_ptr<QSqlQuery> preparedCursor(const QString &engineText);
-    void giveCursorBack();
     // Gives `cursor` to the connection for the next run of `engineText`, its run ended.
     void keepForNextRun(const QString &engineText, std::unique_ptr<QSqlQuery> cursor);
-    // Throws the cursor's error, the cursor let go rather than kept for another run.
-    [[noreturn]] void dropFailedCursor();
     void bind(QSqlQuery &cursor, const EngineStatementParameters &parameters) const;
-    void readAllRows();
+    // Throws the cursor's error when a row failed to read.
+    void readAllRows(QSqlQuery &cursor);
+    void clearFieldValues();
 
     Database &m_db;
     QStringList m_sql;
     ParameterList m_params;
-    std::unique_ptr<QSqlQuery> m_cursor;
-    QString m_cursorText;
     QList<Field> m_fields;
     RowStore m_rows;
     // The row the fields hold.
