@@ -320,7 +320,12 @@ std::optional<QString> ItemGate::whereRequisitioned(const QVariant &idLoteEntrad
 
 void ItemGate::refuseIfRequisitioned(const Dataset &item)
 {
-    if (const auto message = whereRequisitioned(item))
+    refuseIfRequisitioned(item.field(Column::idLoteEntrada).value(), text(item, Column::numeroCaixa));
+}
+
+void ItemGate::refuseIfRequisitioned(const QVariant &idLoteEntrada, const QString &numeroCaixa)
+{
+    if (const auto message = whereRequisitioned(idLoteEntrada, numeroCaixa))
         refuseWithDialog(*message, QMessageBox::Critical);
 }
 

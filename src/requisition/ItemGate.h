@@ -53,10 +53,11 @@ public:
     void check(Dataset &item, const Context &context, ItemWindow &window);
     // The "já foi requisitada" message when the item's box is on any requisition item.
     std::optional<QString> whereRequisitioned(const Dataset &item);
-    std::optional<QString> whereRequisitioned(const QVariant &idLoteEntrada, const QString &numeroCaixa);
     void refuseIfRequisitioned(const Dataset &item);
+    void refuseIfRequisitioned(const QVariant &idLoteEntrada, const QString &numeroCaixa);
 
 private:
+    std::optional<QString> whereRequisitioned(const QVariant &idLoteEntrada, const QString &numeroCaixa);
     void refuseUnderInventory(const Dataset &item, const Context &context);
     void refuseBlockedMaterial(const Dataset &item);
     void refuseThirdPartyBoxNotFound(Dataset &item, const Context &context, ItemWindow &window);

@@ -241,7 +241,6 @@ void PalletBoxes::setInsertValues(const Box &box, const Requisition &requisition
 // pallet was read. Say so, not the engine's words.
 void PalletBoxes::refuseFailedInsert(const Box &box, const DatabaseError &error)
 {
-    if (const auto taken = m_gate.whereRequisitioned(box.idLoteEntrada, box.numeroCaixa))
-        refuseWithDialog(*taken, QMessageBox::Critical);
+    m_gate.refuseIfRequisitioned(box.idLoteEntrada, box.numeroCaixa);
     refuse(error.text());
 }

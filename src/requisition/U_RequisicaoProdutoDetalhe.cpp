@@ -1042,8 +1042,7 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
     } catch (const DatabaseError &) {
         forgetScannedBox(item);
         // Most likely another terminal stored the box since the gate looked.
-        if (const auto taken = m_gate.whereRequisitioned(fromLot("ID_LOTE_ENTRADA"), box.trimmed()))
-            refuseWithDialog(*taken, QMessageBox::Critical);
+        m_gate.refuseIfRequisitioned(fromLot("ID_LOTE_ENTRADA"), box.trimmed());
         throw;
     } catch (...) {
         forgetScannedBox(item);

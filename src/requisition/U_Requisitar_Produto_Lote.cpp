@@ -584,8 +584,7 @@ void TF_Requisitar_Produto_Lote::reportFailedBox(int row)
     Dataset &boxes = Q_ConsultaGrid;
     boxes.moveTo(row);
     const QString box = boxes.field(numeroCaixa).asString();
-    if (const auto taken = m_gate.whereRequisitioned(boxes.field(Column::idLoteEntrada).value(), box))
-        refuseWithDialog(*taken, QMessageBox::Critical);
+    m_gate.refuseIfRequisitioned(boxes.field(Column::idLoteEntrada).value(), box);
     // Any other failure: the error window follows with the database's own words.
     MessageService::show({advertencia,
                           QStringLiteral("Nenhuma caixa foi requisitada: a gravação parou na caixa %1.").arg(box),
