@@ -170,6 +170,7 @@ QVariant RowStore::readValue(qsizetype &at) const
     case Kind::LocalDateTime: {
         const QDate date = QDate::fromJulianDay(unzigzag(countAt(at)));
         const auto milliseconds = double(countAt(at));
+        // Through the day number, whose recent conversions are remembered.
         return DayNumber::toDateTime(DayNumber::fromDate(date) + milliseconds / 86400000.0);
     }
     case Kind::Other:
