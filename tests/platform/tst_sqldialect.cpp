@@ -22,6 +22,7 @@ private slots:
 
     void translation_data();
     void translation();
+    void sessionTableMadeLaterIsSeen();
     void rows_data();
     void rows();
     void numberFormat_data();
@@ -117,6 +118,14 @@ void TestSqlDialect::translation_data()
     QTest::newRow("trim from without a character")
         << "select trim(from nome) from t" << QStringList{"select ora_trim('B', ' ', nome) from t"};
     QTest::newRow("plain trim stays") << "select trim(nome) from t" << QStringList{"select trim(nome) from t"};
+    QTest::newRow("session table of an attached schema")
+        << "delete kelta.kelta_session where name like '*BDE*%'"
+        << QStringList{"delete FROM temp.kelta_session where name like '*BDE*%'"};
+    QTest::newRow("session table in a join, written in capitals")
+        << "select s.name from KELTA.KELTA_SESSION s, kelta.config_kelta c"
+        << QStringList{"select s.name from temp.KELTA_SESSION s, kelta.config_kelta c"};
+    QTest::newRow("same table name in a schema not attached") << "select name from outro.kelta_session"
+                                                              << QStringList{"select name from outro.kelta_session"};
     QTest::newRow("text literals compare blank-padded")
         << "where 'a  ' = 'a' and nome = 'b '" << QStringList{"where 'a' = 'a' and nome = 'b '"};
 }
@@ -129,6 +138,13 @@ void TestSqlDialect::translation()
     for (const EngineStatement &statement : m_database->db().dialect().translate(oracle))
         translated.append(statement.text);
     QCOMPARE(translated, engine);
+}
+
+void TestSqlDialect::sessionTableMadeLaterIsSeen()
+{
+    m_database->exec("create temp table amostra_sessao (id NUMBER)");
+    m_database->exec("insert into kelta.amostra_sessao (id) values (7)");
+    QCOMPARE(m_database->rows("select id from kelta.amostra_sessao"), QStringList{"7"});
 }
 
 void TestSqlDialect::rows_data()

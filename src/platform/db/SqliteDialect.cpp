@@ -112,7 +112,6 @@ int declaredLength(const QString &declaredType)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-// The text values of a statement's first column.
 // The engine's statement under an executed query of Qt's driver.
 sqlite3_stmt *statementOf(const QSqlQuery &query)
 {
@@ -120,24 +119,24 @@ sqlite3_stmt *statementOf(const QSqlQuery &query)
     return handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
 }
 
-QSet<QString> textColumn(sqlite3 *engine, const char *sql)
+// Whether `schema.table` names a temporary table of the connection while that schema is
+// attached. Asked of the engine's schema in memory: a statement per look would cost a
+// noticeable part of opening a window, which translates its statements then.
+bool isSessionTable(sqlite3 *engine, const QString &dottedName)
 {
-    QSet<QString> values;
-    SqliteStatement statement(engine, sql);
-    while (statement.ok() && statement.step() == SQLITE_ROW)
-        values.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.handle(), 0))));
-    return values;
+    const QByteArray schema = dottedName.section(u'.', 0, 0).toUtf8();
+    const QByteArray table = dottedName.section(u'.', 1).toUtf8();
+    return sqlite3_db_filename(engine, schema.constData()) != nullptr
+        && sqlite3_table_column_metadata(engine, "temp", table.constData(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr)
+               == SQLITE_OK;
 }
 
-// Which of the names written as schema.table the connection holds as a temporary table of
-// the same name (while that schema is attached), in one look for all of them.
 QSet<QString> sessionTablesAmong(sqlite3 *engine, const QSet<QString> &dottedNames)
 {
-    const QSet<QString> tables = textColumn(engine, "SELECT name FROM temp.sqlite_master WHERE type = 'table'");
-    const QSet<QString> schemas = textColumn(engine, "SELECT name FROM pragma_database_list");
     QSet<QString> found;
     for (const QString &name : dottedNames)
-        if (schemas.contains(name.section(u'.', 0, 0).toLower()) && tables.contains(name.section(u'.', 1).toLower()))
+        if (isSessionTable(engine, name))
             found.insert(name);
     return found;
 }
