@@ -89,6 +89,13 @@ void TestOracleSemantics::expression_data()
     row("rtrim: a set", "rtrim('<=====>BROWNING<=====>', '<>=')", "<=====>BROWNING");
     row("rtrim: nothing left is NULL", "nvl(rtrim('yy', 'y'), 'nulo')", "nulo");
     row("trim: blanks", "'|' || trim('  a b  ') || '|'", "|a b|");
+    row("trim: only blanks is NULL", "nvl(trim('   '), 'nulo')", "nulo");
+    row("trim: accented text", "'|' || trim(' maçã  ') || '|'", "|maçã|");
+    row("trim: a number prints as Oracle does", "trim(0.5)", ",5");
+    row("upper: letters and digits", "upper('cx 12-b')", "CX 12-B");
+    row("upper: accented text", "upper('maçã kg')", "MAÇÃ KG");
+    row("upper: a number prints as Oracle does", "upper(0.5)", ",5");
+    row("upper: of a trimmed code", "'|' || upper(trim('  kg ')) || '|'", "|KG|");
     row("trim: a number's zeros", "trim(0 from 0009872348900)", "98723489");
     row("trim: both", "trim(both '0' from '00120')", "12");
     row("trim: leading", "trim(leading '0' from '00120')", "120");

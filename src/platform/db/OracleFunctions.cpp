@@ -14,9 +14,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace OracleFunctions {
 namespace {
@@ -81,6 +83,23 @@ void resultText(sqlite3_context *context, const QString &result)
     }
     const QByteArray utf8 = result.toUtf8();
     sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// A text value's UTF-8 as the engine holds it; none for numbers, which print as Oracle does.
+std::optional<std::string_view> engineText(sqlite3_value *value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return std::string_view(bytes, size_t(sqlite3_value_bytes(value)));
+}
+
+void resultText(sqlite3_context *context, std::string_view utf8)
+{
+    if (utf8.empty())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void resultError(sqlite3_context *context, const QString &message)
@@ -328,6 +347,21 @@ void textFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
 QString upper(const QString &s) { return s.toUpper(); }
 QString lower(const QString &s) { return s.toLower(); }
+
+// Text of ASCII characters only, as codes and units are, is put in capitals in the engine's
+// UTF-8, without a text object.
+void upperFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    const std::optional<std::string_view> text = engineText(argv[0]);
+    const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (!text || !std::all_of(text->begin(), text->end(), isAscii))
+        return textFunction<upper>(context, argc, argv);
+    QVarLengthArray<char, 256> capitals(text->begin(), text->end());
+    for (char &c : capitals)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    resultText(context, std::string_view(capitals.constData(), size_t(capitals.size())));
+}
 QString initcap(const QString &s)
 {
     QString result = s.toLower();
@@ -363,12 +397,22 @@ void trimFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         resultText(context, trim(textOf(argv[0]), argc > 1 ? textOf(argv[1]) : QStringLiteral(" ")));
 }
 
+// Lists read codes through UPPER(TRIM(...)) on every row: text stays in the engine's UTF-8,
+// in which a blank is one byte and never part of another character.
 void trim(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    if (isNull(argv[0]))
+    if (isNull(argv[0])) {
         sqlite3_result_null(context);
-    else
-        resultText(context, trimmedRight(trimmedLeft(textOf(argv[0]), QStringLiteral(" ")), QStringLiteral(" ")));
+        return;
+    }
+    if (const std::optional<std::string_view> text = engineText(argv[0])) {
+        const size_t first = text->find_first_not_of(' ');
+        resultText(context,
+                   first == std::string_view::npos ? std::string_view()
+                                                   : text->substr(first, text->find_last_not_of(' ') - first + 1));
+        return;
+    }
+    resultText(context, trimmedRight(trimmedLeft(textOf(argv[0]), QStringLiteral(" ")), QStringLiteral(" ")));
 }
 
 // TRIM(LEADING | TRAILING | BOTH character FROM text), as the dialect writes it:
@@ -621,7 +665,7 @@ void registerOn(sqlite3 *engine, const QString &sessionUser)
     defineEach<lpad>(engine, {"lpad"}, 2, 3);
     define<least>(engine, "least", -1);
     define<greatest>(engine, "greatest", -1);
-    defineEach<textFunction<upper>>(engine, {"upper"}, 1, 1);
+    defineEach<upperFunction>(engine, {"upper"}, 1, 1);
     defineEach<textFunction<lower>>(engine, {"lower"}, 1, 1);
     defineEach<textFunction<initcap>>(engine, {"initcap"}, 1, 1);
     defineEach<trim>(engine, {"trim"}, 1, 1);
