@@ -367,8 +367,9 @@ void TestDataGrid::valuesMeasureAsQtMeasuresThem_data()
     QTest::newRow("check boxes") << QStringList{"", "", ""} << true;
 }
 
-// The grid's view measures a text's advance and asks the delegate only about the widest:
-// the width must still be the one Qt's own measuring of every cell gives.
+// The grid's view measures a text's advance, or lays the texts on screen out for the paint,
+// and asks the delegate only about the widest: the width must still be the one Qt's own
+// measuring of every cell gives.
 void TestDataGrid::valuesMeasureAsQtMeasuresThem()
 {
     QFETCH(QStringList, texts);
@@ -381,7 +382,10 @@ void TestDataGrid::valuesMeasureAsQtMeasuresThem()
     }
     GridView view;
     view.setModel(&model);
+    view.resize(400, 400);
+    QVERIFY(!view.hasRowsOffScreen());
     QCOMPARE(view.sizeHintForColumn(0), qtMeasure(model, view.font()));
+    QCOMPARE(view.sizeHintForColumnOnScreen(0), qtMeasure(model, view.font()));
 }
 
 // In a fixed-width font the long narrow text is the widest, in a proportional one the short

@@ -124,8 +124,8 @@ void TestSqlDialect::translation_data()
     QTest::newRow("session table in a join, written in capitals")
         << "select s.name from KELTA.KELTA_SESSION s, kelta.config_kelta c"
         << QStringList{"select s.name from temp.KELTA_SESSION s, kelta.config_kelta c"};
-    QTest::newRow("same table name in a schema not attached") << "select name from outro.kelta_session"
-                                                              << QStringList{"select name from outro.kelta_session"};
+    QTest::newRow("same table name in a schema not attached")
+        << "select name from outro.kelta_session" << QStringList{"select name from outro.kelta_session"};
     QTest::newRow("text literals compare blank-padded")
         << "where 'a  ' = 'a' and nome = 'b '" << QStringList{"where 'a' = 'a' and nome = 'b '"};
 }

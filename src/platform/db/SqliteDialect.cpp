@@ -127,9 +127,9 @@ bool isSessionTable(sqlite3 *engine, const QString &dottedName)
     const QByteArray schema = dottedName.section(u'.', 0, 0).toUtf8();
     const QByteArray table = dottedName.section(u'.', 1).toUtf8();
     return sqlite3_db_filename(engine, schema.constData()) != nullptr
-        && sqlite3_table_column_metadata(engine, "temp", table.constData(), nullptr, nullptr, nullptr, nullptr,
-                                         nullptr, nullptr)
-               == SQLITE_OK;
+        && sqlite3_table_column_metadata(engine, "temp", table.constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr)
+        == SQLITE_OK;
 }
 
 QSet<QString> sessionTablesAmong(sqlite3 *engine, const QSet<QString> &dottedNames)

@@ -22,12 +22,14 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // `text` laid out in `font`, remembered for the paint: the grid lays the texts on screen
+    // out through here when it measures them just before they are painted.
+    const QStaticText &laidOut(const QString &text, const QFont &font) const;
 
 private:
     static bool isPlainText(const QStyleOptionViewItem &cell);
     void drawText(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle &style) const;
     static QPointF placeOf(const QSizeF &size, const QRect &room, const QStyleOptionViewItem &cell);
-    const QStaticText &laidOut(const QString &text, const QFont &font) const;
 
     mutable QHash<QString, QStaticText> m_texts;
     mutable QFont m_textsFont;

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSet>
+#include <QtMath>
 
 namespace {
 
@@ -19,12 +20,13 @@ GridView::GridView(QWidget *parent) : QTableView(parent) { setItemDelegate(new G
 
 int GridView::sizeHintForColumn(int column) const
 {
-    return model() ? hintForRows(column, measuredRows(verticalHeader()->resizeContentsPrecision())) : -1;
+    return model() ? hintForRows(column, measuredRows(verticalHeader()->resizeContentsPrecision()), Texts::Measured)
+                   : -1;
 }
 
 int GridView::sizeHintForColumnOnScreen(int column) const
 {
-    return model() ? hintForRows(column, measuredRows(rowsOnScreen())) : -1;
+    return model() ? hintForRows(column, measuredRows(rowsOnScreen()), Texts::LaidOutForPaint) : -1;
 }
 
 bool GridView::hasRowsOffScreen() const { return model() && model()->rowCount(rootIndex()) > rowsOnScreen(); }
@@ -35,15 +37,19 @@ int GridView::rowsOnScreen() const
     return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
 }
 
-int GridView::hintForRows(int column, const QList<int> &rows) const
+int GridView::hintForRows(int column, const QList<int> &rows, Texts texts) const
 {
     ensurePolished();
     const QFontMetrics metrics(font());
+    const auto *cellDelegate =
+        texts == Texts::LaidOutForPaint ? dynamic_cast<GridCellDelegate *>(itemDelegate()) : nullptr;
     QList<int> advances;
     advances.reserve(rows.size());
     int widest = 0;
     for (const int row : rows) {
-        advances.append(advance(metrics, model()->index(row, column, rootIndex()).data().toString()));
+        const QString text = model()->index(row, column, rootIndex()).data().toString();
+        advances.append(cellDelegate ? qCeil(cellDelegate->laidOut(text, font()).size().width())
+                                     : advance(metrics, text));
         widest = std::max(widest, advances.last());
     }
     QStyleOptionViewItem option;

@@ -13,7 +13,9 @@ class QFontMetrics;
 // for a fraction of the work.
 //
 // The rows measured are Qt's: the visible ones, then those around them, as many as the
-// vertical header's resize precision allows.
+// vertical header's resize precision allows. The rows on screen, measured before the first
+// paint, are laid out by the grid's delegate, which paints them from that layout: each of
+// their texts is shaped once, not once to measure and once to paint.
 class GridView : public QTableView
 {
 public:
@@ -31,7 +33,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    int hintForRows(int column, const QList<int> &rows) const;
+    // How the texts are measured: the advance of each, or laid out by the delegate when they
+    // are about to be painted, which then draws them from that layout.
+    enum class Texts { Measured, LaidOutForPaint };
+
+    int hintForRows(int column, const QList<int> &rows, Texts texts) const;
     // The visible rows, then those around them: `limit` in all, as Qt's resize precision
     // counts (0: the visible ones only; below 0: every row).
     QList<int> measuredRows(int limit) const;
