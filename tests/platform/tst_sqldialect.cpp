@@ -6,6 +6,7 @@
 #include "platform/db/OracleDate.h"
 #include "platform/db/OracleError.h"
 #include "platform/db/OracleNumber.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqliteDialect.h"
 
 #include "TestDatabase.h"
@@ -23,6 +24,7 @@ private slots:
     void translation_data();
     void translation();
     void sessionTableMadeLaterIsSeen();
+    void adoptedConnectionKeepsTheHostsFunctions();
     void rows_data();
     void rows();
     void numberFormat_data();
@@ -145,6 +147,22 @@ void TestSqlDialect::sessionTableMadeLaterIsSeen()
     m_database->exec("create temp table amostra_sessao (id NUMBER)");
     m_database->exec("insert into kelta.amostra_sessao (id) values (7)");
     QCOMPARE(m_database->rows("select id from kelta.amostra_sessao"), QStringList{"7"});
+}
+
+// The module adopts the host's connection: the functions the host registered, with the
+// host's session user, stay; the module registers none of its own over them.
+void TestSqlDialect::adoptedConnectionKeepsTheHostsFunctions()
+{
+    const QString hostUser = m_database->value("select user from dual").toString();
+    QSqlDatabase connection = QSqlDatabase::database(m_database->connectionName(), false);
+    connection.setUserName(QStringLiteral("OUTRO"));
+    Database module;
+    module.adopt(m_database->connectionName());
+    Query query(module);
+    query.setSql(QStringLiteral("select user from dual"));
+    query.open();
+    QCOMPARE(query.fields().first().asString(), hostUser);
+    QVERIFY(hostUser != QLatin1String("OUTRO"));
 }
 
 void TestSqlDialect::rows_data()

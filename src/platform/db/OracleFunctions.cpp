@@ -689,13 +689,11 @@ void registerOn(sqlite3 *engine, const QString &sessionUser)
                  [](void *session) { delete static_cast<Session *>(session); });
 }
 
-bool exists(sqlite3 *engine, const QString &functionName)
+bool areRegisteredOn(sqlite3 *engine)
 {
-    SqliteStatement statement(engine, "SELECT 1 FROM pragma_function_list WHERE name = ?1");
-    if (!statement.ok())
-        return false;
-    statement.bindText(1, functionName);
-    return statement.step() == SQLITE_ROW;
+    // The engine resolves a statement's functions when it prepares it: no look through its
+    // whole list of functions, which costs as much as a statement.
+    return SqliteStatement(engine, "SELECT ora_sysdate()").ok();
 }
 
 QSet<QString> names(sqlite3 *engine)

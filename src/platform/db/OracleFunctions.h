@@ -15,7 +15,8 @@ namespace OracleFunctions {
 // `sessionUser` is what USER returns on this connection (the engine has no login).
 void registerOn(sqlite3 *engine, const QString &sessionUser);
 
-bool exists(sqlite3 *engine, const QString &functionName);
+// Whether registerOn has run on this connection (a connection adopted from the host).
+bool areRegisteredOn(sqlite3 *engine);
 // The names of every function the engine has.
 QSet<QString> names(sqlite3 *engine);
 

@@ -153,7 +153,7 @@ std::unique_ptr<SqliteDialect> SqliteDialect::attach(const QSqlDatabase &db)
     sqlite3 *engine = sqliteEngineOf(db);
     // A connection adopted from the host keeps the host's own functions: a module must not
     // leave its code behind in a connection that outlives it.
-    if (!OracleFunctions::exists(engine, QStringLiteral("ora_sysdate")))
+    if (!OracleFunctions::areRegisteredOn(engine))
         OracleFunctions::registerOn(engine, db.userName());
     sqlite3_exec(engine, "PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
     // A double-quoted word is always a name, as in Oracle; never a string when no column
