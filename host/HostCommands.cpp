@@ -214,8 +214,7 @@ int runModule(const QStringList &givenArguments)
 
     {
         QSqlDatabase db = HostSession::open(hostConnection, settings);
-        HostSession::setCompany(db, company);
-        HostSession::writeParameters(db, settings, language, company);
+        HostSession::prepareForModule(db, settings, language, company);
     }
     {
         ModuleHost module(modulePath);

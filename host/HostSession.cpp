@@ -23,6 +23,35 @@ void execute(Database &session, const QString &sql, const QList<std::pair<QStrin
     query.exec();
 }
 
+void setCompany(Database &session, double company)
+{
+    execute(session, QStringLiteral("BEGIN KELTA.PKG_KELTA.SET_EMPRESA(:empresa); END;"),
+            {{QStringLiteral("empresa"), company}});
+}
+
+void writeParameters(Database &session, const ConnectionSettings &settings, int language, double company)
+{
+    // The password is not handed over: a module that connects by itself reads it from
+    // the environment, so it never rests in a table.
+    const QList<std::pair<QString, QString>> parameters{
+        {QStringLiteral("SERVER NAME"), settings.database},
+        {QStringLiteral("USER NAME"), settings.user},
+        {QStringLiteral("SQL DRIVER"), settings.driver},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
+    };
+    int order = 0;
+    for (const auto &[name, value] : parameters)
+        execute(session,
+                QStringLiteral("insert into kelta.kelta_session (name, c_value, n_value) values (:name, :value, :n)"),
+                {{QStringLiteral("name"), QStringLiteral("*BDE*") + name},
+                 {QStringLiteral("value"), value},
+                 {QStringLiteral("n"), double(++order)}});
+}
+
 } // namespace
 
 QString defaultDatabaseFolder()
@@ -51,37 +80,13 @@ QSqlDatabase open(const QString &connectionName, const ConnectionSettings &setti
     return db;
 }
 
-void setCompany(const QSqlDatabase &db, double company)
+void prepareForModule(const QSqlDatabase &db, const ConnectionSettings &settings, int language, double company)
 {
+    // One adoption of the connection for both: each reads what the engine holds once.
     Database session(QStringLiteral("host"));
     session.adopt(db.connectionName());
-    execute(session, QStringLiteral("BEGIN KELTA.PKG_KELTA.SET_EMPRESA(:empresa); END;"),
-            {{QStringLiteral("empresa"), company}});
-}
-
-void writeParameters(const QSqlDatabase &db, const ConnectionSettings &settings, int language, double company)
-{
-    // The password is not handed over: a module that connects by itself reads it from
-    // the environment, so it never rests in a table.
-    const QList<std::pair<QString, QString>> parameters{
-        {QStringLiteral("SERVER NAME"), settings.database},
-        {QStringLiteral("USER NAME"), settings.user},
-        {QStringLiteral("SQL DRIVER"), settings.driver},
-        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
-        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
-        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
-        {QStringLiteral("LANGUAGE"), QString::number(language)},
-        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
-    };
-    Database session(QStringLiteral("host"));
-    session.adopt(db.connectionName());
-    int order = 0;
-    for (const auto &[name, value] : parameters)
-        execute(session,
-                QStringLiteral("insert into kelta.kelta_session (name, c_value, n_value) values (:name, :value, :n)"),
-                {{QStringLiteral("name"), QStringLiteral("*BDE*") + name},
-                 {QStringLiteral("value"), value},
-                 {QStringLiteral("n"), double(++order)}});
+    setCompany(session, company);
+    writeParameters(session, settings, language, company);
 }
 
 } // namespace HostSession

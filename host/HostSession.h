@@ -17,10 +17,9 @@ namespace HostSession {
 // Opens the session; an embedded database must exist and a PostgreSQL database must hold the
 // host schema (init-db creates either).
 QSqlDatabase open(const QString &connectionName, const ConnectionSettings &settings);
-// Makes `company` the session's current company.
-void setCompany(const QSqlDatabase &db, double company);
-// Writes the "*BDE*" rows the module reads at DBSync.
-void writeParameters(const QSqlDatabase &db, const ConnectionSettings &settings, int language, double company);
+// Makes `company` the session's current company and writes the "*BDE*" rows the module
+// reads at DBSync.
+void prepareForModule(const QSqlDatabase &db, const ConnectionSettings &settings, int language, double company);
 
 QString defaultDatabaseFolder();
 

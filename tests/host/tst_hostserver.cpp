@@ -401,8 +401,7 @@ void TestHostServer::moduleRunsOnTheServer()
                                       PostgresCluster::superuser()};
     try {
         const QSqlDatabase db = HostSession::open(connection, settings);
-        HostSession::setCompany(db, 2);
-        HostSession::writeParameters(db, settings, 1, 2);
+        HostSession::prepareForModule(db, settings, 1, 2);
     } catch (const std::exception &error) {
         QFAIL(error.what());
     }
