@@ -65,6 +65,8 @@ private slots:
     void rows();
     void rowsReadStraightAsTheDriverReadsThem_data();
     void rowsReadStraightAsTheDriverReadsThem();
+    void columnsAsTheDriverDescribesThem_data();
+    void columnsAsTheDriverDescribesThem();
     void keptCursorLetsItsRowsGo();
     void sequenceAdvancesOnEachCall();
     void missingSequenceFailsAsInOracle();
@@ -376,7 +378,46 @@ void TestPostgresDialect::rowsReadStraightAsTheDriverReadsThem()
     for (int row = 0; row < read.rowCount(); ++row)
         QCOMPARE(read.row(row), throughTheDriver.row(row));
     for (int row = 0; row < read.rowCount(); ++row)
-        QCOMPARE(dialect.fromEngine(read.value(row, 0), type), dialect.fromEngine(throughTheDriver.value(row, 0), type));
+        QCOMPARE(dialect.fromEngine(read.value(row, 0), type),
+                 dialect.fromEngine(throughTheDriver.value(row, 0), type));
+}
+
+void TestPostgresDialect::columnsAsTheDriverDescribesThem_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("varying text") << "cast(nome as varchar(30))";
+    QTest::newRow("padded text") << "cast('ab' as char(4))";
+    QTest::newRow("an extension's text type") << "cast(nome as varchar2(20))";
+    QTest::newRow("text without a length") << "nome || ''";
+    QTest::newRow("NUMBER with a scale") << "cast(valor as numeric(10, 2))";
+    QTest::newRow("whole numbers") << "cast(id as integer), cast(id as bigint), cast(id as smallint)";
+    QTest::newRow("floats") << "cast(0.5 as real), cast(0.5 as double precision)";
+    QTest::newRow("dates and times") << "data, cast(data as date), cast(data as timestamptz), time '10:30'";
+    QTest::newRow("bits") << "cast(b'101' as bit(3)), cast(b'1' as varbit(5))";
+    QTest::newRow("truth, bytes and object ids") << "id = 1, cast(nome as bytea), cast(cast(id as integer) as oid)";
+}
+
+// The dialect describes the columns from the server's result, not through the driver (which
+// asks the server for each new table's name): names, kinds and text lengths must be the
+// driver's. A cursor read forward only still takes the driver's description.
+void TestPostgresDialect::columnsAsTheDriverDescribesThem()
+{
+    QFETCH(QString, expression);
+    const QString sql = "select " + expression + " from kelta_ven.amostra";
+    const SqlDialect &dialect = m_db->dialect();
+    const auto described = [&](bool forwardOnly) {
+        QSqlQuery cursor(m_db->connection());
+        cursor.setForwardOnly(forwardOnly);
+        if (!cursor.exec(sql))
+            qFatal("%s", qPrintable(cursor.lastError().text()));
+        QList<std::tuple<QString, FieldType, int>> columns;
+        for (const EngineColumn &column : dialect.columns(cursor, sql))
+            columns.append({column.name, column.type, column.size});
+        return columns;
+    };
+    const auto fromTheServer = described(false);
+    QVERIFY(!fromTheServer.isEmpty());
+    QCOMPARE(fromTheServer, described(true));
 }
 
 // Qt's driver holds a statement's rows until its next run: a cursor kept prepared must not

@@ -6,7 +6,7 @@
 
 namespace {
 
-template<typename Function>
+template <typename Function>
 bool resolve(QLibrary &library, const char *name, Function &function)
 {
     function = reinterpret_cast<Function>(library.resolve(name));
@@ -19,9 +19,10 @@ std::optional<LibpqResults> load()
     QLibrary library(QStringLiteral("pq"), 5);
     LibpqResults api{};
     const bool complete = resolve(library, "PQnfields", api.fieldCount) && resolve(library, "PQftype", api.fieldType)
-        && resolve(library, "PQfformat", api.fieldFormat) && resolve(library, "PQntuples", api.rowCount)
-        && resolve(library, "PQgetisnull", api.isNull) && resolve(library, "PQgetvalue", api.value)
-        && resolve(library, "PQgetlength", api.length);
+        && resolve(library, "PQfformat", api.fieldFormat) && resolve(library, "PQfname", api.fieldName)
+        && resolve(library, "PQfsize", api.fieldSize) && resolve(library, "PQfmod", api.fieldModifier)
+        && resolve(library, "PQntuples", api.rowCount) && resolve(library, "PQgetisnull", api.isNull)
+        && resolve(library, "PQgetvalue", api.value) && resolve(library, "PQgetlength", api.length);
     if (!complete)
         return std::nullopt;
     return api;

@@ -6,10 +6,14 @@
 // PostgreSQL driver has loaded. The data layer links no client library of its own: libpq
 // brings some twenty libraries (TLS, Kerberos, LDAP) whose loading a workstation on the
 // embedded engine would pay at every start.
-struct LibpqResults {
+struct LibpqResults
+{
     decltype(&PQnfields) fieldCount;
     decltype(&PQftype) fieldType;
     decltype(&PQfformat) fieldFormat;
+    decltype(&PQfname) fieldName;
+    decltype(&PQfsize) fieldSize;
+    decltype(&PQfmod) fieldModifier;
     decltype(&PQntuples) rowCount;
     decltype(&PQgetisnull) isNull;
     decltype(&PQgetvalue) value;

@@ -392,14 +392,6 @@ QVariant PostgresDialect::toEngine(const QVariant &value) const
     }
 }
 
-QList<EngineColumn> PostgresDialect::columns(const QSqlQuery &query, const QString &engineSql) const
-{
-    QList<EngineColumn> result = driverTypedColumns(query.record());
-    for (EngineColumn &column : result)
-        column.name = oracleColumnName(column.name, engineSql);
-    return result;
-}
-
 QVariant PostgresDialect::fromEngine(const QVariant &value, FieldType type) const
 {
     if (value.isNull())
@@ -432,6 +424,8 @@ enum ServerType : Oid {
     Timestamp = 1114,
     TimestampWithZone = 1184,
     TimeWithZone = 1266,
+    Bit = 1560,
+    VarBit = 1562,
     Numeric = 1700,
     // The driver's own number for object ids (the server's is 26, which it reads as text).
     DriverObjectId = 2278,
@@ -573,6 +567,62 @@ const PGresult *serverResultOf(const QSqlQuery &cursor)
     return *static_cast<PGresult *const *>(handle.constData());
 }
 
+// What the module makes of a column of a server type: the kinds Qt's driver reads it as
+// (numbers, dates and date-times, byte strings), everything else text.
+FieldType fieldTypeOf(Oid type)
+{
+    switch (type) {
+    case Int8:
+    case Int2:
+    case Int4:
+    case RegProc:
+    case TransactionId:
+    case CommandId:
+    case DriverObjectId:
+    case Float4:
+    case Float8:
+    case Numeric:
+        return FieldType::Float;
+    case AbsoluteTime:
+    case RelativeTime:
+    case Date:
+    case Timestamp:
+    case TimestampWithZone:
+        return FieldType::DateTime;
+    case Bytea:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+// The declared length of a text column as Qt's driver states it: the type's modifier less
+// the length word for a varying or padded text, the modifier itself for bit strings.
+int textLengthOf(const LibpqResults &libpq, const PGresult *result, int column)
+{
+    constexpr int lengthWord = 4;
+    const int modifier = libpq.fieldModifier(result, column);
+    const Oid type = libpq.fieldType(result, column);
+    if (type == Bit || type == VarBit)
+        return std::max(0, modifier);
+    const int size = libpq.fieldSize(result, column);
+    return std::max(0, size == -1 && modifier >= lengthWord ? modifier - lengthWord : size);
+}
+
+// The columns of the server's result, described as Qt's driver describes them. The driver's
+// own description asks the server for the name of each table a column comes from, a round
+// trip for every table new to the connection that nothing here uses.
+QList<EngineColumn> columnsOf(const LibpqResults &libpq, const PGresult *result)
+{
+    QList<EngineColumn> columns;
+    for (int column = 0; column < libpq.fieldCount(result); ++column) {
+        const FieldType type = fieldTypeOf(libpq.fieldType(result, column));
+        columns.append({QString::fromUtf8(libpq.fieldName(result, column)), type,
+                        type == FieldType::String ? textLengthOf(libpq, result, column) : 0});
+    }
+    return columns;
+}
+
 // The most rows of its last run a cursor kept prepared may go on holding, where the driver
 // cannot be told to let them go: a long list's rows are not to be held twice.
 constexpr int maxHeldRows = 100;
@@ -596,6 +646,18 @@ const PGresult *straightResultOf(const QSqlQuery &cursor, QVarLengthArray<ValueF
 }
 
 } // namespace
+
+QList<EngineColumn> PostgresDialect::columns(const QSqlQuery &query, const QString &engineSql) const
+{
+    const LibpqResults *libpq = LibpqResults::loaded();
+    // A cursor read forward only holds one row of the server's at a time; the driver then
+    // leaves the table names out itself.
+    const PGresult *result = libpq && !query.isForwardOnly() ? serverResultOf(query) : nullptr;
+    QList<EngineColumn> columns = result ? columnsOf(*libpq, result) : driverTypedColumns(query.record());
+    for (EngineColumn &column : columns)
+        column.name = oracleColumnName(column.name, engineSql);
+    return columns;
+}
 
 bool PostgresDialect::readsStraight(const QSqlQuery &cursor)
 {
