@@ -362,6 +362,7 @@ void upperFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
             c = char(c - 'a' + 'A');
     resultText(context, std::string_view(capitals.constData(), size_t(capitals.size())));
 }
+
 QString initcap(const QString &s)
 {
     QString result = s.toLower();
@@ -397,8 +398,8 @@ void trimFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         resultText(context, trim(textOf(argv[0]), argc > 1 ? textOf(argv[1]) : QStringLiteral(" ")));
 }
 
-// Lists read codes through UPPER(TRIM(...)) on every row: text stays in the engine's UTF-8,
-// in which a blank is one byte and never part of another character.
+// A requisition's items are read with UPPER(TRIM(unit)) on every row: plain text stays in the
+// engine's UTF-8, in which a blank is one byte and never part of another character.
 void trim(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (isNull(argv[0])) {
