@@ -405,19 +405,19 @@ void TestPostgresDialect::columnsAsTheDriverDescribesThem()
     QFETCH(QString, expression);
     const QString sql = "select " + expression + " from kelta_ven.amostra";
     const SqlDialect &dialect = m_db->dialect();
-    const auto described = [&](bool forwardOnly) {
-        QSqlQuery cursor(m_db->connection());
-        cursor.setForwardOnly(forwardOnly);
-        if (!cursor.exec(sql))
-            qFatal("%s", qPrintable(cursor.lastError().text()));
+    const auto described = [&](const QSqlQuery &cursor) {
         QList<std::tuple<QString, FieldType, int>> columns;
         for (const EngineColumn &column : dialect.columns(cursor, sql))
             columns.append({column.name, column.type, column.size});
         return columns;
     };
-    const auto fromTheServer = described(false);
-    QVERIFY(!fromTheServer.isEmpty());
-    QCOMPARE(fromTheServer, described(true));
+    QSqlQuery fromTheServer(m_db->connection());
+    QVERIFY2(fromTheServer.exec(sql), qPrintable(fromTheServer.lastError().text()));
+    QSqlQuery forwardOnly(m_db->connection());
+    forwardOnly.setForwardOnly(true);
+    QVERIFY2(forwardOnly.exec(sql), qPrintable(forwardOnly.lastError().text()));
+    QVERIFY(!described(fromTheServer).isEmpty());
+    QCOMPARE(described(fromTheServer), described(forwardOnly));
 }
 
 // Qt's driver holds a statement's rows until its next run: a cursor kept prepared must not
