@@ -567,60 +567,62 @@ const PGresult *serverResultOf(const QSqlQuery &cursor)
     return *static_cast<PGresult *const *>(handle.constData());
 }
 
-// What the module makes of a column of a server type: the kinds Qt's driver reads it as
-// (numbers, dates and date-times, byte strings), everything else text.
-FieldType fieldTypeOf(Oid type)
+// The type of the values Qt's driver makes of a server type: numbers, dates, date-times,
+// times and byte strings; text for every other type, an extension's included.
+QMetaType driverValueTypeOf(Oid type)
 {
     switch (type) {
+    case Bool:
+        return QMetaType(QMetaType::Bool);
     case Int8:
+        return QMetaType(QMetaType::LongLong);
     case Int2:
     case Int4:
     case RegProc:
     case TransactionId:
     case CommandId:
     case DriverObjectId:
+        return QMetaType(QMetaType::Int);
     case Float4:
     case Float8:
     case Numeric:
-        return FieldType::Float;
+        return QMetaType(QMetaType::Double);
     case AbsoluteTime:
     case RelativeTime:
     case Date:
+        return QMetaType(QMetaType::QDate);
+    case Time:
+    case TimeWithZone:
+        return QMetaType(QMetaType::QTime);
     case Timestamp:
     case TimestampWithZone:
-        return FieldType::DateTime;
+        return QMetaType(QMetaType::QDateTime);
     case Bytea:
-        return FieldType::Blob;
+        return QMetaType(QMetaType::QByteArray);
     default:
-        return FieldType::String;
+        return QMetaType(QMetaType::QString);
     }
 }
 
-// The declared length of a text column as Qt's driver states it: the type's modifier less
-// the length word for a varying or padded text, the modifier itself for bit strings.
-int textLengthOf(const LibpqResults &libpq, const PGresult *result, int column)
+// A column's length as Qt's driver states it: for a varying or padded text the type's modifier
+// less the length word, for a bit string the modifier itself (-1 when there is none).
+int driverLengthOf(const LibpqResults &libpq, const PGresult *result, int column)
 {
     constexpr int lengthWord = 4;
     const int modifier = libpq.fieldModifier(result, column);
     const Oid type = libpq.fieldType(result, column);
     if (type == Bit || type == VarBit)
-        return std::max(0, modifier);
+        return modifier;
     const int size = libpq.fieldSize(result, column);
-    return std::max(0, size == -1 && modifier >= lengthWord ? modifier - lengthWord : size);
+    return size == -1 && modifier >= lengthWord ? modifier - lengthWord : size;
 }
 
-// The columns of the server's result, described as Qt's driver describes them. The driver's
-// own description asks the server for the name of each table a column comes from, a round
-// trip for every table new to the connection that nothing here uses.
-QList<EngineColumn> columnsOf(const LibpqResults &libpq, const PGresult *result)
+// The server's whole result behind `cursor`, with the client library that reads it; none for
+// a cursor read forward only, which holds one row of the server's at a time.
+const PGresult *wholeResultOf(const QSqlQuery &cursor, const LibpqResults *&libpq)
 {
-    QList<EngineColumn> columns;
-    for (int column = 0; column < libpq.fieldCount(result); ++column) {
-        const FieldType type = fieldTypeOf(libpq.fieldType(result, column));
-        columns.append({QString::fromUtf8(libpq.fieldName(result, column)), type,
-                        type == FieldType::String ? textLengthOf(libpq, result, column) : 0});
-    }
-    return columns;
+    libpq = LibpqResults::loaded();
+    return libpq && !cursor.isForwardOnly() ? serverResultOf(cursor) : nullptr;
 }
 
 // The most rows of its last run a cursor kept prepared may go on holding, where the driver
@@ -631,9 +633,8 @@ constexpr int maxHeldRows = 100;
 // straight; null when the driver must read them.
 const PGresult *straightResultOf(const QSqlQuery &cursor, QVarLengthArray<ValueForm, 32> &forms)
 {
-    const LibpqResults *libpq = LibpqResults::loaded();
-    // A cursor read forward only holds one row of the server's at a time.
-    const PGresult *result = libpq && !cursor.isForwardOnly() ? serverResultOf(cursor) : nullptr;
+    const LibpqResults *libpq = nullptr;
+    const PGresult *result = wholeResultOf(cursor, libpq);
     if (!result)
         return nullptr;
     forms.resize(libpq->fieldCount(result));
@@ -649,11 +650,18 @@ const PGresult *straightResultOf(const QSqlQuery &cursor, QVarLengthArray<ValueF
 
 QList<EngineColumn> PostgresDialect::columns(const QSqlQuery &query, const QString &engineSql) const
 {
-    const LibpqResults *libpq = LibpqResults::loaded();
-    // A cursor read forward only holds one row of the server's at a time; the driver then
-    // leaves the table names out itself.
-    const PGresult *result = libpq && !query.isForwardOnly() ? serverResultOf(query) : nullptr;
-    QList<EngineColumn> columns = result ? columnsOf(*libpq, result) : driverTypedColumns(query.record());
+    const LibpqResults *libpq = nullptr;
+    // A cursor read forward only is described by the driver, which leaves the table names out
+    // there itself.
+    const PGresult *result = wholeResultOf(query, libpq);
+    QList<EngineColumn> columns = result ? QList<EngineColumn>() : driverTypedColumns(query.record());
+    // Otherwise as the driver describes them, from the server's result: the driver's own
+    // description asks the server for the name of each table a column comes from, a round trip
+    // for every table new to the connection, and nothing here uses it.
+    for (int column = 0; result && column < libpq->fieldCount(result); ++column)
+        columns.append(driverTypedColumn(QString::fromUtf8(libpq->fieldName(result, column)),
+                                         driverValueTypeOf(libpq->fieldType(result, column)),
+                                         driverLengthOf(*libpq, result, column)));
     for (EngineColumn &column : columns)
         column.name = oracleColumnName(column.name, engineSql);
     return columns;

@@ -71,29 +71,34 @@ QVariant SqlDialect::oracleScalar(const QVariant &value)
     }
 }
 
+EngineColumn SqlDialect::driverTypedColumn(const QString &name, QMetaType driverType, int length)
+{
+    FieldType type = FieldType::String;
+    switch (driverType.id()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        type = FieldType::DateTime;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        type = FieldType::Float;
+        break;
+    case QMetaType::QByteArray:
+        type = FieldType::Blob;
+        break;
+    default:
+        break;
+    }
+    return {name, type, type == FieldType::String ? std::max(0, length) : 0};
+}
+
 QList<EngineColumn> SqlDialect::driverTypedColumns(const QSqlRecord &record)
 {
     QList<EngineColumn> result;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
-        FieldType type = FieldType::String;
-        switch (field.metaType().id()) {
-        case QMetaType::QDateTime:
-        case QMetaType::QDate:
-            type = FieldType::DateTime;
-            break;
-        case QMetaType::Double:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            type = FieldType::Float;
-            break;
-        case QMetaType::QByteArray:
-            type = FieldType::Blob;
-            break;
-        default:
-            break;
-        }
-        result.append({field.name(), type, type == FieldType::String ? std::max(0, field.length()) : 0});
+        result.append(driverTypedColumn(field.name(), field.metaType(), field.length()));
     }
     return result;
 }

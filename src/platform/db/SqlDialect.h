@@ -84,6 +84,8 @@ protected:
     static QVariant oracleScalar(const QVariant &value);
     // The result columns as the driver types them: dates, numbers, binary data and text.
     static QList<EngineColumn> driverTypedColumns(const QSqlRecord &record);
+    // One of them, from the type of the driver's values and its stated length.
+    static EngineColumn driverTypedColumn(const QString &name, QMetaType driverType, int length);
 
     // The statements of an Oracle block, each made the engine's by `translateStatement`. A
     // text is translated once: the module runs the same texts over and over.
