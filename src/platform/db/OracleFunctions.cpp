@@ -75,14 +75,18 @@ QString textOf(sqlite3_value *value)
 }
 
 // Text results follow Oracle: an empty result is NULL.
+void resultText(sqlite3_context *context, std::string_view utf8)
+{
+    if (utf8.empty())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_text(context, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 void resultText(sqlite3_context *context, const QString &result)
 {
-    if (result.isEmpty()) {
-        sqlite3_result_null(context);
-        return;
-    }
     const QByteArray utf8 = result.toUtf8();
-    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    resultText(context, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 // A text value's UTF-8 as the engine holds it; none for numbers, which print as Oracle does.
@@ -92,14 +96,6 @@ std::optional<std::string_view> engineText(sqlite3_value *value)
         return std::nullopt;
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
     return std::string_view(bytes, size_t(sqlite3_value_bytes(value)));
-}
-
-void resultText(sqlite3_context *context, std::string_view utf8)
-{
-    if (utf8.empty())
-        sqlite3_result_null(context);
-    else
-        sqlite3_result_text(context, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void resultError(sqlite3_context *context, const QString &message)
@@ -526,10 +522,7 @@ void concat(sqlite3_context *context, int argc, sqlite3_value **argv)
             append(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
         }
     }
-    if (result.isEmpty())
-        sqlite3_result_null(context);
-    else
-        sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
+    resultText(context, std::string_view(result.constData(), size_t(result.size())));
 }
 
 // Whether a value is no text or text in UTF-8, the only character set the schema stores.
