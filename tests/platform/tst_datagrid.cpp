@@ -66,6 +66,8 @@ private slots:
     void upperCaseAndDigitsOnly();
     void refusedExitKeepsTheFocus();
     void invalidDateIsRefused();
+    void dateKeepsItsTimeOfDay_data();
+    void dateKeepsItsTimeOfDay();
     void textTypedBackAfterTheProgramWroteTheFieldReachesIt_data();
     void textTypedBackAfterTheProgramWroteTheFieldReachesIt();
     void plainFieldTypedBackAfterTheProgramSetItRunsItsExit();
@@ -630,6 +632,41 @@ void TestDataGrid::invalidDateIsRefused()
     QTest::keyClicks(date, "24122026");
     other->setFocus();
     QCOMPARE(m_dataset->field("DATA").asDateTime().date(), QDate(2026, 12, 24));
+}
+
+void TestDataGrid::dateKeepsItsTimeOfDay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDateTime>("expected");
+    const QDateTime stored(QDate(2026, 12, 1), QTime(8, 30));
+    QTest::newRow("only passed through") << QString() << stored;
+    QTest::newRow("the same day typed again") << "01122026" << stored;
+    QTest::newRow("another day") << "02122026" << QDateTime(QDate(2026, 12, 2), QTime(0, 0));
+}
+
+// A date with a time of day keeps it while the day shown stays the same: a clerk who only
+// passes through the field changes nothing.
+void TestDataGrid::dateKeepsItsTimeOfDay()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDateTime, expected);
+    m_database->exec("update main.caixa set data = :d where id = 1", {{"d", QDateTime(QDate(2026, 12, 1), QTime(8, 30))}});
+    m_dataset->close();
+    m_dataset->open();
+    auto *date = new DBDateEdit(m_window.get());
+    m_window->layout()->addWidget(date);
+    QLineEdit *other = focusTrap();
+    date->setField(*m_dataset, "DATA");
+    showWindow();
+    date->setFocus();
+    if (!typed.isEmpty()) {
+        date->selectAll();
+        QTest::keyClicks(date, typed);
+    }
+    other->setFocus();
+    // A save or a close stores the text of the field last in focus, as it stands.
+    date->commitText();
+    QCOMPARE(m_dataset->field("DATA").asDateTime(), expected);
 }
 
 void TestDataGrid::textTypedBackAfterTheProgramWroteTheFieldReachesIt_data()

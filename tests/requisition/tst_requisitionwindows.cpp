@@ -125,6 +125,7 @@ private slots:
     void warehouseLookupFillsTheFilter();
     void restoringTheListKeepsFiltersAndTheRecordBeingTyped();
     void restoringTheDetailKeepsTheFocusedField();
+    void openedAndClosedDateKeepsItsTimeOfDay();
     void passingThroughReadOnlyFieldsChangesNothing_data();
     void passingThroughReadOnlyFieldsChangesNothing();
     void headerWithoutWarehouseIsRefused();
@@ -855,6 +856,21 @@ void TestRequisitionWindows::passingThroughReadOnlyFieldsChangesNothing()
     QVERIFY2(m_fixture->messageBoxes().texts().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
     QCOMPARE(column("codigo_almoxarifado", 1006).toInt(), 2);
     QCOMPARE(column("codigo_tipo_movimentacao", 1006).toInt(), 504);
+}
+
+// The movement date of a requisition entered elsewhere may carry a time of day. Opened and
+// closed again, nothing was changed: no question, and the time stays.
+void TestRequisitionWindows::openedAndClosedDateKeepsItsTimeOfDay()
+{
+    openList();
+    m_fixture->exec("update kelta_ven.requisicao_produto set data_movimento = :moment where id_requisicao_produto = 1002",
+                    {{"moment", QDateTime(QDate::currentDate().addDays(-1), QTime(10, 30))}});
+    QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
+    select(1002);
+    whenModal([&](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); });
+    QTest::mouseClick(m_list->B_Altera, Qt::LeftButton);
+    QVERIFY2(m_fixture->messageBoxes().texts().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
+    QCOMPARE(column("to_char(data_movimento, 'HH24:MI')", 1002).toString(), QString("10:30"));
 }
 
 void TestRequisitionWindows::headerWithoutWarehouseIsRefused()

@@ -157,7 +157,8 @@ void DBEdit::refresh()
         return;
     Field field(QString(), FieldType::String);
     field.setValue(m_binding.value());
-    setMaxLength(m_binding.maxLength() > 0 ? m_binding.maxLength() : unlimitedLength);
+    const int limit = m_lengthLimit > 0 ? m_lengthLimit : m_binding.maxLength();
+    setMaxLength(limit > 0 ? limit : unlimitedLength);
     QString shown = field.asString();
     // A fraction shows with the decimal comma the plant's users type (and valueOfText reads).
     if (m_binding.value().typeId() == QMetaType::Double)
@@ -253,16 +254,23 @@ void DBDateEdit::setField(Dataset &dataset, const QString &field)
 void DBDateEdit::commitText()
 {
     // The mask leaves its separators in an empty date.
-    const bool empty = QString(text()).remove(u'/').trimmed().isEmpty();
-    m_binding.write(valueOfText(empty ? QString() : text(), FieldType::DateTime));
+    const QString typed = QString(text()).remove(u'/').trimmed().isEmpty() ? QString() : text();
+    // The day as shown keeps the time of day stored with it.
+    if (typed == textOf(m_binding.value()))
+        return;
+    m_binding.write(valueOfText(typed, FieldType::DateTime));
+}
+
+QString DBDateEdit::textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toDateTime().toString(dateFormat);
 }
 
 void DBDateEdit::refresh()
 {
     if (hasFocus() && isModified())
         return;
-    const QVariant value = m_binding.value();
-    setText(value.isNull() ? QString() : value.toDateTime().toString(dateFormat));
+    setText(textOf(m_binding.value()));
     setModified(false);
     shownFromField();
 }

@@ -120,6 +120,8 @@ public:
     void setField(Dataset &dataset, const QString &field);
     void setUpperCase(bool upperCase);
     void setDigitsOnly(bool digitsOnly);
+    // For a field the statement computes, whose column's length the result does not carry.
+    void setLengthLimit(int characters) { m_lengthLimit = characters; }
     void commitText() override;
     void refresh();
 
@@ -131,6 +133,7 @@ protected:
 private:
     FieldBinding m_binding;
     bool m_upperCase = false;
+    int m_lengthLimit = 0;
 };
 
 class DBMemo : public QPlainTextEdit, public DataControl
@@ -169,7 +172,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void limitLength();
+    // The date as the control shows it; empty for none.
+    static QString textOf(const QVariant &value);
 
     FieldBinding m_binding;
 };
