@@ -31,6 +31,7 @@ const QStringList thirdPartyBoxStatement = sqlLines(R"(
        AND l.cancelado = 0
        AND p.codigo_produto      = :produto
        AND l.peso                = :peso
+       AND l.codigo_empresa      = :codigo_empresa
      ORDER BY l.data_producao DESC
 )");
 
@@ -77,12 +78,7 @@ std::optional<BoxLookup::Box> BoxLookup::ownBox(const QString &numeroCaixa, cons
     if (m_ownBox.eof())
         return std::nullopt;
     refuseIfOnPalletOrLate(m_ownBox, dataMovimento);
-    if (text(m_ownBox, "ESPECIE_MOVIMENTO") == QLatin1String("DEV")
-        && m_ownBox.field(QStringLiteral("LIBERADO")).asInteger() == 0)
-        refuseWithDialog(QStringLiteral("Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma "
-                                        "encontra-se em aberto! É necessário concluir a Devolução para efetuar a "
-                                        "saida desta etiqueta! "),
-                         QMessageBox::Critical);
+    refuseIfOpenReturn(text(m_ownBox, "ESPECIE_MOVIMENTO"), m_ownBox.field(QStringLiteral("LIBERADO")).value());
     refuseIfBlocked(m_ownBox);
     Box box = productOf(m_ownBox);
     box.numeroCaixa = numeroCaixa.trimmed();
@@ -95,10 +91,11 @@ std::optional<BoxLookup::Box> BoxLookup::ownBox(const QString &numeroCaixa, cons
 }
 
 std::optional<BoxLookup::Box> BoxLookup::thirdPartyBox(const QString &codigoProduto, double peso,
-                                                       const QDateTime &dataMovimento)
+                                                       const QDateTime &dataMovimento, double codigoEmpresa)
 {
     m_thirdPartyBox.setParam(QStringLiteral("produto"), QString(codigoProduto).remove(u' '));
     m_thirdPartyBox.setParam(QStringLiteral("peso"), peso);
+    m_thirdPartyBox.setParam(QStringLiteral("codigo_empresa"), codigoEmpresa);
     m_thirdPartyBox.open();
     if (m_thirdPartyBox.eof())
         return std::nullopt;
@@ -118,11 +115,27 @@ void BoxLookup::refuseIfOnPalletOrLate(Query &box, const QDateTime &dataMoviment
             QStringLiteral("Operação não permitida! A caixa %1 pertence ao pallet %2! Por favor, verifique! ")
                 .arg(numero, text(box, "ID_PALLET")),
             QMessageBox::Critical);
-    const QDateTime producao = box.field(QStringLiteral("DATA_PRODUCAO")).asDateTime();
-    if (producao.isValid() && dataMovimento < producao)
+    refuseIfProducedAfter(numero, box.field(QStringLiteral("DATA_PRODUCAO")).value(), dataMovimento);
+}
+
+void BoxLookup::refuseIfProducedAfter(const QString &numeroCaixa, const QVariant &dataProducao,
+                                      const QDateTime &dataMovimento)
+{
+    Field producao(QString(), FieldType::DateTime);
+    producao.setValue(dataProducao);
+    if (!producao.isNull() && dataMovimento < producao.asDateTime())
         refuseWithDialog(QStringLiteral("Operação não permitida! A caixa %1 está com Data Produção (%2) maior que a "
                                         "Data de Movimento da Requisição! Por favor, verifique! ")
-                             .arg(numero, text(box, "DATA_PRODUCAO")),
+                             .arg(numeroCaixa, producao.asString()),
+                         QMessageBox::Critical);
+}
+
+void BoxLookup::refuseIfOpenReturn(const QString &especieMovimento, const QVariant &liberado)
+{
+    if (especieMovimento == QLatin1String("DEV") && liberado.toInt() == 0)
+        refuseWithDialog(QStringLiteral("Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma "
+                                        "encontra-se em aberto! É necessário concluir a Devolução para efetuar a "
+                                        "saida desta etiqueta! "),
                          QMessageBox::Critical);
 }
 

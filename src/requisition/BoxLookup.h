@@ -33,8 +33,15 @@ public:
     };
 
     std::optional<Box> ownBox(const QString &numeroCaixa, const QDateTime &dataMovimento);
-    // The most recently produced box of the product with exactly that weight.
-    std::optional<Box> thirdPartyBox(const QString &codigoProduto, double peso, const QDateTime &dataMovimento);
+    // The most recently produced box of the company's with the product and exactly that weight.
+    std::optional<Box> thirdPartyBox(const QString &codigoProduto, double peso, const QDateTime &dataMovimento,
+                                     double codigoEmpresa);
+
+    // Refusals of a box that may not leave yet, whether read alone or on a pallet: produced
+    // after the movement, or returned by a customer and the return not settled.
+    static void refuseIfProducedAfter(const QString &numeroCaixa, const QVariant &dataProducao,
+                                      const QDateTime &dataMovimento);
+    static void refuseIfOpenReturn(const QString &especieMovimento, const QVariant &liberado);
 
     // Why a blocked lot may not leave: the block's own text (the pallet's wording with
     // `onPallet`), or the production block's.

@@ -151,18 +151,29 @@ const QString &ItemGate::accountNotForProduct()
     return message;
 }
 
+bool ItemGate::ShownItem::sameThirdPartyBox(const Dataset &item) const
+{
+    return text(item, Column::numeroCaixa) == numeroCaixa && text(item, Column::produto) == codProduto
+        && item.field(Column::peso).asFloat() == peso;
+}
+
 void ItemGate::check(Dataset &item, const Context &context, ItemWindow &window)
 {
+    // A new row is compared with nothing: what the item window showed last was another item.
+    static const ShownItem newItem;
+    const ShownItem &shown = item.state() == EditableRecord::State::Insert ? newItem : context.shown;
     const QString origem = text(item, Column::origem);
-    const bool boxChanged = text(item, Column::numeroCaixa) != context.oldNumeroCaixa;
     refuseUnderInventory(item, context);
     refuseBlockedMaterial(item);
     if (origem == RequisitionRecords::origemTerceiro)
-        refuseThirdPartyBoxNotFound(item, context, window);
+        refuseThirdPartyBoxNotFound(item, shown, window);
     if (origem == RequisitionRecords::origemManual)
         refuseManualOrigin();
     if (origem != RequisitionRecords::origemManual)
         refuseWithoutBox(item);
+    dropLotWithoutBox(item);
+    // Asked after the third party's box was found: that search may have named another box.
+    const bool boxChanged = text(item, Column::numeroCaixa) != shown.numeroCaixa;
     if (boxChanged)
         resolveBox(item);
     if (origem != RequisitionRecords::origemTerceiro)
@@ -209,11 +220,9 @@ void ItemGate::refuseBlockedMaterial(const Dataset &item)
              });
 }
 
-void ItemGate::refuseThirdPartyBoxNotFound(Dataset &item, const Context &context, ItemWindow &window)
+void ItemGate::refuseThirdPartyBoxNotFound(Dataset &item, const ShownItem &shown, ItemWindow &window)
 {
-    const bool unchanged = item.state() != EditableRecord::State::Insert
-        && text(item, Column::numeroCaixa) == context.oldNumeroCaixa
-        && text(item, Column::produto) == context.oldCodProduto;
+    const bool unchanged = item.state() != EditableRecord::State::Insert && shown.sameThirdPartyBox(item);
     if (!unchanged && !window.BuscaCaixaTerceiro(text(item, Column::produto), item.field(Column::peso).asFloat(), true))
         refuse(QStringLiteral("Caixa de Terceiro não encontrada/expedida/cancelada! Tente informar outro peso."),
                QMessageBox::Critical);
@@ -230,6 +239,12 @@ void ItemGate::refuseWithoutBox(const Dataset &item)
 {
     if (isBlank(item, Column::numeroCaixa))
         refuse(QStringLiteral("Número da Caixa não informado!"), QMessageBox::Critical);
+}
+
+void ItemGate::dropLotWithoutBox(Dataset &item)
+{
+    if (isBlank(item, Column::numeroCaixa))
+        item.setValue(Column::idLoteEntrada, QVariant());
 }
 
 void ItemGate::resolveBox(Dataset &item)
@@ -273,8 +288,6 @@ void ItemGate::refuseIncompleteAccounting(const Dataset &item, const Context &co
                  {{QStringLiteral("CODIGO_EMPENHO"), item.field(Column::codigoEmpenho).value()},
                   {QStringLiteral("CODIGO_EMPRESA"), empresa}},
                  [](Query &account) { return !account.eof() && account.fields().first().asInteger() == 1; });
-    if (!window.isShowing())
-        window.accounts().openAccount(item.field(Column::codigoEmpenho).value(), empresa);
     if (needsCostObject && isBlank(item, Column::codigoObjetoCusto))
         refuseAndFocus(QStringLiteral("A Conta Contábil informada necessita de Objeto de Custo. \nPreencha esse "
                                       "campo para continuar!"),
@@ -291,8 +304,9 @@ void ItemGate::refuseAccountNotForProduct(const Dataset &item, const Context &co
 
 void ItemGate::refuseCostObjectNotAllowed(const Dataset &item, const Context &context, ItemWindow &window)
 {
-    if (!window.isShowing())
-        window.accounts().openAccount(item.field(Column::codigoEmpenho).value(),
+    // The row's own account, whichever way it came: typed, from a lookup, or fixed by the
+    // material's group (which never passes the account field's exit).
+    window.accounts().openAccount(item.field(Column::codigoEmpenho).value(),
                                       context.header.field(Column::codigoEmpresa).asFloat());
     if (!window.accounts().costObjectAllowed(item.field(Column::codigoObjetoCusto).value()))
         refuseWithDialog(QStringLiteral("Objeto custo não permitido pro usuário OU objeto custo não permitido pra "

@@ -22,7 +22,6 @@ public:
     public:
         enum class Field { Account, CostObject, Product };
 
-        virtual bool isShowing() const = 0;
         virtual ItemAccounts &accounts() = 0;
         virtual bool BuscaCaixaTerceiro(const QString &codigoProduto, double peso, bool setaDados) = 0;
         virtual void CalculaValor() = 0;
@@ -33,14 +32,25 @@ public:
         ~ItemWindow() = default;
     };
 
+    // An item as the item window was shown with it; empty for a new one.
+    struct ShownItem
+    {
+        QString numeroCaixa;
+        QString codProduto;
+        double peso = 0;
+
+        // Does a third party's item still name the box it was shown with? Its box is the one
+        // its product and weight identify, so a change of either asks for the box again.
+        bool sameThirdPartyBox(const Dataset &item) const;
+    };
+
     // The requisition the item belongs to, and the item as the item window was shown with it.
     struct Context
     {
         const Dataset &header;
         // The movement date as the header shows it.
         QString headerDate;
-        QString oldNumeroCaixa;
-        QString oldCodProduto;
+        const ShownItem &shown;
     };
 
     explicit ItemGate(Database &db);
@@ -60,12 +70,14 @@ private:
     std::optional<QString> whereRequisitioned(const QVariant &idLoteEntrada, const QString &numeroCaixa);
     void refuseUnderInventory(const Dataset &item, const Context &context);
     void refuseBlockedMaterial(const Dataset &item);
-    void refuseThirdPartyBoxNotFound(Dataset &item, const Context &context, ItemWindow &window);
+    void refuseThirdPartyBoxNotFound(Dataset &item, const ShownItem &shown, ItemWindow &window);
     void refuseManualOrigin();
     void refuseWithoutBox(const Dataset &item);
     void resolveBox(Dataset &item);
     void refuseBoxOfAnotherWarehouse(const Dataset &item, const Context &context);
     void refuseIncompleteAccounting(const Dataset &item, const Context &context, ItemWindow &window);
+    // Keeps the item's lot to the box its number names: none without a number.
+    static void dropLotWithoutBox(Dataset &item);
     void refuseAccountNotForProduct(const Dataset &item, const Context &context, ItemWindow &window);
     void refuseCostObjectNotAllowed(const Dataset &item, const Context &context, ItemWindow &window);
     void refuseMovementBeforeInvoice(const Dataset &item, const Context &context);

@@ -32,7 +32,8 @@ const QStringList productStatement = sqlLines(R"(
 const QStringList boxesOnStatement{
     QStringLiteral("SELECT /*PRG#7636*/ l.id_lote_entrada, l.numero_caixa, l.sequencial_produto, p.codigo_material, "
                    "l.peso, l.codigo_almoxarifado, CASE WHEN (p.apuracao_quantidade_expedida = 1) THEN l.quantidade "
-                   "ELSE 1 END quantidade, l.bloqueado FROM kelta_pcp.lote_entrada l, kelta_ven.produto p "
+                   "ELSE 1 END quantidade, l.bloqueado, l.data_producao, l.especie_movimento, l.liberado "
+                   "FROM kelta_pcp.lote_entrada l, kelta_ven.produto p "
                    "WHERE p.sequencial_produto = l.sequencial_produto AND l.id_pallet = :id_pallet "
                    "AND nvl(l.cancelado,0) = 0 AND l.expedido = 0")};
 
@@ -123,12 +124,13 @@ void PalletBoxes::store(const Pallet &pallet, const Requisition &requisition, co
     // goes on after no failed statement.
     const QHash<double, double> costOfMaterial =
         pallet.mixed() ? averageCosts(boxes, requisition) : QHash<double, double>();
+    for (const Box &box : boxes)
+        refuseLeaving(box, requisition);
     const Box *writing = nullptr;
     try {
         // Any failure stores none of the boxes: the statements need no savepoints of their own.
         Transaction transaction(m_insert.database(), Database::StatementFailure::AbandonsTheTransaction);
         for (const Box &box : boxes) {
-            refuseLeaving(box, requisition);
             const double valorUnitario =
                 pallet.mixed() ? costOfMaterial.value(box.codigoMaterial) : charge.valorUnitario;
             setInsertValues(box, requisition, charge, valorUnitario, usuario);
@@ -157,7 +159,10 @@ QList<PalletBoxes::Box> PalletBoxes::boxesOn(double idPallet)
                       m_boxesOn.field(QStringLiteral("PESO")).asFloat(),
                       m_boxesOn.field(QStringLiteral("QUANTIDADE")).asFloat(),
                       m_boxesOn.field(QStringLiteral("CODIGO_ALMOXARIFADO")).value(),
-                      m_boxesOn.field(QStringLiteral("BLOQUEADO")).asInteger() == 1});
+                      m_boxesOn.field(QStringLiteral("BLOQUEADO")).asInteger() == 1,
+                      m_boxesOn.field(QStringLiteral("DATA_PRODUCAO")).value(),
+                      m_boxesOn.field(QStringLiteral("ESPECIE_MOVIMENTO")).asString(),
+                      m_boxesOn.field(QStringLiteral("LIBERADO")).value()});
     m_boxesOn.close();
     return boxes;
 }
@@ -177,11 +182,14 @@ void PalletBoxes::refuseAccounting(const Box &first, const Requisition &requisit
                          QMessageBox::Warning);
 }
 
-// A box that may not leave refuses the whole pallet.
+// A box that may not leave refuses the whole pallet: the checks of a box read alone, in the
+// pallet's words where it has its own.
 void PalletBoxes::refuseLeaving(const Box &box, const Requisition &requisition)
 {
     if (box.bloqueado)
         refuseWithDialog(m_boxes.blockedMessage(box.idLoteEntrada, true), QMessageBox::Warning);
+    BoxLookup::refuseIfProducedAfter(box.numeroCaixa, box.dataProducao, requisition.dataMovimento.toDateTime());
+    BoxLookup::refuseIfOpenReturn(box.especieMovimento, box.liberado);
     if (box.codigoAlmoxarifado.toDouble() != requisition.codigoAlmoxarifado.toDouble())
         refuse(QStringLiteral("O pallet informado contém caixas que não pertencem ao almoxarifado informado na "
                               "Requisição de Produtos."),

@@ -69,8 +69,9 @@ public:
         QString unidade;
         double valorUnitario = 0;
     };
-    // Writes every box of the pallet that may still leave as an item, in one transaction.
-    // A refusal or a failing write shows its message, stores nothing and aborts.
+    // Writes every box of the pallet as an item, in one transaction, once each box has passed
+    // the checks of a box read alone. A refusal or a failing write shows its message, stores
+    // nothing and aborts.
     void store(const Pallet &pallet, const Requisition &requisition, const Charge &charge);
 
 private:
@@ -84,6 +85,9 @@ private:
         double quantidade = 1;
         QVariant codigoAlmoxarifado;
         bool bloqueado = false;
+        QVariant dataProducao;
+        QString especieMovimento;
+        QVariant liberado;
     };
     QList<Box> boxesOn(double idPallet);
     void refuseAccounting(const Box &first, const Requisition &requisition, const Charge &charge);

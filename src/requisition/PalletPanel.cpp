@@ -68,6 +68,7 @@ void PalletPanel::buildFields()
     lbObjetoCustoPallet = new QLabel(this);
     edUnidadePallet = new QLineEdit(this);
     edUnidadePallet->setObjectName(QStringLiteral("edUnidadePallet"));
+    edUnidadePallet->setMaxLength(RequisitionRecords::unidadeLength);
     b_unidadePallet = sideButton(this, QStringLiteral("b_unidadePallet"), QStringLiteral("..."));
     lbValorUnitarioPallet = new QLabel(noValue, this);
     lbUsuarioPallet = new QLabel(this);
@@ -110,6 +111,7 @@ void PalletPanel::start()
 {
     const ItemMemory &memory = m_window.memory();
     edPallet->clear();
+    m_pallet.reset();
     lbProdutoPallet->clear();
     lbUsuarioPallet->setText(UsuarioBanco());
     edObjCustoPallet->setText(RequisitionRecords::codeText(memory.vCodigoObjCusto));
@@ -120,11 +122,12 @@ void PalletPanel::start()
 bool PalletPanel::BuscaPallet(const QString &pallet, bool setaDados)
 {
     const auto found = m_pallets.find(PalletBoxes::palletNumber(pallet));
+    if (setaDados)
+        m_pallet = found;
     if (!found)
         return false;
     if (setaDados) {
         edPallet->setText(RequisitionRecords::codeText(found->idPallet));
-        vTipoPallet = found->tipo;
         ItemMemory &memory = m_window.memory();
         if (found->mixed()) {
             lbProdutoPallet->setText(QStringLiteral("Misto"));
@@ -146,8 +149,13 @@ void PalletPanel::readCode(const QString &code)
     if (BuscaPallet(code, true))
         CarregaProdutoPallet();
     else
-        MessageService::show(
-            {advertencia, QStringLiteral("Pallet não encontrado !"), QMessageBox::Critical, QMessageBox::Ok});
+        showPalletNotFound();
+}
+
+void PalletPanel::showPalletNotFound()
+{
+    MessageService::show(
+        {advertencia, QStringLiteral("Pallet não encontrado !"), QMessageBox::Critical, QMessageBox::Ok});
 }
 
 void PalletPanel::edPalletExit()
@@ -159,9 +167,10 @@ void PalletPanel::edPalletExit()
         returnFocus(edPallet);
     }
     m_detail.CodBarra = edPallet->text().trimmed();
-    if (!m_detail.CodBarra.isEmpty() && !BuscaPallet(m_detail.CodBarra, true)) {
-        MessageService::show(
-            {advertencia, QStringLiteral("Pallet não encontrado !"), QMessageBox::Critical, QMessageBox::Ok});
+    if (m_detail.CodBarra.isEmpty())
+        m_pallet.reset();
+    else if (!BuscaPallet(m_detail.CodBarra, true)) {
+        showPalletNotFound();
         returnFocus(edPallet);
     }
     CarregaProdutoPallet();
@@ -266,6 +275,12 @@ bool PalletPanel::GravaCaixasPallet()
 {
     if (edPallet->text().trimmed().isEmpty())
         return false;
+    // Only a pallet that was found is written: the text of one that was not is no number.
+    if (!m_pallet) {
+        showPalletNotFound();
+        returnFocus(edPallet);
+        return false;
+    }
     const QString costObject = edObjCustoPallet->text().trimmed();
     if (BuscaValor(QStringLiteral("KELTA_GER.OBJETO_CUSTO"), QStringLiteral("CODIGO_OBJETO_CUSTO"),
                    QStringLiteral("CODIGO_OBJETO_CUSTO"), costObject)
@@ -288,16 +303,13 @@ bool PalletPanel::GravaCaixasPallet()
 
 void PalletPanel::storeBoxes()
 {
-    PalletBoxes::Pallet pallet;
-    pallet.idPallet = PalletBoxes::wholeNumber(edPallet->text());
-    pallet.tipo = vTipoPallet;
     const Dataset &header = m_detail.header();
     const PalletBoxes::Requisition requisition{
         header.field(Column::idRequisicaoProduto).value(), header.field(Column::codigoEmpresa).value(),
         header.field(Column::dataMovimento).value(), header.field(Column::codigoAlmoxarifado).value()};
     const PalletBoxes::Charge charge{edtEmpenho->value(), edObjCustoPallet->text().trimmed().toDouble(),
                                      edUnidadePallet->text(), vValorUnitario};
-    m_pallets.store(pallet, requisition, charge);
+    m_pallets.store(*m_pallet, requisition, charge);
 }
 
 void PalletPanel::refreshItems()
@@ -318,7 +330,7 @@ void PalletPanel::refreshItems()
 void PalletPanel::LimpaPallet()
 {
     edPallet->clear();
-    vTipoPallet.clear();
+    m_pallet.reset();
     m_window.memory().forgetProduct();
     if (edPallet->isVisible())
         edPallet->setFocus();

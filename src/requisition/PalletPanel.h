@@ -56,7 +56,8 @@ private:
     void refreshItems();
     double empresa() const;
     ItemAccounts &accounts() const;
-    bool mixed() const { return vTipoPallet == QLatin1String("M"); }
+    bool mixed() const { return m_pallet && m_pallet->mixed(); }
+    void showPalletNotFound();
 
     void edPalletExit();
     void edtEmpenhoExit();
@@ -68,6 +69,7 @@ private:
     TF_RequisicaoProdutoItem &m_window;
     TF_RequisicaoProdutoDetalhe &m_detail;
     PalletBoxes m_pallets;
-    QString vTipoPallet;
+    // The pallet the field names, as last looked up; none when it names none.
+    std::optional<PalletBoxes::Pallet> m_pallet;
     double vValorUnitario = 0;
 };

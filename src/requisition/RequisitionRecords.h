@@ -30,6 +30,9 @@ QStringList itemDelete();
 inline const QString headerSequence = QStringLiteral("kelta_ven.sq_requisicao_produto");
 inline const QString itemSequence = QStringLiteral("kelta_ven.sq_requisicao_produto_item");
 
+// The length of an item's unit (codigo_unidade_digitada).
+inline constexpr int unidadeLength = 6;
+
 // Origins of an item: own box label, another producer's label, typed by hand.
 inline const QString origemPropria = QStringLiteral("P");
 inline const QString origemTerceiro = QStringLiteral("T");

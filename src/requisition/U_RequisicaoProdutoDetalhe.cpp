@@ -301,7 +301,7 @@ void TF_RequisicaoProdutoDetalhe::qryRequisicaoProdutoItemBeforePost(Dataset &it
         Selecionado = false;
         return;
     }
-    m_gate.check(item, {*m_header, cxDBDateEdit1->text(), old_NumeroCaixa, old_CodProduto}, *F_RequisicaoProdutoItem);
+    m_gate.check(item, {*m_header, cxDBDateEdit1->text(), shownItem}, *F_RequisicaoProdutoItem);
     Selecionado = false;
 }
 

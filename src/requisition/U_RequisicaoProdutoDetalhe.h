@@ -73,9 +73,8 @@ public:
 
     int ImprimeEmpresa = 0;
     QString CodBarra;
-    // The item's box number and product code as the item window was shown with them.
-    QString old_NumeroCaixa;
-    QString old_CodProduto;
+    // The item as the item window was shown with it.
+    ItemGate::ShownItem shownItem;
     // The origin a new item starts with: the origin of the last new item posted.
     QString V_OrigemProduto = RequisitionRecords::origemPropria;
     BoxLookup boxLookup;

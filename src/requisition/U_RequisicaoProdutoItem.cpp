@@ -109,6 +109,8 @@ void TF_RequisicaoProdutoItem::buildFields()
     edPeso = codeField(area, "edPeso");
     edUnidade = codeField(area, "edUnidade");
     edUnidade->setUpperCase(true);
+    // The list shows the unit trimmed, as an expression whose length the result does not carry.
+    edUnidade->setLengthLimit(RequisitionRecords::unidadeLength);
     b_unidade = sideButton(area, QStringLiteral("b_unidade"), QStringLiteral("..."));
     edQuantidade = codeField(area, "edQuantidade");
     for (QToolButton *button : {b_Produto, b_conta, b_objeto, b_unidade})
@@ -203,8 +205,7 @@ void TF_RequisicaoProdutoItem::FormShow()
     });
     OldCodigoProduto = itemText(Column::produto);
     OldOrigemProduto = itemText(Column::origem);
-    m_detail->old_NumeroCaixa = itemText(Column::numeroCaixa);
-    m_detail->old_CodProduto = OldCodigoProduto;
+    m_detail->shownItem = {itemText(Column::numeroCaixa), OldCodigoProduto, item().field(Column::peso).asFloat()};
     if (inserting())
         item().setValue(Column::origem, m_detail->V_OrigemProduto);
     applyOrigin(false);
@@ -237,7 +238,8 @@ void TF_RequisicaoProdutoItem::cbPalletClick()
         return;
     }
     pnlDadosPallet->hide();
-    edNumeroCaixa->clear();
+    if (inserting())
+        edNumeroCaixa->clear();
     pnlDadosCaixa->show();
     if (edNumeroCaixa->isEnabled())
         edNumeroCaixa->setFocus();
@@ -246,11 +248,11 @@ void TF_RequisicaoProdutoItem::cbPalletClick()
     applyRememberedValues();
 }
 
-// The cost object and unit (and, for another producer's label, the product) the next item
-// starts with.
+// The cost object and unit (and, for another producer's label, the product) a new item
+// starts with. An item opened to be changed keeps its own.
 void TF_RequisicaoProdutoItem::applyRememberedValues()
 {
-    if (!itemEditing())
+    if (!inserting())
         return;
     const double costObject = m_memory.vCodigoObjCusto;
     item().setValue(Column::codigoObjetoCusto, costObject);
@@ -280,8 +282,9 @@ void TF_RequisicaoProdutoItem::applyOrigin(bool clickedByUser)
     if (inserting())
         item().setValue(Column::quantidade, 1.0);
     if (clickedByUser)
-        for (const QString &column : {Column::numeroCaixa, Column::produto, Column::peso, Column::codigoUnidadeDigitada,
-                                      Column::valorUnitario, Column::valorTotal})
+        for (const QString &column : {Column::numeroCaixa, Column::idLoteEntrada, Column::codigoAlmoxarifado,
+                                      Column::almoxarifado, Column::produto, Column::peso,
+                                      Column::codigoUnidadeDigitada, Column::valorUnitario, Column::valorTotal})
             item().setValue(column, QVariant());
     (own ? edNumeroCaixa : edCodigoProduto)->setFocus();
 }
@@ -380,8 +383,9 @@ bool TF_RequisicaoProdutoItem::BuscaCaixaPropria(const QString &caixa, bool seta
 
 bool TF_RequisicaoProdutoItem::BuscaCaixaTerceiro(const QString &codigoProduto, double peso, bool setaDados)
 {
-    const auto box =
-        m_detail->boxLookup.thirdPartyBox(codigoProduto, peso, requisition().field(Column::dataMovimento).asDateTime());
+    const auto box = m_detail->boxLookup.thirdPartyBox(codigoProduto, peso,
+                                                       requisition().field(Column::dataMovimento).asDateTime(),
+                                                       requisition().field(Column::codigoEmpresa).asFloat());
     if (!box) {
         m_memory.forgetProduct();
         return false;
@@ -417,7 +421,7 @@ void TF_RequisicaoProdutoItem::edNumeroCaixaExit()
         QString box = code;
         if (code.size() >= labelLength || !BuscaCaixaPropria(box, true))
             box = m_detail->PegaNumeroCaixa(code);
-        if (box != m_detail->old_NumeroCaixa && !BuscaCaixaPropria(box, true))
+        if (box != m_detail->shownItem.numeroCaixa && !BuscaCaixaPropria(box, true))
             MessageService::show({advertencia, QStringLiteral("Caixa não encontrada ou já expedida/cancelada!"),
                                   QMessageBox::Critical, QMessageBox::Ok});
     }
@@ -426,12 +430,9 @@ void TF_RequisicaoProdutoItem::edNumeroCaixaExit()
 
 void TF_RequisicaoProdutoItem::edPesoExit()
 {
-    if (itemEditing() && item().field(Column::peso).asFloat() != 0 && rgOrigemProduto->itemIndex() == thirdPartyLabel) {
-        const bool sameBox = itemText(Column::numeroCaixa) == m_detail->old_NumeroCaixa
-            && itemText(Column::produto) == m_detail->old_CodProduto;
-        if (!sameBox)
-            BuscaCaixaTerceiro(edCodigoProduto->text(), item().field(Column::peso).asFloat(), true);
-    }
+    if (itemEditing() && item().field(Column::peso).asFloat() != 0 && rgOrigemProduto->itemIndex() == thirdPartyLabel
+        && !m_detail->shownItem.sameThirdPartyBox(item()))
+        BuscaCaixaTerceiro(edCodigoProduto->text(), item().field(Column::peso).asFloat(), true);
     CalculaValor();
 }
 

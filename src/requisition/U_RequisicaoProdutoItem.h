@@ -53,7 +53,6 @@ public:
     QVariant costObjectName(double codigoObjetoCusto);
     ItemMemory &memory() { return m_memory; }
 
-    bool isShowing() const override { return isVisible(); }
     ItemAccounts &accounts() override { return m_accounts; }
     void focusWhenPossible(Field field) override;
 

@@ -7,9 +7,52 @@
 #include "UserActions.h"
 #include "WindowFixture.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+enum Origin { ownLabel, thirdPartyLabel, manual };
+
+// What a clerk types into the item window: the origin chosen, then each field given, left
+// with Tab, in the window's order.
+struct ItemInput
+{
+    Origin origin = ownLabel;
+    QString box;
+    QString product;
+    QString account;
+    QString costObject;
+    QString weight;
+    QString quantity;
+};
+
+void chooseOrigin(TF_RequisicaoProdutoItem *item, Origin origin)
+{
+    auto *button = item->rgOrigemProduto->findChildren<QRadioButton *>().at(origin);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+void typeItemInput(TF_RequisicaoProdutoItem *item, const ItemInput &input)
+{
+    chooseOrigin(item, input.origin);
+    const std::pair<DBEdit *, QString> typing[] = {
+        {item->edNumeroCaixa, input.box},      {item->edCodigoProduto, input.product}, {item->DBEdit1, input.account},
+        {item->edObjCusto, input.costObject}, {item->edPeso, input.weight},           {item->edQuantidade, input.quantity}};
+    for (const auto &[field, text] : typing) {
+        if (text.isNull() || !field->isEnabled())
+            continue;
+        typeInto(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ItemInput)
 
 class TestItemWindow : public QObject
 {
@@ -24,6 +67,15 @@ private slots:
     void boxLostToAnotherTerminalLeavesTheItemOnScreen();
     void typedItems_data();
     void typedItems();
+    void refusedAttemptLeavesNoBoxBehind_data();
+    void refusedAttemptLeavesNoBoxBehind();
+    void thirdPartyProductTypedBackFindsItsBox();
+    void changedThirdPartyItemTakesTheBoxItNames_data();
+    void changedThirdPartyItemTakesTheBoxItNames();
+    void groupAccountRestrictsTheCostObject_data();
+    void groupAccountRestrictsTheCostObject();
+    void unitTakesNoMoreThanItsColumn_data();
+    void unitTakesNoMoreThanItsColumn();
 
 private:
     // Adds an item to requisition 1002 in the item window: the box typed and left, then the
@@ -35,6 +87,32 @@ private:
             ->value("select count(*) from kelta_ven.requisicao_produto_item i join kelta_pcp.lote_entrada l "
                     "on l.id_lote_entrada = i.id_lote_entrada where l.numero_caixa = :box and i.id_requisicao_produto "
                     "= 1002",
+                    {{"box", box}})
+            .toInt();
+    }
+
+    // The box, product and weight of an item as stored ("" for no box).
+    QStringList storedItem(double id)
+    {
+        return m_fixture->rows("select coalesce(l.numero_caixa, ''), i.sequencial_produto, i.peso "
+                               "from kelta_ven.requisicao_produto_item i "
+                               "left join kelta_pcp.lote_entrada l on l.id_lote_entrada = i.id_lote_entrada "
+                               "where i.id_requisicao_produto_item = :id",
+                               {{"id", id}});
+    }
+    double newestItemOf1002()
+    {
+        return m_fixture
+            ->value("select max(id_requisicao_produto_item) from kelta_ven.requisicao_produto_item "
+                    "where id_requisicao_produto = 1002")
+            .toDouble();
+    }
+    // Items of any requisition holding the box, and the box's mark.
+    int itemsHolding(const QString &box)
+    {
+        return m_fixture
+            ->value("select count(*) from kelta_ven.requisicao_produto_item i join kelta_pcp.lote_entrada l "
+                    "on l.id_lote_entrada = i.id_lote_entrada where l.numero_caixa = :box",
                     {{"box", box}})
             .toInt();
     }
@@ -199,8 +277,7 @@ void TestItemWindow::typedItems_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("error");
 
-    const int thirdParty = 1;
-    const int manual = 2;
+    const int thirdParty = thirdPartyLabel;
     QTest::newRow("another producer's label: the newest box of that weight")
         << thirdParty << "2001"
         << "18.45" << QString() << QString() << 1 << "1000000003"
@@ -215,15 +292,19 @@ void TestItemWindow::typedItems_data()
         << thirdParty << "2001"
         << "99.99" << QString() << QString() << 1 << QString() << "4.124,59"
         << "Caixa de Terceiro não encontrada/expedida/cancelada! Tente informar outro peso." << QString();
+    QTest::newRow("the weight of another company's box")
+        << thirdParty << "2001"
+        << "18.35" << QString() << QString() << 1 << QString() << "756,94"
+        << "Caixa de Terceiro não encontrada/expedida/cancelada! Tente informar outro peso." << QString();
     QTest::newRow("a weight that is not a number") << thirdParty << "2001"
                                                    << "18.4.5" << QString() << QString() << 1 << QString() << "0,00"
                                                    << QString() << "'18.4.5' não é um valor numérico válido";
-    QTest::newRow("by hand, counted by the box") << manual << "2001"
+    QTest::newRow("by hand, counted by the box") << int(manual) << "2001"
                                                  << "5"
                                                  << "CX"
                                                  << "3" << 1 << QString() << "123,75" << QString() << QString();
     QTest::newRow("by hand under stock-control version 2")
-        << manual << "2001"
+        << int(manual) << "2001"
         << "5"
         << "CX"
         << "3" << 2 << QString() << "123,75"
@@ -279,6 +360,164 @@ void TestItemWindow::typedItems()
     QCOMPARE(m_fixture->value(newest.arg("i.sequencial_produto")).toInt(), 11);
     const QString total = unit == "CX" ? "i.valor_unitario * i.quantidade" : "i.valor_unitario * i.peso";
     QVERIFY(m_fixture->value(newest.arg("abs(i.valor_total - " + total + ") < 0.000001")).toBool());
+}
+
+void TestItemWindow::refusedAttemptLeavesNoBoxBehind_data()
+{
+    QTest::addColumn<ItemInput>("refused");
+    QTest::addColumn<ItemInput>("stored");
+    QTest::addColumn<QString>("refusedBox");
+    QTest::addColumn<QString>("storedBox");
+    QTest::addColumn<int>("storedProduct");
+
+    // Refused: the movement type is accounted and no account is given.
+    const ItemInput ownBox{ownLabel, "1000000002", QString(), "", "110"};
+    const ItemInput thirdPartyBox{thirdPartyLabel, QString(), "2001", "", "110", "18,45"};
+    const ItemInput byHand{manual, QString(), "4001", "310201", "110", "1", "2"};
+    const ItemInput thirdParty{thirdPartyLabel, QString(), "2001", "310201", "110", "18,45"};
+    QTest::newRow("own box, then by hand") << ownBox << byHand << "1000000002" << "" << 31;
+    QTest::newRow("another producer's box, then by hand") << thirdPartyBox << byHand << "1000000003" << "" << 31;
+    QTest::newRow("own box, then another producer's") << ownBox << thirdParty << "1000000002" << "1000000003" << 11;
+}
+
+// The save of the first attempt is refused; the clerk then chooses another origin and saves.
+// The item stored holds the box its number names, or none, and the box of the refused
+// attempt stays free.
+void TestItemWindow::refusedAttemptLeavesNoBoxBehind()
+{
+    QFETCH(ItemInput, refused);
+    QFETCH(ItemInput, stored);
+    QFETCH(QString, refusedBox);
+    QFETCH(QString, storedBox);
+    QFETCH(int, storedProduct);
+    const double before = newestItemOf1002();
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        typeItemInput(item, refused);
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(item->isVisible());
+        typeItemInput(item, stored);
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+    });
+    const QStringList shown = m_fixture->messageBoxes().texts();
+    QVERIFY2(shown.size() == 1 && shown.first().startsWith("O Tipo de Movimentação informado exige"),
+             qPrintable(shown.join('|')));
+    const double newest = newestItemOf1002();
+    QVERIFY(newest > before);
+    QCOMPARE(storedItem(newest).value(0).section('\t', 0, 1), storedBox + '\t' + QString::number(storedProduct));
+    if (refusedBox != storedBox)
+        QCOMPARE(itemsHolding(refusedBox), 0);
+}
+
+// A product without a box of that weight, then the product that has one: the box found when
+// saving is the one stored.
+void TestItemWindow::thirdPartyProductTypedBackFindsItsBox()
+{
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        typeItemInput(item, {thirdPartyLabel, QString(), "2002", "310201", "110", "18,45"});
+        typeInto(item->edCodigoProduto, "2001");
+        QTest::keyClick(item->edCodigoProduto, Qt::Key_Tab);
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+    });
+    QVERIFY2(m_fixture->messageBoxes().texts().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
+    QCOMPARE(storedItem(newestItemOf1002()), QStringList{"1000000003\t11\t18.45"});
+    QCOMPARE(m_fixture->value("select id_requisicao_produto_item from kelta_pcp.lote_entrada where id_lote_entrada = 3")
+                 .toDouble(),
+             newestItemOf1002());
+}
+
+void TestItemWindow::changedThirdPartyItemTakesTheBoxItNames_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+
+    const QString notFound = "Caixa de Terceiro não encontrada/expedida/cancelada! Tente informar outro peso.";
+    QTest::newRow("another product and its weight") << "2001" << "18,45" << QString() << "1000000003\t11\t18.45";
+    QTest::newRow("a weight no box has") << QString() << "25" << notFound << "1000000041\t13\t20.9";
+    QTest::newRow("another product, the weight kept") << "2001" << QString() << QString() << "1000000001\t11\t20.9";
+}
+
+// Item 5006 of requisition 1003 took box 1000000041 by another producer's label (product
+// 2003, 20.90 kg). The product and the weight name its box: changing either looks the box
+// up again, and the item stores the box found or is refused. Box 1000000001 of product 2001
+// weighs 20.90 kg here too.
+void TestItemWindow::changedThirdPartyItemTakesTheBoxItNames()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, weight);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    dateToday(*m_fixture, 1003);
+    m_fixture->exec("update kelta_pcp.lote_entrada set peso = 20.9 where id_lote_entrada = 1");
+    m_screens.inItem(1003, 5006, [&](TF_RequisicaoProdutoItem *item) {
+        for (const auto &[field, text] : {std::pair{item->edCodigoProduto, product}, {item->edPeso, weight}}) {
+            if (text.isNull())
+                continue;
+            typeInto(field, text);
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+    });
+    QCOMPARE(m_fixture->messageBoxes().texts(), message.isNull() ? QStringList() : QStringList{message});
+    QCOMPARE(storedItem(5006), QStringList{stored});
+    QCOMPARE(m_fixture->value("select count(*) from kelta_pcp.lote_entrada where id_requisicao_produto_item = 5006")
+                 .toInt(),
+             1);
+}
+
+void TestItemWindow::groupAccountRestrictsTheCostObject_data()
+{
+    QTest::addColumn<QString>("costObject");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a cost object of the account") << "110" << QString();
+    QTest::newRow("one the account does not admit")
+        << "150"
+        << "Objeto custo não permitido pro usuário OU objeto custo não permitido pra conta informada OU objeto custo "
+           "não está ativo, por favor, verifique !";
+}
+
+// Product 1001's material group fixes account 310101, which admits cost objects 100, 110 and
+// 120 only; the user may charge 150 elsewhere.
+void TestItemWindow::groupAccountRestrictsTheCostObject()
+{
+    QFETCH(QString, costObject);
+    QFETCH(QString, message);
+    const double before = newestItemOf1002();
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        typeItemInput(item, {manual, QString(), "1001", QString(), costObject, "1", "2"});
+        QVERIFY(!item->DBEdit1->isEnabled());
+        QCOMPARE(item->DBEdit1->text(), QString("310101"));
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+    });
+    QCOMPARE(m_fixture->messageBoxes().texts(), message.isNull() ? QStringList() : QStringList{message});
+    QCOMPARE(newestItemOf1002() > before, message.isNull());
+}
+
+void TestItemWindow::unitTakesNoMoreThanItsColumn_data()
+{
+    QTest::addColumn<bool>("pallet");
+    QTest::newRow("an item's unit") << false;
+    QTest::newRow("a pallet's unit") << true;
+}
+
+void TestItemWindow::unitTakesNoMoreThanItsColumn()
+{
+    QFETCH(bool, pallet);
+    QString shown;
+    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
+        QLineEdit *unit = item->edUnidade;
+        if (pallet) {
+            item->cbPallet->setFocus();
+            QTest::keyClick(item->cbPallet, Qt::Key_Space);
+            unit = item->pnlDadosPallet->edUnidadePallet;
+        } else {
+            chooseOrigin(item, manual);
+        }
+        typeInto(unit, "ABCDEFGH");
+        shown = unit->text();
+    });
+    QCOMPARE(shown, QString("ABCDEF"));
 }
 
 QTEST_MAIN(TestItemWindow)

@@ -7,6 +7,7 @@
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/NumEdit.h"
 #include "requisition/PalletPanel.h"
+#include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
 
 #include "RequisitionScreens.h"
@@ -36,6 +37,8 @@ private slots:
     void itemValues_data();
     void itemValues();
     void boxTakenByAnotherTerminalStoresNothing();
+    void boxesProducedAfterTheMovementStoreNothing();
+    void storedItemOpenedAfterAPalletKeepsItsValues();
     void novoKeepsTheChargeForTheNextPallet();
     void closingAPalletReadingAsksNothing();
     void switchingBackShowsTheItemFields();
@@ -137,8 +140,7 @@ void TestPalletReading::palletWritten_data()
     QTest::newRow("no unit") << PalletInput{"12346", "310201", "110", ""} << 12346 << 0
                              << QStringList{"Informe a \"Unidade\" para poder continuar !"} << QString();
     QTest::newRow("unknown pallet") << PalletInput{"99999", "310201", "110", "KG"} << 12345 << 0
-                                    << QStringList{"Pallet não encontrado !"}
-                                    << "'P99999' não é um valor inteiro válido";
+                                    << QStringList{"Pallet não encontrado !"} << QString();
 }
 
 void TestPalletReading::palletWritten()
@@ -312,6 +314,48 @@ void TestPalletReading::lookupsOfThePanel()
     QVERIFY2(codes.contains(offered), qPrintable(codes.join('|')));
     QVERIFY2(!codes.contains(notOffered), qPrintable(codes.join('|')));
     QVERIFY(m_fixture->errorWindow().errors().isEmpty());
+}
+
+// A pallet's boxes pass the checks of a box read alone: requisition 1002 dated before the
+// boxes of pallet 12345 were produced takes none of them.
+void TestPalletReading::boxesProducedAfterTheMovementStoreNothing()
+{
+    m_fixture->exec("update kelta_ven.requisicao_produto set data_movimento = :day where id_requisicao_produto = 1002",
+                    {{"day", QDate::currentDate().addDays(-6)}});
+    readAndSave({"12345", "310201", "110", QString()});
+    const QStringList shown = m_fixture->messageBoxes().texts();
+    QVERIFY2(shown.size() == 2
+                 && shown.first().startsWith("Operação não permitida! A caixa 1000000012 está com Data Produção (")
+                 && shown.last() == problemas,
+             qPrintable(shown.join('|')));
+    QCOMPARE(itemsOnPallet(12345), 0);
+}
+
+// Pallet reading was still on when the item window closed; the stored item opened next keeps
+// its own cost object and unit, and closing it asks nothing.
+void TestPalletReading::storedItemOpenedAfterAPalletKeepsItsValues()
+{
+    QString costObject;
+    bool closed = false;
+    m_screens.inDetail(1002, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        RequisitionScreens::inNewItemOf(detail, [&](TF_RequisicaoProdutoItem *item) {
+            item->cbPallet->setFocus();
+            QTest::keyClick(item->cbPallet, Qt::Key_Space);
+            typeInto(item->pnlDadosPallet->edObjCustoPallet, "120");
+            QTest::keyClick(item->pnlDadosPallet->edObjCustoPallet, Qt::Key_Tab);
+        });
+        RequisitionScreens::inItemOf(detail, 5003, [&](TF_RequisicaoProdutoItem *item) {
+            costObject = item->edObjCusto->text();
+            QTest::keyClick(item, Qt::Key_Escape);
+            closed = !item->isVisible();
+        });
+    });
+    QCOMPARE(costObject, QString("110"));
+    QVERIFY(closed);
+    QVERIFY2(m_fixture->messageBoxes().texts().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
+    QCOMPARE(m_fixture->rows("select codigo_objeto_custo, codigo_unidade_digitada, valor_total "
+                             "from kelta_ven.requisicao_produto_item where id_requisicao_produto_item = 5003"),
+             QStringList{"110\tUN\t430"});
 }
 
 QTEST_MAIN(TestPalletReading)

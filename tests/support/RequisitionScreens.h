@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
 #include "requisition/PalletPanel.h"
 #include "requisition/U_RequisicaoProduto.h"
@@ -12,6 +13,7 @@
 #include "TestDatabase.h"
 #include "UserActions.h"
 
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -110,22 +112,53 @@ public:
     // and leaves it: a window the steps left open is closed without saving.
     void inNewItem(double requisition, const std::function<void(TF_RequisicaoProdutoItem *)> &steps)
     {
-        inDetail(requisition, [&](TF_RequisicaoProdutoDetalhe *detail) {
-            bool ran = false;
-            whenModal([&](QWidget *window) {
-                auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
-                steps(item);
-                ran = true;
-                if (item->isVisible())
-                    item->done(QDialog::Rejected);
-            });
-            QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton);
-            QVERIFY(ran);
-        });
+        inDetail(requisition, [&](TF_RequisicaoProdutoDetalhe *detail) { inNewItemOf(detail, steps); });
+    }
+
+    // Opens item `itemId` of requisition `requisition` ("Modifica"), runs `steps` in the item
+    // window and leaves it as inNewItem does.
+    void inItem(double requisition, double itemId, const std::function<void(TF_RequisicaoProdutoItem *)> &steps)
+    {
+        inDetail(requisition, [&](TF_RequisicaoProdutoDetalhe *detail) { inItemOf(detail, itemId, steps); });
+    }
+
+    // The same in a detail window already open.
+    static void inNewItemOf(TF_RequisicaoProdutoDetalhe *detail,
+                            const std::function<void(TF_RequisicaoProdutoItem *)> &steps)
+    {
+        inItemWindow(steps, [detail] { QTest::mouseClick(detail->b_Adiciona, Qt::LeftButton); });
+    }
+
+    // The item's mark ticked with Space in the grid, as a clerk does, then "Modifica".
+    static void inItemOf(TF_RequisicaoProdutoDetalhe *detail, double itemId,
+                         const std::function<void(TF_RequisicaoProdutoItem *)> &steps)
+    {
+        Dataset &items = detail->qryRequisicaoProdutoItem;
+        QVERIFY(items.locate("ID_REQUISICAO_PRODUTO_ITEM", itemId));
+        QTableView *view = detail->cxGrid1->view();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(items.recNo(), 0));
+        QTest::keyClick(view, Qt::Key_Space);
+        inItemWindow(steps, [detail] { QTest::mouseClick(detail->b_Modifica, Qt::LeftButton); });
     }
 
     void closeList() { m_list.reset(); }
 
 private:
+    static void inItemWindow(const std::function<void(TF_RequisicaoProdutoItem *)> &steps,
+                             const std::function<void()> &open)
+    {
+        bool ran = false;
+        whenModal([&](QWidget *window) {
+            auto *item = static_cast<TF_RequisicaoProdutoItem *>(window);
+            steps(item);
+            ran = true;
+            if (item->isVisible())
+                item->done(QDialog::Rejected);
+        });
+        open();
+        QVERIFY(ran);
+    }
+
     std::unique_ptr<TF_RequisicaoProduto> m_list;
 };
