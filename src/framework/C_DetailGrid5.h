@@ -53,6 +53,8 @@ public:
     QPointer<QWidget> FirstTabField;
     std::function<void(bool deleted)> OnCommit;
     const UserRights &rights() const { return m_rights; }
+    // Was the record opened to be looked at only (changed without the update right)?
+    bool opensReadOnly() const { return m_saveObjectsNow; }
 
     QToolButton *B_Novo;
     QToolButton *B_Grava;

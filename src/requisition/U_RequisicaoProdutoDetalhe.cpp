@@ -8,6 +8,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/EnterKeyNavigator.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FieldLook.h"
 #include "platform/ui/GridStyle.h"
@@ -425,6 +426,11 @@ bool TF_RequisicaoProdutoDetalhe::headerIsClosed() const
     return m_header->field(Column::situacao).asString() == fechada;
 }
 
+bool TF_RequisicaoProdutoDetalhe::takesScans() const
+{
+    return !headerIsClosed() && !rights().noInsert && !opensReadOnly();
+}
+
 QString TF_RequisicaoProdutoDetalhe::situacaoNoBanco() const
 {
     return BuscaValor(QStringLiteral("kelta_ven.requisicao_produto"), QStringLiteral("situacao"),
@@ -480,7 +486,7 @@ void TF_RequisicaoProdutoDetalhe::applyEditingState()
         setEditable(field, !closed);
     setEditable(DBEdit4, !closed && !editing);
     DBEdit4->setEnabled(closed || !editing);
-    setEditable(edtCodigoBarras, !closed);
+    setEditable(edtCodigoBarras, takesScans());
     if (closed)
         for (QWidget *widget : std::initializer_list<QWidget *>{lblCodigoBarras, edtCodigoBarras, B_Leitor})
             widget->setVisible(sobraProducao);
@@ -556,7 +562,7 @@ void TF_RequisicaoProdutoDetalhe::ConfiguraSobraProducao(bool leftover)
         b_Adiciona->setEnabled(false);
         b_Modifica->setEnabled(false);
         parametroPeriferico = CarregaParametroPeriferico(EmpresaAtual().toInt(), NomeEstacao());
-        B_Leitor->setEnabled(parametroPeriferico.TerminalSemPortaSerial == 0);
+        B_Leitor->setEnabled(parametroPeriferico.TerminalSemPortaSerial == 0 && takesScans());
         if (B_Leitor->isEnabled())
             m_reader->configure(parametroPeriferico);
         return;
@@ -849,6 +855,16 @@ void TF_RequisicaoProdutoDetalhe::setUpBarcodeReading()
     Q_BuscaCaixa.setSql(boxStatement);
 
     new FieldExitWatcher(edtCodigoBarras, [this] { edtCodigoBarrasExit(); });
+    // A keyboard scanner ends each label with Enter and may type the next one at once: the
+    // label is read where it was typed, and the field keeps the focus for the next.
+    // With nothing typed, Enter moves on as everywhere.
+    EnterKeyNavigator::leaveEnterTo(edtCodigoBarras);
+    connect(edtCodigoBarras, &QLineEdit::returnPressed, this, [this] {
+        if (edtCodigoBarras->text().trimmed().isEmpty())
+            focusNextChild();
+        else
+            EventGuard::run([this] { edtCodigoBarrasExit(); });
+    });
     m_reader = new ReaderPort(ComPortLeitor, DataPacketLeitor, this,
                               [this](const QString &code) { DataPacketLeitorPacket(code); });
     EventGuard::connect(B_Leitor, &QToolButton::clicked, this, &TF_RequisicaoProdutoDetalhe::B_LeitorClick);
@@ -940,6 +956,9 @@ void TF_RequisicaoProdutoDetalhe::edtCodigoBarrasExit()
 
 void TF_RequisicaoProdutoDetalhe::readScan()
 {
+    // The one gate of both entry paths, the keyboard and the reader.
+    if (!takesScans())
+        abortSilently();
     CodBarra = edtCodigoBarras->text().trimmed();
     const QString box = PegaNumeroCaixa(CodBarra);
     if (box.isEmpty())
@@ -1078,7 +1097,7 @@ void TF_RequisicaoProdutoDetalhe::endScan()
 void TF_RequisicaoProdutoDetalhe::DataPacketLeitorPacket(const QString &Str)
 {
     // A reader left open never writes into a requisition that takes no scans.
-    if (!edtCodigoBarras->isVisible() || edtCodigoBarras->isReadOnly())
+    if (!edtCodigoBarras->isVisible() || !takesScans())
         return;
     edtCodigoBarras->setText(Str.trimmed());
     if (!edtCodigoBarras->text().isEmpty())

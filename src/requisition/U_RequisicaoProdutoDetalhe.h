@@ -102,6 +102,8 @@ private:
     void freezeWhileItems();
     void saveHeaderFirst();
     bool headerIsClosed() const;
+    // Scans store items: they need the insert right and a requisition open for change.
+    bool takesScans() const;
     QString situacaoNoBanco() const;
     int markedItems(int stopAt) const;
     double headerCompany() const;

@@ -210,7 +210,8 @@ void TF_RequisicaoProdutoItem::FormShow()
         item().setValue(Column::origem, m_detail->V_OrigemProduto);
     applyOrigin(false);
     parametroPeriferico = CarregaParametroPeriferico(EmpresaAtual().toInt(), NomeEstacao());
-    B_Leitor->setEnabled(parametroPeriferico.TerminalSemPortaSerial == 0);
+    // An item opened only to be looked at takes nothing from the reader.
+    B_Leitor->setEnabled(parametroPeriferico.TerminalSemPortaSerial == 0 && !opensReadOnly());
     if (B_Leitor->isEnabled())
         m_reader->configure(parametroPeriferico);
     if (edNumeroCaixa->isEnabled())

@@ -58,6 +58,9 @@ private slots:
     void acceptedScanStoresTheItem();
     void sameBoxTwiceIsStoredOnce();
     void closedRequisitionTakesNoScans();
+    void scanningFollowsTheInsertRight_data();
+    void scanningFollowsTheInsertRight();
+    void keyboardScannerAtFullRateLosesNothing();
     void readerScansOverThePseudoTerminal();
     void readerPacketsOfBadInput_data();
     void readerPacketsOfBadInput();
@@ -276,6 +279,66 @@ void TestBarcodeReading::closedRequisitionTakesNoScans()
     });
     QCOMPARE(items(), 1);
     QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
+}
+
+void TestBarcodeReading::scanningFollowsTheInsertRight_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("fromTheReader");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("may insert, typed") << "OPERADOR" << false << true;
+    QTest::newRow("may insert, from the reader") << "OPERADOR" << true << true;
+    QTest::newRow("may not insert, typed") << "CONSULTA" << false << false;
+    QTest::newRow("may not insert, from the reader") << "CONSULTA" << true << false;
+}
+
+// A scan stores an item: a user who may not insert gets a read-only opening, whose field takes
+// no label and whose reader stays closed.
+void TestBarcodeReading::scanningFollowsTheInsertRight()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, fromTheReader);
+    QFETCH(bool, stored);
+    m_fixture.reset();
+    m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData, user);
+    PseudoTerminal reader;
+    addReader(reader.devicePath());
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        QCOMPARE(detail->ComPortLeitor.isOpen(), stored);
+        QCOMPARE(detail->edtCodigoBarras->isReadOnly(), !stored);
+        if (fromTheReader) {
+            reader.send(boxLabel("1000000020").toLatin1() + "\r\n");
+            // A label that is not taken leaves nothing to wait for: give it the time one takes.
+            if (stored)
+                QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
+            else
+                QTest::qWait(300);
+        } else {
+            scanInto(detail, boxLabel("1000000020"));
+        }
+    });
+    QCOMPARE(items(), stored ? 2 : 1);
+    QCOMPARE(m_fixture->value("select count(*) from kelta_ven.requisicao_produto_item where usuario = :user",
+                              {{"user", user}})
+                 .toInt() > 0,
+             stored);
+}
+
+// A keyboard scanner types the next label right after the Enter of the last one, without
+// waiting for the program: every key lands in the field and every label is stored.
+void TestBarcodeReading::keyboardScannerAtFullRateLosesNothing()
+{
+    const QStringList boxes{"1000000020", "1000000021", "1000000049"};
+    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        detail->edtCodigoBarras->setFocus();
+        for (const QString &box : boxes) {
+            QTest::keyClicks(QApplication::focusWidget(), boxLabel(box));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), detail->edtCodigoBarras);
+    });
+    QVERIFY2(m_fixture->messageBoxes().texts().isEmpty(), qPrintable(m_fixture->messageBoxes().texts().join('|')));
+    QCOMPARE(items(), 1 + int(boxes.size()));
 }
 
 void TestBarcodeReading::readerScansOverThePseudoTerminal()

@@ -9,6 +9,8 @@
 
 namespace {
 
+const char *const takesEnter = "takesEnterItself";
+
 DataGrid *gridOf(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget())
@@ -40,7 +42,8 @@ bool EnterKeyNavigator::eventFilter(QObject *watched, QEvent *event)
     QWidget *focused = QApplication::focusWidget();
     if (!focused || watched != focused || focused->window() != m_window)
         return false;
-    if (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
+    if (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused)
+        || focused->property(takesEnter).toBool())
         return false;
     if (DataGrid *grid = gridOf(focused)) {
         if (!grid->claimsKey(*static_cast<QKeyEvent *>(event)))
@@ -51,6 +54,8 @@ bool EnterKeyNavigator::eventFilter(QObject *watched, QEvent *event)
     focusNext(focused);
     return true;
 }
+
+void EnterKeyNavigator::leaveEnterTo(QWidget *control) { control->setProperty(takesEnter, true); }
 
 void EnterKeyNavigator::focusNext(QWidget *from)
 {

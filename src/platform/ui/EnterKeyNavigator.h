@@ -17,6 +17,10 @@ class EnterKeyNavigator : public QObject
 public:
     explicit EnterKeyNavigator(QWidget *window);
 
+    // Leaves Enter to `control` itself, which acts on it where it stands (a field fed by a
+    // keyboard scanner, whose next label may follow at once).
+    static void leaveEnterTo(QWidget *control);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
