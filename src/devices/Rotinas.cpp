@@ -196,6 +196,15 @@ void fill(TParametrizacaoPeriferico &p, const SettingsRow &r)
     p.id_parametro_balanca = r.value("ID_PARAMETRO_BALANCA");
 }
 
+// A workstation's port name ("COM3", "com3"), its number captured; device names
+// ("ttyACM0") are case-sensitive and never match.
+QRegularExpressionMatch workstationPortName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^COM([1-9][0-9]*)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name);
+}
+
 QString configuredFolder(const QString &folder) { return folder.trimmed().isEmpty() ? PastaConfiguracao() : folder; }
 
 } // namespace
@@ -224,15 +233,13 @@ TControleFluxo controleFluxoDoTexto(const QString &text)
     return TControleFluxo::cfNenhum;
 }
 
-QString nomePortaDoTexto(const QString &text) { return text.contains(u'/') ? text : text.toUpper(); }
+QString nomePortaDoTexto(const QString &text) { return workstationPortName(text).hasMatch() ? text.toUpper() : text; }
 
 QString dispositivoDaPorta(const QString &portName)
 {
     if (portName.contains(u'/'))
         return portName;
-    static const QRegularExpression workstationName(QStringLiteral("^COM([1-9][0-9]*)$"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = workstationName.match(portName);
+    const QRegularExpressionMatch match = workstationPortName(portName);
     if (!match.hasMatch())
         return QStringLiteral("/dev/") + portName;
     const QString key = QStringLiteral("serial/COM") + match.captured(1);

@@ -259,9 +259,21 @@ void TestPeripheralSettings::portNames_data()
     QTest::newRow("pseudo-terminal link") << "/tmp/kelta-leitor"
                                           << "/tmp/kelta-leitor"
                                           << "/tmp/kelta-leitor";
+    QTest::newRow("workstation name in upper case") << "COM12"
+                                                    << "COM12"
+                                                    << "/dev/ttyS11";
     QTest::newRow("bare device name") << "ttyACM0"
-                                      << "TTYACM0"
-                                      << "/dev/TTYACM0";
+                                      << "ttyACM0"
+                                      << "/dev/ttyACM0";
+    QTest::newRow("bare USB device name") << "ttyUSB1"
+                                          << "ttyUSB1"
+                                          << "/dev/ttyUSB1";
+    QTest::newRow("COM0 is no workstation name") << "com0"
+                                                 << "com0"
+                                                 << "/dev/com0";
+    QTest::newRow("a name that only begins as one") << "com1x"
+                                                    << "com1x"
+                                                    << "/dev/com1x";
 }
 
 void TestPeripheralSettings::portNames()
