@@ -9,6 +9,7 @@
 #include "services/U_Datamodule_Library.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -368,8 +369,16 @@ void AvisaPortaIndisponivel(const QString &portName)
 
 QString PastaConfiguracao()
 {
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("BRIVANTA"));
-    QDir().mkpath(folder);
+    // Per user and kept across reboots, so each clerk keeps the port they set up. The XDG
+    // base directories ignore a relative XDG_STATE_HOME.
+    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base =
+        QDir::isAbsolutePath(stateHome) ? stateHome : QDir::home().filePath(QStringLiteral(".local/state"));
+    const QString folder = QDir(base).filePath(QStringLiteral("kelta"));
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(base);
+        QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     return folder + QDir::separator();
 }
 

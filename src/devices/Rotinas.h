@@ -142,7 +142,9 @@ void FechaPorta(ComPort &port);
 bool PortaSerialExiste(const QString &portName);
 // Tells the user that the reader port is missing or held by another program.
 void AvisaPortaIndisponivel(const QString &portName);
-// The machine's settings folder (created when missing), ending in a separator.
+// The user's own settings folder, $XDG_STATE_HOME/kelta/ (~/.local/state/kelta/ by
+// default), created when missing with its parents and open to its owner only; ends in a
+// separator.
 QString PastaConfiguracao();
 // Asks to confirm a deletion; true for Yes.
 bool ConfirmaExclusao(const QString &question);

@@ -43,6 +43,8 @@ private slots:
     void closingStoresThePortSettings();
     void workstationWithoutSettingsUsesTheLastSetUp();
     void deletionIsConfirmed();
+    void settingsFolderIsTheUsersOwn_data();
+    void settingsFolderIsTheUsersOwn();
 
 private:
     static TParametrizacaoPeriferico ptyReader(const QString &device)
@@ -66,7 +68,7 @@ private:
 void TestPeripheralSettings::initTestCase()
 {
     // The settings folder and the module's settings file stay inside the test's own folder.
-    qputenv("TMPDIR", m_temp.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", m_temp.path().toLocal8Bit());
     qputenv("KELTA_SETTINGS_FILE", m_temp.filePath("requisicao.ini").toLocal8Bit());
 }
 
@@ -373,6 +375,40 @@ void TestPeripheralSettings::deletionIsConfirmed()
     QCOMPARE(message.caption, QString(".:: Excluir Registro ::."));
     QCOMPARE(message.icon, QMessageBox::Question);
     QCOMPARE(message.buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+void TestPeripheralSettings::settingsFolderIsTheUsersOwn_data()
+{
+    // "~" stands for a fresh folder of the user's.
+    QTest::addColumn<QString>("stateHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("XDG_STATE_HOME, its parents created") << "~/state/of/user"
+                                                         << "~/state/of/user/kelta/";
+    QTest::newRow("no XDG_STATE_HOME: under HOME") << ""
+                                                   << "~/home/.local/state/kelta/";
+    QTest::newRow("a relative XDG_STATE_HOME is ignored") << "state"
+                                                          << "~/home/.local/state/kelta/";
+}
+
+void TestPeripheralSettings::settingsFolderIsTheUsersOwn()
+{
+    QFETCH(QString, stateHome);
+    QFETCH(QString, expected);
+    QTemporaryDir user;
+    const auto inUser = [&](QString path) { return path.replace(u'~', user.path()); };
+    const QByteArray keptStateHome = qgetenv("XDG_STATE_HOME");
+    const QByteArray keptHome = qgetenv("HOME");
+    qputenv("XDG_STATE_HOME", inUser(stateHome).toLocal8Bit());
+    qputenv("HOME", inUser("~/home").toLocal8Bit());
+    const QString folder = PastaConfiguracao();
+    qputenv("XDG_STATE_HOME", keptStateHome);
+    qputenv("HOME", keptHome);
+
+    QCOMPARE(folder, inUser(expected));
+    QVERIFY(QFileInfo(folder).isDir());
+    // Only its owner reads or writes the last set-up (the User flags are the tester's own).
+    QCOMPARE(QFileInfo(folder).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_MAIN(TestPeripheralSettings)

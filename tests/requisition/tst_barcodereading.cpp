@@ -90,7 +90,7 @@ private:
 void TestBarcodeReading::initTestCase()
 {
     // PORT.INI and the module's settings stay inside the test's own folder.
-    qputenv("TMPDIR", m_temp.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", m_temp.path().toLocal8Bit());
     qputenv("KELTA_SETTINGS_FILE", m_temp.filePath("requisicao.ini").toLocal8Bit());
     qputenv("ClientName", readerWorkstation.toLocal8Bit());
 }
@@ -401,7 +401,7 @@ void TestBarcodeReading::closingTheWindowReleasesTheReader()
     QVERIFY(!m_screens.list().findChild<TF_RequisicaoProdutoDetalhe *>()->ComPortLeitor.isOpen());
     // The port's settings were stored as it closed.
     ComPort stored;
-    stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
+    stored.loadSettings(m_temp.filePath("kelta/PORT.INI"));
     QCOMPARE(stored.portName(), reader.devicePath());
 }
 
@@ -428,7 +428,7 @@ void TestBarcodeReading::leitorSetsUpThePortAgain()
         QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
     ComPort stored;
-    stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
+    stored.loadSettings(m_temp.filePath("kelta/PORT.INI"));
     QCOMPARE(stored.settings().baudRate, 19200);
     QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
 }
