@@ -24,7 +24,8 @@ ReaderPort::ReaderPort(ComPort &port, DataPacket &packet, QWidget *window, std::
     m_packet.setComPort(&m_port);
     connect(&m_packet, &DataPacket::packet, window,
             [onCode = std::move(onCode)](const QString &code) { EventGuard::run([&] { onCode(code); }); });
-    connect(&m_port, &ComPort::lost, window, [this] { AvisaPortaIndisponivel(m_port.portName()); });
+    connect(&m_port, &ComPort::lost, window,
+            [this] { AvisaPortaIndisponivel(m_port.portName(), SerialDevice::Availability::Missing); });
 }
 
 void ReaderPort::configure(const TParametrizacaoPeriferico &settings)
@@ -43,7 +44,7 @@ void ReaderPort::editSettings(const TParametrizacaoPeriferico &settings)
     try {
         m_port.open();
     } catch (const SerialError &) {
-        AvisaPortaIndisponivel(m_port.portName());
+        AvisaPortaIndisponivel(m_port.portName(), portAvailability(m_port.portName()));
         abortSilently();
     }
     m_port.clearBuffers();

@@ -206,6 +206,22 @@ QRegularExpressionMatch workstationPortName(const QString &name)
     return pattern.match(name);
 }
 
+void warn(const QString &text)
+{
+    MessageService::show({QStringLiteral(".:: Advertência ::."), text, QMessageBox::Warning, QMessageBox::Ok});
+}
+
+// A port the user may not open needs the administrator; any other cause, a look at the
+// reader and its cable.
+QString unavailablePortText(const QString &portName, SerialDevice::Availability reason)
+{
+    if (reason == SerialDevice::Availability::NotAllowed)
+        return QStringLiteral("Sem permissão para abrir a porta de comunicação \"%1\" (%2). Peça ao administrador "
+                              "para incluir o usuário no grupo dialout.")
+            .arg(portName, dispositivoDaPorta(portName));
+    return QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(portName);
+}
+
 QString configuredFolder(const QString &folder) { return folder.trimmed().isEmpty() ? PastaConfiguracao() : folder; }
 
 } // namespace
@@ -321,8 +337,9 @@ bool ConfiguraPortaLeitor(ComPort &port, DataPacket &packet, TParametrizacaoPeri
         port.loadSettings(folder + portIni);
         settings.PortaComunicacaoLeitor = port.portName();
     }
-    if (!PortaSerialExiste(settings.PortaComunicacaoLeitor)) {
-        AvisaPortaIndisponivel(settings.PortaComunicacaoLeitor);
+    const SerialDevice::Availability availability = portAvailability(settings.PortaComunicacaoLeitor);
+    if (availability != SerialDevice::Availability::Available) {
+        AvisaPortaIndisponivel(settings.PortaComunicacaoLeitor, availability);
         return false;
     }
     if (settings.Parametrizado)
@@ -357,14 +374,19 @@ void FechaPorta(ComPort &port)
     port.close();
 }
 
-bool PortaSerialExiste(const QString &portName) { return SerialDevice::isAvailable(dispositivoDaPorta(portName)); }
-
-void AvisaPortaIndisponivel(const QString &portName)
+SerialDevice::Availability portAvailability(const QString &portName)
 {
-    MessageService::show(
-        {QStringLiteral(".:: Advertência ::."),
-         QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(portName),
-         QMessageBox::Warning, QMessageBox::Ok});
+    return SerialDevice::availability(dispositivoDaPorta(portName));
+}
+
+bool PortaSerialExiste(const QString &portName)
+{
+    return portAvailability(portName) == SerialDevice::Availability::Available;
+}
+
+void AvisaPortaIndisponivel(const QString &portName, SerialDevice::Availability reason)
+{
+    warn(unavailablePortText(portName, reason));
 }
 
 QString PastaConfiguracao()

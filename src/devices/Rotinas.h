@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/serial/ComPort.h"
+#include "platform/serial/SerialDevice.h"
 
 #include <QString>
 #include <QVariant>
@@ -139,9 +140,12 @@ bool ConfiguraPortaLeitor(ComPort &port, DataPacket &packet, TParametrizacaoPeri
 void GravaConfiguracaoPorta(const ComPort &port, const QString &folder, const QString &file);
 // Stores the settings of an open port in PORT.INI and closes it.
 void FechaPorta(ComPort &port);
+// Whether the port's device can be opened now, and if not, why.
+SerialDevice::Availability portAvailability(const QString &portName);
 bool PortaSerialExiste(const QString &portName);
-// Tells the user that the reader port is missing or held by another program.
-void AvisaPortaIndisponivel(const QString &portName);
+// Tells the user why the reader port cannot be opened: that they may not open it and who
+// can change that, or (for any other reason) that it is missing or held by another program.
+void AvisaPortaIndisponivel(const QString &portName, SerialDevice::Availability reason);
 // The user's own settings folder, $XDG_STATE_HOME/kelta/ (~/.local/state/kelta/ by
 // default), created when missing with its parents and open to its owner only; ends in a
 // separator.

@@ -10,12 +10,14 @@
 #include "TestDatabase.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TParidadePeriferico)
 Q_DECLARE_METATYPE(TControleFluxo)
+Q_DECLARE_METATYPE(SerialDevice::Availability)
 
 class TestPeripheralSettings : public QObject
 {
@@ -39,6 +41,8 @@ private slots:
     void portNames();
     void workstationPortsMapToDevices();
     void missingPortIsReported();
+    void unavailablePortsSayWhy_data();
+    void unavailablePortsSayWhy();
     void readerPortOpensOnTheDevice();
     void closingStoresThePortSettings();
     void workstationWithoutSettingsUsesTheLastSetUp();
@@ -312,6 +316,35 @@ void TestPeripheralSettings::missingPortIsReported()
                      "indisponível."));
     QCOMPARE(message.caption, QString(".:: Advertência ::."));
     QCOMPARE(message.icon, QMessageBox::Warning);
+}
+
+void TestPeripheralSettings::unavailablePortsSayWhy_data()
+{
+    using A = SerialDevice::Availability;
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<A>("reason");
+    QTest::addColumn<QString>("text");
+    const QString missingOrInUse = "Porta de Comunicação parametrizada \"COM2\" não existe ou está indisponível.";
+    QTest::newRow("missing") << "COM2" << A::Missing << missingOrInUse;
+    QTest::newRow("in use") << "COM2" << A::InUse << missingOrInUse;
+    QTest::newRow("not allowed: the device and the remedy")
+        << "COM2" << A::NotAllowed
+        << "Sem permissão para abrir a porta de comunicação \"COM2\" (/dev/ttyS1). Peça ao administrador para incluir "
+           "o usuário no grupo dialout.";
+    QTest::newRow("not allowed, a device path")
+        << "/dev/ttyACM0" << A::NotAllowed
+        << "Sem permissão para abrir a porta de comunicação \"/dev/ttyACM0\" (/dev/ttyACM0). Peça ao administrador "
+           "para incluir o usuário no grupo dialout.";
+}
+
+void TestPeripheralSettings::unavailablePortsSayWhy()
+{
+    QFETCH(QString, port);
+    QFETCH(SerialDevice::Availability, reason);
+    QFETCH(QString, text);
+    AvisaPortaIndisponivel(port, reason);
+    QCOMPARE(m_messages->texts(), QStringList{text});
+    QCOMPARE(m_messages->messages().first().icon, QMessageBox::Warning);
 }
 
 void TestPeripheralSettings::readerPortOpensOnTheDevice()

@@ -12,7 +12,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 using Chunks = QList<QByteArray>;
+using Availability = SerialDevice::Availability;
+Q_DECLARE_METATYPE(Availability)
 
 class TestSerialPort : public QObject
 {
@@ -27,7 +33,10 @@ private slots:
     void packetsTravelOverThePseudoTerminal();
     void burstLosesNothing();
     void missingDeviceCannotBeOpened();
-    void deviceHeldByAPortIsUnavailable();
+    void deviceHeldByAPortIsInUse();
+    void openErrorsNameTheCause_data();
+    void openErrorsNameTheCause();
+    void deviceTheUserMayNotOpenIsNotAllowed();
     void hangUpClosesThePortOnce();
     void beforeOpenRunsAtEveryOpening();
     void settingsSurviveTheIniFile();
@@ -181,20 +190,51 @@ void TestSerialPort::missingDeviceCannotBeOpened()
     port.setSettings(ptySettings(QStringLiteral("/dev/kelta-no-such-device")));
     QVERIFY_THROWS_EXCEPTION(SerialError, port.open());
     QVERIFY(!port.isOpen());
-    QVERIFY(!SerialDevice::isAvailable(QStringLiteral("/dev/kelta-no-such-device")));
-    QVERIFY(!SerialDevice::isAvailable(QString()));
+    QCOMPARE(SerialDevice::availability(QStringLiteral("/dev/kelta-no-such-device")), Availability::Missing);
+    QCOMPARE(SerialDevice::availability(QString()), Availability::Missing);
 }
 
-void TestSerialPort::deviceHeldByAPortIsUnavailable()
+void TestSerialPort::deviceHeldByAPortIsInUse()
 {
     PseudoTerminal reader;
-    QVERIFY(SerialDevice::isAvailable(reader.devicePath()));
+    QCOMPARE(SerialDevice::availability(reader.devicePath()), Availability::Available);
     ComPort port;
     port.setSettings(ptySettings(reader.devicePath()));
     port.open();
-    QVERIFY(!SerialDevice::isAvailable(reader.devicePath()));
+    QCOMPARE(SerialDevice::availability(reader.devicePath()), Availability::InUse);
     port.close();
-    QVERIFY(SerialDevice::isAvailable(reader.devicePath()));
+    QCOMPARE(SerialDevice::availability(reader.devicePath()), Availability::Available);
+}
+
+void TestSerialPort::openErrorsNameTheCause_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<Availability>("expected");
+    QTest::newRow("no such file") << ENOENT << Availability::Missing;
+    QTest::newRow("device node without its hardware") << ENXIO << Availability::Missing;
+    QTest::newRow("no such device") << ENODEV << Availability::Missing;
+    QTest::newRow("permission denied") << EACCES << Availability::NotAllowed;
+    QTest::newRow("operation not permitted") << EPERM << Availability::NotAllowed;
+    QTest::newRow("held exclusively") << EBUSY << Availability::InUse;
+}
+
+void TestSerialPort::openErrorsNameTheCause()
+{
+    QFETCH(int, error);
+    QFETCH(Availability, expected);
+    QCOMPARE(SerialDevice::availabilityAfterError(error), expected);
+}
+
+void TestSerialPort::deviceTheUserMayNotOpenIsNotAllowed()
+{
+    if (::geteuid() == 0)
+        QSKIP("root opens any file whatever its mode; the errors' meaning is checked by openErrorsNameTheCause");
+    QTemporaryDir folder;
+    const QString device = folder.filePath("ttyDenied");
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.setPermissions({}));
+    QCOMPARE(SerialDevice::availability(device), Availability::NotAllowed);
 }
 
 void TestSerialPort::hangUpClosesThePortOnce()
