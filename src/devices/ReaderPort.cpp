@@ -30,6 +30,7 @@ ReaderPort::ReaderPort(ComPort &port, DataPacket &packet, QWidget *window, std::
 
 void ReaderPort::configure(const TParametrizacaoPeriferico &settings)
 {
+    close();
     if (serialReader(settings))
         ConfiguraPortaLeitor(m_port, m_packet, settings);
 }
@@ -50,4 +51,9 @@ void ReaderPort::editSettings(const TParametrizacaoPeriferico &settings)
     m_port.clearBuffers();
 }
 
-void ReaderPort::close() { FechaPorta(m_port); }
+void ReaderPort::close()
+{
+    FechaPorta(m_port);
+    if (const qsizetype unread = m_packet.discardWaiting())
+        warnUnreadLabels(unread);
+}

@@ -21,7 +21,9 @@ public:
     void configure(const TParametrizacaoPeriferico &settings);
     // The port's own set-up dialog; the settings are stored in PORT.INI and the port reopened.
     void editSettings(const TParametrizacaoPeriferico &settings);
-    // Stores the settings of an open port and closes it.
+    // Stores the settings of an open port and closes it. Labels read but not handled yet are
+    // not handled any more (the window no longer takes them): the user is told how many, to
+    // scan them again.
     void close();
 
 private:

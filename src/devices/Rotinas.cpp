@@ -389,6 +389,13 @@ void AvisaPortaIndisponivel(const QString &portName, SerialDevice::Availability 
     warn(unavailablePortText(portName, reason));
 }
 
+void warnUnreadLabels(qsizetype count)
+{
+    warn(count == 1
+             ? QStringLiteral("1 etiqueta lida pelo leitor não foi processada. Leia-a novamente.")
+             : QStringLiteral("%1 etiquetas lidas pelo leitor não foram processadas. Leia-as novamente.").arg(count));
+}
+
 QString PastaConfiguracao()
 {
     // Per user and kept across reboots, so each clerk keeps the port they set up. The XDG

@@ -1,5 +1,6 @@
 // The workstation's peripheral settings and the reader port routines.
 
+#include "devices/ReaderPort.h"
 #include "devices/Rotinas.h"
 #include "platform/serial/ComPort.h"
 #include "platform/serial/DataPacket.h"
@@ -9,6 +10,7 @@
 #include "PseudoTerminal.h"
 #include "TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
@@ -46,6 +48,8 @@ private slots:
     void readerPortOpensOnTheDevice();
     void closingStoresThePortSettings();
     void workstationWithoutSettingsUsesTheLastSetUp();
+    void labelsLeftWhenTheReaderClosesAreCounted_data();
+    void labelsLeftWhenTheReaderClosesAreCounted();
     void deletionIsConfirmed();
     void settingsFolderIsTheUsersOwn_data();
     void settingsFolderIsTheUsersOwn();
@@ -396,6 +400,53 @@ void TestPeripheralSettings::workstationWithoutSettingsUsesTheLastSetUp()
     QVERIFY(ConfiguraPortaLeitor(port, packet, TParametrizacaoPeriferico()));
     QVERIFY(port.isOpen());
     QCOMPARE(port.settings(), last);
+}
+
+void TestPeripheralSettings::labelsLeftWhenTheReaderClosesAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("none") << QByteArray() << QStringList();
+    QTest::newRow("one, and a label begun")
+        << QByteArray("B\r\nC") << QStringList{"1 etiqueta lida pelo leitor não foi processada. Leia-a novamente."};
+    QTest::newRow("two") << QByteArray("B\r\nC\r\n")
+                         << QStringList{"2 etiquetas lidas pelo leitor não foram processadas. Leia-as novamente."};
+}
+
+// The window lets the reader go (it hides) while the clerk answers a label's message: the
+// labels read meanwhile are not handled, and the clerk is told how many to scan again.
+void TestPeripheralSettings::labelsLeftWhenTheReaderClosesAreCounted()
+{
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QStringList, messages);
+    PseudoTerminal device;
+    QWidget window;
+    ComPort port;
+    DataPacket packet;
+    QByteArray arrived;
+    connect(&port, &ComPort::received, this, [&](const QByteArray &bytes) { arrived += bytes; });
+    QStringList handled;
+    ReaderPort reader(port, packet, &window, [&](const QString &code) {
+        handled.append(code);
+        QMessageBox message(QMessageBox::Warning, QStringLiteral("Leitor"), code);
+        device.send(meanwhile);
+        const QDeadlineTimer patience(5000);
+        QTimer clerk;
+        clerk.callOnTimeout([&] {
+            if (arrived.endsWith(meanwhile) || patience.hasExpired()) {
+                reader.close();
+                message.accept();
+            }
+        });
+        clerk.start(10);
+        message.exec();
+    });
+    reader.configure(ptyReader(device.devicePath()));
+    QVERIFY(port.isOpen());
+    device.send("A\r\n");
+    QTRY_VERIFY(!port.isOpen());
+    QCOMPARE(handled, QStringList{"A"});
+    QCOMPARE(m_messages->texts(), messages);
 }
 
 void TestPeripheralSettings::deletionIsConfirmed()

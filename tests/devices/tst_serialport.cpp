@@ -8,6 +8,8 @@
 #include "PseudoTerminal.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,7 +29,7 @@ class TestSerialPort : public QObject
 private slots:
     void packetsWhateverTheGrouping_data();
     void packetsWhateverTheGrouping();
-    void handlerThatProcessesEventsGetsPacketsInOrder();
+    void packetsReadWhileAMessageIsUpFollowIt();
     void overlongLineIsDropped();
     void packetsTravelOverThePseudoTerminal_data();
     void packetsTravelOverThePseudoTerminal();
@@ -115,23 +117,37 @@ void TestSerialPort::packetsWhateverTheGrouping()
     connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
     for (const QByteArray &chunk : chunks)
         packets.feed(chunk);
-    QCOMPARE(received, expected);
+    QTRY_COMPARE(received, expected);
 }
 
-void TestSerialPort::handlerThatProcessesEventsGetsPacketsInOrder()
+// Each label's handler shows a real message box. Labels that arrive while it is up are read
+// meanwhile and handled one by one, in order, as soon as it is answered: nothing more has to
+// come down the line to release them.
+void TestSerialPort::packetsReadWhileAMessageIsUpFollowIt()
 {
-    DataPacket packets;
-    packets.stopString = "\r\n";
-    QStringList received;
-    connect(&packets, &DataPacket::packet, this, [&](const QString &text) {
-        received.append(u'<' + text);
-        // A message box shown by the handler lets the next read in.
-        if (text == QLatin1String("1"))
-            packets.feed("2\r\n");
-        received.append(text + u'>');
+    ReaderLine line;
+    QByteArray arrived;
+    connect(&line.port, &ComPort::received, this, [&](const QByteArray &bytes) { arrived += bytes; });
+    QStringList handling;
+    connect(&line.packets, &DataPacket::packet, this, [&](const QString &text) {
+        handling.append(u'<' + text);
+        QMessageBox message(QMessageBox::Warning, QStringLiteral("Leitor"), text);
+        if (text == QLatin1String("A"))
+            QTimer::singleShot(0, this, [&] { line.reader.send("B\r\nC\r\n"); });
+        // The clerk answers the first message once the next labels have reached the port
+        // (or, should they never, after a while, so that the check below fails).
+        const QDeadlineTimer patience(5000);
+        QTimer clerk;
+        clerk.callOnTimeout([&] {
+            if (text != QLatin1String("A") || arrived.endsWith("C\r\n") || patience.hasExpired())
+                message.accept();
+        });
+        clerk.start(10);
+        message.exec();
+        handling.append(text + u'>');
     });
-    packets.feed("1\r\n");
-    QCOMPARE(received, QStringList({"<1", "1>", "<2", "2>"}));
+    line.reader.send("A\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(handling, QStringList({"<A", "A>", "<B", "B>", "<C", "C>"}), 10000);
 }
 
 void TestSerialPort::overlongLineIsDropped()
@@ -142,7 +158,7 @@ void TestSerialPort::overlongLineIsDropped()
     connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
     packets.feed(QByteArray(DataPacket::maximumSize + 1, 'x'));
     packets.feed("tail\r\nnext\r\n");
-    QCOMPARE(received, QStringList({"tail", "next"}));
+    QTRY_COMPARE(received, QStringList({"tail", "next"}));
 }
 
 void TestSerialPort::packetsTravelOverThePseudoTerminal_data()
