@@ -389,6 +389,13 @@ void AvisaPortaIndisponivel(const QString &portName, SerialDevice::Availability 
     warn(unavailablePortText(portName, reason));
 }
 
+void warnReaderUnplugged(const QString &portName)
+{
+    warn(unavailablePortText(portName, SerialDevice::Availability::Missing)
+         + QStringLiteral("\nO leitor volta a funcionar sozinho assim que for conectado de novo; enquanto isso, "
+                          "digite os códigos das etiquetas."));
+}
+
 void warnUnreadLabels(qsizetype count)
 {
     warn(count == 1

@@ -146,6 +146,9 @@ bool PortaSerialExiste(const QString &portName);
 // Tells the user why the reader port cannot be opened: that they may not open it and who
 // can change that, or (for any other reason) that it is missing or held by another program.
 void AvisaPortaIndisponivel(const QString &portName, SerialDevice::Availability reason);
+// Tells the user that the reader went away, that it comes back by itself once plugged in
+// again, and that labels can be typed meanwhile.
+void warnReaderUnplugged(const QString &portName);
 // Tells the user how many labels the reader read but the window did not handle.
 void warnUnreadLabels(qsizetype count);
 // The user's own settings folder, $XDG_STATE_HOME/kelta/ (~/.local/state/kelta/ by

@@ -50,6 +50,7 @@ private slots:
     void workstationWithoutSettingsUsesTheLastSetUp();
     void labelsLeftWhenTheReaderClosesAreCounted_data();
     void labelsLeftWhenTheReaderClosesAreCounted();
+    void unpluggedReaderComesBackByItself();
     void deletionIsConfirmed();
     void settingsFolderIsTheUsersOwn_data();
     void settingsFolderIsTheUsersOwn();
@@ -447,6 +448,45 @@ void TestPeripheralSettings::labelsLeftWhenTheReaderClosesAreCounted()
     QTRY_VERIFY(!port.isOpen());
     QCOMPARE(handled, QStringList{"A"});
     QCOMPARE(m_messages->texts(), messages);
+}
+
+// A reader unplugged and plugged back in: its device goes away, then comes back under the
+// same name (here a link to a new pseudo-terminal).
+void TestPeripheralSettings::unpluggedReaderComesBackByItself()
+{
+    QTemporaryDir links;
+    const QString link = links.filePath("leitor");
+    auto device = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::link(device->devicePath(), link));
+    QWidget window;
+    ComPort port;
+    DataPacket packet;
+    QStringList handled;
+    ReaderPort reader(port, packet, &window, [&](const QString &code) { handled.append(code); });
+    reader.configure(ptyReader(link));
+    QVERIFY(port.isOpen());
+
+    device.reset();
+    QVERIFY(QFile::remove(link));
+    QTRY_VERIFY(reader.isReconnecting());
+    QVERIFY(!port.isOpen());
+    QTRY_COMPARE(m_messages->texts(),
+                 QStringList{"Porta de Comunicação parametrizada \"" + link
+                             + "\" não existe ou está indisponível.\nO leitor volta a funcionar sozinho assim que for "
+                               "conectado de novo; enquanto isso, digite os códigos das etiquetas."});
+
+    device = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::link(device->devicePath(), link));
+    QTRY_VERIFY_WITH_TIMEOUT(port.isOpen(), 10000);
+    QVERIFY(!reader.isReconnecting());
+    device->send("1234\r\n");
+    QTRY_COMPARE(handled, QStringList{"1234"});
+
+    // Gone again, then let go by the window: it stops looking for the device.
+    device.reset();
+    QTRY_VERIFY(reader.isReconnecting());
+    reader.close();
+    QVERIFY(!reader.isReconnecting());
 }
 
 void TestPeripheralSettings::deletionIsConfirmed()

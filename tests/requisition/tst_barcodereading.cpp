@@ -347,7 +347,9 @@ void TestBarcodeReading::unpluggedReaderIsReportedOnce()
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
     QCOMPARE(m_fixture->messageBoxes().texts(),
-             QStringList{"Porta de Comunicação parametrizada \"" + device + "\" não existe ou está indisponível."});
+             QStringList{"Porta de Comunicação parametrizada \"" + device
+                         + "\" não existe ou está indisponível.\nO leitor volta a funcionar sozinho assim que for "
+                           "conectado de novo; enquanto isso, digite os códigos das etiquetas."});
     QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
