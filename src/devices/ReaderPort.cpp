@@ -66,8 +66,7 @@ void ReaderPort::onLost()
     m_reconnection.start();
     // Told from the event loop: the port reports the loss from inside its own read, and may
     // be reopened while the message is up.
-    QTimer::singleShot(0, this,
-                       [this, name = m_port.portName()] { EventGuard::run([&] { warnReaderUnplugged(name); }); });
+    QTimer::singleShot(0, this, [name = m_port.portName()] { EventGuard::run([&] { warnReaderUnplugged(name); }); });
 }
 
 void ReaderPort::reconnect()

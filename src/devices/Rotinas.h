@@ -133,7 +133,8 @@ TParametrizacaoPeriferico CarregaParametroPeriferico(int company, const QString 
 SerialSettings configuracaoLeitor(const TParametrizacaoPeriferico &settings, SerialSettings port);
 
 // Sets up the reader port from the settings (or, for a workstation without settings, from
-// PORT.INI) and opens it; a missing port is reported, any other failure is silent.
+// PORT.INI) and opens it; a device that cannot be opened (missing, in use, not allowed) is
+// reported with its cause, any other failure is silent.
 bool ConfiguraPortaLeitor(ComPort &port, DataPacket &packet, TParametrizacaoPeriferico settings);
 // Stores the port's settings in folder + file (PastaConfiguracao when the folder is blank);
 // a failure is ignored.
