@@ -24,11 +24,14 @@ ReaderPort::ReaderPort(ComPort &port, DataPacket &packet, QWidget *window, std::
     m_packet.setComPort(&m_port);
     connect(&m_packet, &DataPacket::packet, window,
             [onCode = std::move(onCode)](const QString &code) { EventGuard::run([&] { onCode(code); }); });
-    connect(&m_port, &ComPort::lost, window, [this] { AvisaPortaIndisponivel(m_port.portName()); });
+    EventGuard::connect(&m_port, &ComPort::lost, this, &ReaderPort::onLost);
+    m_reconnection.setInterval(1000);
+    EventGuard::connect(&m_reconnection, &QTimer::timeout, this, &ReaderPort::reconnect);
 }
 
 void ReaderPort::configure(const TParametrizacaoPeriferico &settings)
 {
+    close();
     if (serialReader(settings))
         ConfiguraPortaLeitor(m_port, m_packet, settings);
 }
@@ -37,16 +40,43 @@ void ReaderPort::editSettings(const TParametrizacaoPeriferico &settings)
 {
     if (!serialReader(settings))
         return;
+    m_reconnection.stop();
     m_port.close();
     PortSettingsDialog::edit(m_port, m_window);
     GravaConfiguracaoPorta(m_port, QString(), QStringLiteral("PORT.INI"));
     try {
         m_port.open();
     } catch (const SerialError &) {
-        AvisaPortaIndisponivel(m_port.portName());
+        AvisaPortaIndisponivel(m_port.portName(), portAvailability(m_port.portName()));
         abortSilently();
     }
     m_port.clearBuffers();
 }
 
-void ReaderPort::close() { FechaPorta(m_port); }
+void ReaderPort::close()
+{
+    m_reconnection.stop();
+    FechaPorta(m_port);
+    if (const qsizetype unread = m_packet.discardWaiting())
+        warnUnreadLabels(unread);
+}
+
+void ReaderPort::onLost()
+{
+    m_reconnection.start();
+    // Told from the event loop: the port reports the loss from inside its own read, and may
+    // be reopened while the message is up.
+    QTimer::singleShot(0, this, [name = m_port.portName()] { EventGuard::run([&] { warnReaderUnplugged(name); }); });
+}
+
+void ReaderPort::reconnect()
+{
+    if (!PortaSerialExiste(m_port.portName()))
+        return;
+    try {
+        m_port.open();
+        m_reconnection.stop();
+    } catch (const SerialError &) {
+        // Back but not ready yet (still being set up by the system): the next look tries again.
+    }
+}

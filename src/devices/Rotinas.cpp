@@ -9,6 +9,7 @@
 #include "services/U_Datamodule_Library.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -196,6 +197,31 @@ void fill(TParametrizacaoPeriferico &p, const SettingsRow &r)
     p.id_parametro_balanca = r.value("ID_PARAMETRO_BALANCA");
 }
 
+// A workstation's port name ("COM3", "com3"), its number captured; device names
+// ("ttyACM0") are case-sensitive and never match.
+QRegularExpressionMatch workstationPortName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^COM([1-9][0-9]*)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name);
+}
+
+void warn(const QString &text)
+{
+    MessageService::show({QStringLiteral(".:: Advertência ::."), text, QMessageBox::Warning, QMessageBox::Ok});
+}
+
+// A port the user may not open needs the administrator; any other cause, a look at the
+// reader and its cable.
+QString unavailablePortText(const QString &portName, SerialDevice::Availability reason)
+{
+    if (reason == SerialDevice::Availability::NotAllowed)
+        return QStringLiteral("Sem permissão para abrir a porta de comunicação \"%1\" (%2). Peça ao administrador "
+                              "para incluir o usuário no grupo dialout.")
+            .arg(portName, dispositivoDaPorta(portName));
+    return QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(portName);
+}
+
 QString configuredFolder(const QString &folder) { return folder.trimmed().isEmpty() ? PastaConfiguracao() : folder; }
 
 } // namespace
@@ -224,15 +250,13 @@ TControleFluxo controleFluxoDoTexto(const QString &text)
     return TControleFluxo::cfNenhum;
 }
 
-QString nomePortaDoTexto(const QString &text) { return text.contains(u'/') ? text : text.toUpper(); }
+QString nomePortaDoTexto(const QString &text) { return workstationPortName(text).hasMatch() ? text.toUpper() : text; }
 
 QString dispositivoDaPorta(const QString &portName)
 {
     if (portName.contains(u'/'))
         return portName;
-    static const QRegularExpression workstationName(QStringLiteral("^COM([1-9][0-9]*)$"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = workstationName.match(portName);
+    const QRegularExpressionMatch match = workstationPortName(portName);
     if (!match.hasMatch())
         return QStringLiteral("/dev/") + portName;
     const QString key = QStringLiteral("serial/COM") + match.captured(1);
@@ -313,8 +337,9 @@ bool ConfiguraPortaLeitor(ComPort &port, DataPacket &packet, TParametrizacaoPeri
         port.loadSettings(folder + portIni);
         settings.PortaComunicacaoLeitor = port.portName();
     }
-    if (!PortaSerialExiste(settings.PortaComunicacaoLeitor)) {
-        AvisaPortaIndisponivel(settings.PortaComunicacaoLeitor);
+    const SerialDevice::Availability availability = portAvailability(settings.PortaComunicacaoLeitor);
+    if (availability != SerialDevice::Availability::Available) {
+        AvisaPortaIndisponivel(settings.PortaComunicacaoLeitor, availability);
         return false;
     }
     if (settings.Parametrizado)
@@ -349,20 +374,47 @@ void FechaPorta(ComPort &port)
     port.close();
 }
 
-bool PortaSerialExiste(const QString &portName) { return SerialDevice::isAvailable(dispositivoDaPorta(portName)); }
-
-void AvisaPortaIndisponivel(const QString &portName)
+SerialDevice::Availability portAvailability(const QString &portName)
 {
-    MessageService::show(
-        {QStringLiteral(".:: Advertência ::."),
-         QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(portName),
-         QMessageBox::Warning, QMessageBox::Ok});
+    return SerialDevice::availability(dispositivoDaPorta(portName));
+}
+
+bool PortaSerialExiste(const QString &portName)
+{
+    return portAvailability(portName) == SerialDevice::Availability::Available;
+}
+
+void AvisaPortaIndisponivel(const QString &portName, SerialDevice::Availability reason)
+{
+    warn(unavailablePortText(portName, reason));
+}
+
+void warnReaderUnplugged(const QString &portName)
+{
+    warn(unavailablePortText(portName, SerialDevice::Availability::Missing)
+         + QStringLiteral("\nO leitor volta a funcionar sozinho assim que for conectado de novo; enquanto isso, "
+                          "digite os códigos das etiquetas."));
+}
+
+void warnUnreadLabels(qsizetype count)
+{
+    warn(count == 1
+             ? QStringLiteral("1 etiqueta lida pelo leitor não foi processada. Leia-a novamente.")
+             : QStringLiteral("%1 etiquetas lidas pelo leitor não foram processadas. Leia-as novamente.").arg(count));
 }
 
 QString PastaConfiguracao()
 {
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("BRIVANTA"));
-    QDir().mkpath(folder);
+    // Per user and kept across reboots, so each clerk keeps the port they set up. The XDG
+    // base directories ignore a relative XDG_STATE_HOME.
+    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base =
+        QDir::isAbsolutePath(stateHome) ? stateHome : QDir::home().filePath(QStringLiteral(".local/state"));
+    const QString folder = QDir(base).filePath(QStringLiteral("kelta"));
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(base);
+        QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     return folder + QDir::separator();
 }
 

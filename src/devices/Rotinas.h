@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/serial/ComPort.h"
+#include "platform/serial/SerialDevice.h"
 
 #include <QString>
 #include <QVariant>
@@ -116,9 +117,9 @@ struct TParametrizacaoPeriferico
 // The database's parity and flow-control texts, compared in upper case (accents too).
 TParidadePeriferico paridadeDoTexto(const QString &text);
 TControleFluxo controleFluxoDoTexto(const QString &text);
-// A port name as the record keeps it: a workstation's name ("com3") in upper case, a device
-// path ("/dev/ttyUSB0", a link under /dev/serial/by-id) as it was written, since device
-// names are case-sensitive.
+// A port name as the record keeps it: a workstation's name ("com3") in upper case; a device
+// path ("/dev/ttyUSB0", a link under /dev/serial/by-id) or a bare device name ("ttyACM0") as
+// it was written, since device names are case-sensitive.
 QString nomePortaDoTexto(const QString &text);
 // The device file of a port name: a path as it is; "COMn" as the machine's settings file
 // maps it (`serial/COMn`), else /dev/ttyS<n-1>; any other name under /dev.
@@ -132,17 +133,28 @@ TParametrizacaoPeriferico CarregaParametroPeriferico(int company, const QString 
 SerialSettings configuracaoLeitor(const TParametrizacaoPeriferico &settings, SerialSettings port);
 
 // Sets up the reader port from the settings (or, for a workstation without settings, from
-// PORT.INI) and opens it; a missing port is reported, any other failure is silent.
+// PORT.INI) and opens it; a device that cannot be opened (missing, in use, not allowed) is
+// reported with its cause, any other failure is silent.
 bool ConfiguraPortaLeitor(ComPort &port, DataPacket &packet, TParametrizacaoPeriferico settings);
 // Stores the port's settings in folder + file (PastaConfiguracao when the folder is blank);
 // a failure is ignored.
 void GravaConfiguracaoPorta(const ComPort &port, const QString &folder, const QString &file);
 // Stores the settings of an open port in PORT.INI and closes it.
 void FechaPorta(ComPort &port);
+// Whether the port's device can be opened now, and if not, why.
+SerialDevice::Availability portAvailability(const QString &portName);
 bool PortaSerialExiste(const QString &portName);
-// Tells the user that the reader port is missing or held by another program.
-void AvisaPortaIndisponivel(const QString &portName);
-// The machine's settings folder (created when missing), ending in a separator.
+// Tells the user why the reader port cannot be opened: that they may not open it and who
+// can change that, or (for any other reason) that it is missing or held by another program.
+void AvisaPortaIndisponivel(const QString &portName, SerialDevice::Availability reason);
+// Tells the user that the reader went away, that it comes back by itself once plugged in
+// again, and that labels can be typed meanwhile.
+void warnReaderUnplugged(const QString &portName);
+// Tells the user how many labels the reader read but the window did not handle.
+void warnUnreadLabels(qsizetype count);
+// The user's own settings folder, $XDG_STATE_HOME/kelta/ (~/.local/state/kelta/ by
+// default), created when missing with its parents and open to its owner only; ends in a
+// separator.
 QString PastaConfiguracao();
 // Asks to confirm a deletion; true for Yes.
 bool ConfirmaExclusao(const QString &question);

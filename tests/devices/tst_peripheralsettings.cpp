@@ -1,5 +1,6 @@
 // The workstation's peripheral settings and the reader port routines.
 
+#include "devices/ReaderPort.h"
 #include "devices/Rotinas.h"
 #include "platform/serial/ComPort.h"
 #include "platform/serial/DataPacket.h"
@@ -9,13 +10,16 @@
 #include "PseudoTerminal.h"
 #include "TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TParidadePeriferico)
 Q_DECLARE_METATYPE(TControleFluxo)
+Q_DECLARE_METATYPE(SerialDevice::Availability)
 
 class TestPeripheralSettings : public QObject
 {
@@ -39,10 +43,17 @@ private slots:
     void portNames();
     void workstationPortsMapToDevices();
     void missingPortIsReported();
+    void unavailablePortsSayWhy_data();
+    void unavailablePortsSayWhy();
     void readerPortOpensOnTheDevice();
     void closingStoresThePortSettings();
     void workstationWithoutSettingsUsesTheLastSetUp();
+    void labelsLeftWhenTheReaderClosesAreCounted_data();
+    void labelsLeftWhenTheReaderClosesAreCounted();
+    void unpluggedReaderComesBackByItself();
     void deletionIsConfirmed();
+    void settingsFolderIsTheUsersOwn_data();
+    void settingsFolderIsTheUsersOwn();
 
 private:
     static TParametrizacaoPeriferico ptyReader(const QString &device)
@@ -66,7 +77,7 @@ private:
 void TestPeripheralSettings::initTestCase()
 {
     // The settings folder and the module's settings file stay inside the test's own folder.
-    qputenv("TMPDIR", m_temp.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", m_temp.path().toLocal8Bit());
     qputenv("KELTA_SETTINGS_FILE", m_temp.filePath("requisicao.ini").toLocal8Bit());
 }
 
@@ -259,9 +270,21 @@ void TestPeripheralSettings::portNames_data()
     QTest::newRow("pseudo-terminal link") << "/tmp/kelta-leitor"
                                           << "/tmp/kelta-leitor"
                                           << "/tmp/kelta-leitor";
+    QTest::newRow("workstation name in upper case") << "COM12"
+                                                    << "COM12"
+                                                    << "/dev/ttyS11";
     QTest::newRow("bare device name") << "ttyACM0"
-                                      << "TTYACM0"
-                                      << "/dev/TTYACM0";
+                                      << "ttyACM0"
+                                      << "/dev/ttyACM0";
+    QTest::newRow("bare USB device name") << "ttyUSB1"
+                                          << "ttyUSB1"
+                                          << "/dev/ttyUSB1";
+    QTest::newRow("COM0 is no workstation name") << "com0"
+                                                 << "com0"
+                                                 << "/dev/com0";
+    QTest::newRow("a name that only begins as one") << "com1x"
+                                                    << "com1x"
+                                                    << "/dev/com1x";
 }
 
 void TestPeripheralSettings::portNames()
@@ -298,6 +321,35 @@ void TestPeripheralSettings::missingPortIsReported()
                      "indisponível."));
     QCOMPARE(message.caption, QString(".:: Advertência ::."));
     QCOMPARE(message.icon, QMessageBox::Warning);
+}
+
+void TestPeripheralSettings::unavailablePortsSayWhy_data()
+{
+    using A = SerialDevice::Availability;
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<A>("reason");
+    QTest::addColumn<QString>("text");
+    const QString missingOrInUse = "Porta de Comunicação parametrizada \"COM2\" não existe ou está indisponível.";
+    QTest::newRow("missing") << "COM2" << A::Missing << missingOrInUse;
+    QTest::newRow("in use") << "COM2" << A::InUse << missingOrInUse;
+    QTest::newRow("not allowed: the device and the remedy")
+        << "COM2" << A::NotAllowed
+        << "Sem permissão para abrir a porta de comunicação \"COM2\" (/dev/ttyS1). Peça ao administrador para incluir "
+           "o usuário no grupo dialout.";
+    QTest::newRow("not allowed, a device path")
+        << "/dev/ttyACM0" << A::NotAllowed
+        << "Sem permissão para abrir a porta de comunicação \"/dev/ttyACM0\" (/dev/ttyACM0). Peça ao administrador "
+           "para incluir o usuário no grupo dialout.";
+}
+
+void TestPeripheralSettings::unavailablePortsSayWhy()
+{
+    QFETCH(QString, port);
+    QFETCH(SerialDevice::Availability, reason);
+    QFETCH(QString, text);
+    AvisaPortaIndisponivel(port, reason);
+    QCOMPARE(m_messages->texts(), QStringList{text});
+    QCOMPARE(m_messages->messages().first().icon, QMessageBox::Warning);
 }
 
 void TestPeripheralSettings::readerPortOpensOnTheDevice()
@@ -351,6 +403,92 @@ void TestPeripheralSettings::workstationWithoutSettingsUsesTheLastSetUp()
     QCOMPARE(port.settings(), last);
 }
 
+void TestPeripheralSettings::labelsLeftWhenTheReaderClosesAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("none") << QByteArray() << QStringList();
+    QTest::newRow("one, and a label begun")
+        << QByteArray("B\r\nC") << QStringList{"1 etiqueta lida pelo leitor não foi processada. Leia-a novamente."};
+    QTest::newRow("two") << QByteArray("B\r\nC\r\n")
+                         << QStringList{"2 etiquetas lidas pelo leitor não foram processadas. Leia-as novamente."};
+}
+
+// The window lets the reader go (it hides) while the clerk answers a label's message: the
+// labels read meanwhile are not handled, and the clerk is told how many to scan again.
+void TestPeripheralSettings::labelsLeftWhenTheReaderClosesAreCounted()
+{
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QStringList, messages);
+    PseudoTerminal device;
+    QWidget window;
+    ComPort port;
+    DataPacket packet;
+    QByteArray arrived;
+    connect(&port, &ComPort::received, this, [&](const QByteArray &bytes) { arrived += bytes; });
+    QStringList handled;
+    ReaderPort reader(port, packet, &window, [&](const QString &code) {
+        handled.append(code);
+        QMessageBox message(QMessageBox::Warning, QStringLiteral("Leitor"), code);
+        device.send(meanwhile);
+        const QDeadlineTimer patience(5000);
+        QTimer clerk;
+        clerk.callOnTimeout([&] {
+            if (arrived.endsWith(meanwhile) || patience.hasExpired()) {
+                reader.close();
+                message.accept();
+            }
+        });
+        clerk.start(10);
+        message.exec();
+    });
+    reader.configure(ptyReader(device.devicePath()));
+    QVERIFY(port.isOpen());
+    device.send("A\r\n");
+    QTRY_VERIFY(!port.isOpen());
+    QCOMPARE(handled, QStringList{"A"});
+    QCOMPARE(m_messages->texts(), messages);
+}
+
+// A reader unplugged and plugged back in: its device goes away, then comes back under the
+// same name (here a link to a new pseudo-terminal).
+void TestPeripheralSettings::unpluggedReaderComesBackByItself()
+{
+    QTemporaryDir links;
+    const QString link = links.filePath("leitor");
+    auto device = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::link(device->devicePath(), link));
+    QWidget window;
+    ComPort port;
+    DataPacket packet;
+    QStringList handled;
+    ReaderPort reader(port, packet, &window, [&](const QString &code) { handled.append(code); });
+    reader.configure(ptyReader(link));
+    QVERIFY(port.isOpen());
+
+    device.reset();
+    QVERIFY(QFile::remove(link));
+    QTRY_VERIFY(reader.isReconnecting());
+    QVERIFY(!port.isOpen());
+    QTRY_COMPARE(m_messages->texts(),
+                 QStringList{"Porta de Comunicação parametrizada \"" + link
+                             + "\" não existe ou está indisponível.\nO leitor volta a funcionar sozinho assim que for "
+                               "conectado de novo; enquanto isso, digite os códigos das etiquetas."});
+
+    device = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::link(device->devicePath(), link));
+    QTRY_VERIFY_WITH_TIMEOUT(port.isOpen(), 10000);
+    QVERIFY(!reader.isReconnecting());
+    device->send("1234\r\n");
+    QTRY_COMPARE(handled, QStringList{"1234"});
+
+    // Gone again, then let go by the window: it stops looking for the device.
+    device.reset();
+    QTRY_VERIFY(reader.isReconnecting());
+    reader.close();
+    QVERIFY(!reader.isReconnecting());
+}
+
 void TestPeripheralSettings::deletionIsConfirmed()
 {
     m_messages->answerNext(QMessageBox::No);
@@ -361,6 +499,40 @@ void TestPeripheralSettings::deletionIsConfirmed()
     QCOMPARE(message.caption, QString(".:: Excluir Registro ::."));
     QCOMPARE(message.icon, QMessageBox::Question);
     QCOMPARE(message.buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+void TestPeripheralSettings::settingsFolderIsTheUsersOwn_data()
+{
+    // "~" stands for a fresh folder of the user's.
+    QTest::addColumn<QString>("stateHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("XDG_STATE_HOME, its parents created") << "~/state/of/user"
+                                                         << "~/state/of/user/kelta/";
+    QTest::newRow("no XDG_STATE_HOME: under HOME") << ""
+                                                   << "~/home/.local/state/kelta/";
+    QTest::newRow("a relative XDG_STATE_HOME is ignored") << "state"
+                                                          << "~/home/.local/state/kelta/";
+}
+
+void TestPeripheralSettings::settingsFolderIsTheUsersOwn()
+{
+    QFETCH(QString, stateHome);
+    QFETCH(QString, expected);
+    QTemporaryDir user;
+    const auto inUser = [&](QString path) { return path.replace(u'~', user.path()); };
+    const QByteArray keptStateHome = qgetenv("XDG_STATE_HOME");
+    const QByteArray keptHome = qgetenv("HOME");
+    qputenv("XDG_STATE_HOME", inUser(stateHome).toLocal8Bit());
+    qputenv("HOME", inUser("~/home").toLocal8Bit());
+    const QString folder = PastaConfiguracao();
+    qputenv("XDG_STATE_HOME", keptStateHome);
+    qputenv("HOME", keptHome);
+
+    QCOMPARE(folder, inUser(expected));
+    QVERIFY(QFileInfo(folder).isDir());
+    // Only its owner reads or writes the last set-up (the User flags are the tester's own).
+    QCOMPARE(QFileInfo(folder).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_MAIN(TestPeripheralSettings)

@@ -8,11 +8,19 @@
 #include "PseudoTerminal.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 using Chunks = QList<QByteArray>;
+using Availability = SerialDevice::Availability;
+Q_DECLARE_METATYPE(Availability)
 
 class TestSerialPort : public QObject
 {
@@ -21,13 +29,16 @@ class TestSerialPort : public QObject
 private slots:
     void packetsWhateverTheGrouping_data();
     void packetsWhateverTheGrouping();
-    void handlerThatProcessesEventsGetsPacketsInOrder();
+    void packetsReadWhileAMessageIsUpFollowIt();
     void overlongLineIsDropped();
     void packetsTravelOverThePseudoTerminal_data();
     void packetsTravelOverThePseudoTerminal();
     void burstLosesNothing();
     void missingDeviceCannotBeOpened();
-    void deviceHeldByAPortIsUnavailable();
+    void deviceHeldByAPortIsInUse();
+    void openErrorsNameTheCause_data();
+    void openErrorsNameTheCause();
+    void deviceTheUserMayNotOpenIsNotAllowed();
     void hangUpClosesThePortOnce();
     void beforeOpenRunsAtEveryOpening();
     void settingsSurviveTheIniFile();
@@ -106,23 +117,37 @@ void TestSerialPort::packetsWhateverTheGrouping()
     connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
     for (const QByteArray &chunk : chunks)
         packets.feed(chunk);
-    QCOMPARE(received, expected);
+    QTRY_COMPARE(received, expected);
 }
 
-void TestSerialPort::handlerThatProcessesEventsGetsPacketsInOrder()
+// Each label's handler shows a real message box. Labels that arrive while it is up are read
+// meanwhile and handled one by one, in order, as soon as it is answered: nothing more has to
+// come down the line to release them.
+void TestSerialPort::packetsReadWhileAMessageIsUpFollowIt()
 {
-    DataPacket packets;
-    packets.stopString = "\r\n";
-    QStringList received;
-    connect(&packets, &DataPacket::packet, this, [&](const QString &text) {
-        received.append(u'<' + text);
-        // A message box shown by the handler lets the next read in.
-        if (text == QLatin1String("1"))
-            packets.feed("2\r\n");
-        received.append(text + u'>');
+    ReaderLine line;
+    QByteArray arrived;
+    connect(&line.port, &ComPort::received, this, [&](const QByteArray &bytes) { arrived += bytes; });
+    QStringList handling;
+    connect(&line.packets, &DataPacket::packet, this, [&](const QString &text) {
+        handling.append(u'<' + text);
+        QMessageBox message(QMessageBox::Warning, QStringLiteral("Leitor"), text);
+        if (text == QLatin1String("A"))
+            QTimer::singleShot(0, this, [&] { line.reader.send("B\r\nC\r\n"); });
+        // The clerk answers the first message once the next labels have reached the port
+        // (or, should they never, after a while, so that the check below fails).
+        const QDeadlineTimer patience(5000);
+        QTimer clerk;
+        clerk.callOnTimeout([&] {
+            if (text != QLatin1String("A") || arrived.endsWith("C\r\n") || patience.hasExpired())
+                message.accept();
+        });
+        clerk.start(10);
+        message.exec();
+        handling.append(text + u'>');
     });
-    packets.feed("1\r\n");
-    QCOMPARE(received, QStringList({"<1", "1>", "<2", "2>"}));
+    line.reader.send("A\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(handling, QStringList({"<A", "A>", "<B", "B>", "<C", "C>"}), 10000);
 }
 
 void TestSerialPort::overlongLineIsDropped()
@@ -133,7 +158,7 @@ void TestSerialPort::overlongLineIsDropped()
     connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
     packets.feed(QByteArray(DataPacket::maximumSize + 1, 'x'));
     packets.feed("tail\r\nnext\r\n");
-    QCOMPARE(received, QStringList({"tail", "next"}));
+    QTRY_COMPARE(received, QStringList({"tail", "next"}));
 }
 
 void TestSerialPort::packetsTravelOverThePseudoTerminal_data()
@@ -181,20 +206,51 @@ void TestSerialPort::missingDeviceCannotBeOpened()
     port.setSettings(ptySettings(QStringLiteral("/dev/kelta-no-such-device")));
     QVERIFY_THROWS_EXCEPTION(SerialError, port.open());
     QVERIFY(!port.isOpen());
-    QVERIFY(!SerialDevice::isAvailable(QStringLiteral("/dev/kelta-no-such-device")));
-    QVERIFY(!SerialDevice::isAvailable(QString()));
+    QCOMPARE(SerialDevice::availability(QStringLiteral("/dev/kelta-no-such-device")), Availability::Missing);
+    QCOMPARE(SerialDevice::availability(QString()), Availability::Missing);
 }
 
-void TestSerialPort::deviceHeldByAPortIsUnavailable()
+void TestSerialPort::deviceHeldByAPortIsInUse()
 {
     PseudoTerminal reader;
-    QVERIFY(SerialDevice::isAvailable(reader.devicePath()));
+    QCOMPARE(SerialDevice::availability(reader.devicePath()), Availability::Available);
     ComPort port;
     port.setSettings(ptySettings(reader.devicePath()));
     port.open();
-    QVERIFY(!SerialDevice::isAvailable(reader.devicePath()));
+    QCOMPARE(SerialDevice::availability(reader.devicePath()), Availability::InUse);
     port.close();
-    QVERIFY(SerialDevice::isAvailable(reader.devicePath()));
+    QCOMPARE(SerialDevice::availability(reader.devicePath()), Availability::Available);
+}
+
+void TestSerialPort::openErrorsNameTheCause_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<Availability>("expected");
+    QTest::newRow("no such file") << ENOENT << Availability::Missing;
+    QTest::newRow("device node without its hardware") << ENXIO << Availability::Missing;
+    QTest::newRow("no such device") << ENODEV << Availability::Missing;
+    QTest::newRow("permission denied") << EACCES << Availability::NotAllowed;
+    QTest::newRow("operation not permitted") << EPERM << Availability::NotAllowed;
+    QTest::newRow("held exclusively") << EBUSY << Availability::InUse;
+}
+
+void TestSerialPort::openErrorsNameTheCause()
+{
+    QFETCH(int, error);
+    QFETCH(Availability, expected);
+    QCOMPARE(SerialDevice::availabilityAfterError(error), expected);
+}
+
+void TestSerialPort::deviceTheUserMayNotOpenIsNotAllowed()
+{
+    if (::geteuid() == 0)
+        QSKIP("root opens any file whatever its mode; the errors' meaning is checked by openErrorsNameTheCause");
+    QTemporaryDir folder;
+    const QString device = folder.filePath("ttyDenied");
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.setPermissions({}));
+    QCOMPARE(SerialDevice::availability(device), Availability::NotAllowed);
 }
 
 void TestSerialPort::hangUpClosesThePortOnce()

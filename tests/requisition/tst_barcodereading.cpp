@@ -93,7 +93,7 @@ private:
 void TestBarcodeReading::initTestCase()
 {
     // PORT.INI and the module's settings stay inside the test's own folder.
-    qputenv("TMPDIR", m_temp.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", m_temp.path().toLocal8Bit());
     qputenv("KELTA_SETTINGS_FILE", m_temp.filePath("requisicao.ini").toLocal8Bit());
     qputenv("ClientName", readerWorkstation.toLocal8Bit());
 }
@@ -410,7 +410,9 @@ void TestBarcodeReading::unpluggedReaderIsReportedOnce()
         QCOMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
     QCOMPARE(m_fixture->messageBoxes().texts(),
-             QStringList{"Porta de Comunicação parametrizada \"" + device + "\" não existe ou está indisponível."});
+             QStringList{"Porta de Comunicação parametrizada \"" + device
+                         + "\" não existe ou está indisponível.\nO leitor volta a funcionar sozinho assim que for "
+                           "conectado de novo; enquanto isso, digite os códigos das etiquetas."});
     QVERIFY(m_fixture->errorWindow().errors().isEmpty());
 }
 
@@ -464,7 +466,7 @@ void TestBarcodeReading::closingTheWindowReleasesTheReader()
     QVERIFY(!m_screens.list().findChild<TF_RequisicaoProdutoDetalhe *>()->ComPortLeitor.isOpen());
     // The port's settings were stored as it closed.
     ComPort stored;
-    stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
+    stored.loadSettings(m_temp.filePath("kelta/PORT.INI"));
     QCOMPARE(stored.portName(), reader.devicePath());
 }
 
@@ -491,7 +493,7 @@ void TestBarcodeReading::leitorSetsUpThePortAgain()
         QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);
     });
     ComPort stored;
-    stored.loadSettings(m_temp.filePath("BRIVANTA/PORT.INI"));
+    stored.loadSettings(m_temp.filePath("kelta/PORT.INI"));
     QCOMPARE(stored.settings().baudRate, 19200);
     QVERIFY(m_fixture->messageBoxes().texts().isEmpty());
 }

@@ -34,7 +34,7 @@ void ComPort::open()
     m_port.setFlowControl(m_settings.flowControl);
     if (!m_port.open(QIODevice::ReadWrite))
         throw SerialError(QStringLiteral("%1: %2").arg(device, m_port.errorString()).toStdString());
-    // The lock tells SerialDevice::isAvailable (here and in other programs) that the device
+    // The lock tells SerialDevice::availability (here and in other programs) that the device
     // is taken, even for users whom the terminal's exclusive mode does not stop.
     if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) != 0) {
         m_port.close();

@@ -20,21 +20,38 @@ void DataPacket::reset()
     m_started = false;
 }
 
+qsizetype DataPacket::discardWaiting()
+{
+    const qsizetype packets = m_waiting.size();
+    m_waiting.clear();
+    reset();
+    return packets;
+}
+
 void DataPacket::feed(const QByteArray &bytes)
 {
     m_buffer.append(bytes);
-    // Packets that arrive while one is being handed over wait for the loop below.
-    if (m_handing)
+    QByteArray packet;
+    while (takePacket(packet))
+        m_waiting.append(QString::fromLatin1(packet));
+    // Packets that arrive while one is being handed over wait for the loop in handOver.
+    if (m_waiting.isEmpty() || m_handing || m_handOverQueued)
         return;
+    m_handOverQueued = true;
+    QMetaObject::invokeMethod(this, &DataPacket::handOver, Qt::QueuedConnection);
+}
+
+void DataPacket::handOver()
+{
+    m_handOverQueued = false;
     m_handing = true;
     struct Handing
     {
         bool &flag;
         ~Handing() { flag = false; }
     } handing{m_handing};
-    QByteArray packet;
-    while (takePacket(packet))
-        emit this->packet(QString::fromLatin1(packet));
+    while (!m_waiting.isEmpty())
+        emit packet(m_waiting.takeFirst());
 }
 
 bool DataPacket::takePacket(QByteArray &packet)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class ComPort;
 
@@ -10,8 +11,12 @@ class ComPort;
 // string, both left out. An empty start string makes every received text the start of a
 // packet; an empty stop string hands over what arrived as it arrived. Bytes arrive in any
 // grouping (one at a time, several packets at once, a packet split across reads); each
-// packet is handed over whole, in order, once. A handler that processes events (a message
-// box) while a packet is handed over gets the next packet only after it returns.
+// packet is handed over whole, in order, once.
+//
+// Packets are handed over from the event loop, never from inside the port's read: a handler
+// that shows a message box runs a modal loop, and the port must keep reading meanwhile (a
+// serial port does not announce new bytes again while its read is still running). Packets
+// that arrive while a handler runs are handed over one by one as soon as it returns.
 class DataPacket : public QObject
 {
     Q_OBJECT
@@ -27,20 +32,26 @@ public:
     QByteArray startString;
     QByteArray stopString;
 
-    // Takes received bytes and hands over every packet they complete.
+    // Takes received bytes; every packet they complete is handed over from the event loop.
     void feed(const QByteArray &bytes);
     // Forgets a packet begun but not ended.
     void reset();
+    // Forgets the packets not yet handed over and a packet begun; the number of packets
+    // forgotten.
+    qsizetype discardWaiting();
 
 signals:
     // The packet's bytes, one character each.
     void packet(const QString &text);
 
 private:
+    void handOver();
     bool takePacket(QByteArray &packet);
 
     QPointer<ComPort> m_port;
     QByteArray m_buffer;
+    QStringList m_waiting;
     bool m_started = false;
     bool m_handing = false;
+    bool m_handOverQueued = false;
 };
