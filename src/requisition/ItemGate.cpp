@@ -307,7 +307,7 @@ void ItemGate::refuseCostObjectNotAllowed(const Dataset &item, const Context &co
     // The row's own account, whichever way it came: typed, from a lookup, or fixed by the
     // material's group (which never passes the account field's exit).
     window.accounts().openAccount(item.field(Column::codigoEmpenho).value(),
-                                      context.header.field(Column::codigoEmpresa).asFloat());
+                                  context.header.field(Column::codigoEmpresa).asFloat());
     if (!window.accounts().costObjectAllowed(item.field(Column::codigoObjetoCusto).value()))
         refuseWithDialog(QStringLiteral("Objeto custo não permitido pro usuário OU objeto custo não permitido pra "
                                         "conta informada OU objeto custo não está ativo, por favor, verifique !"),

@@ -283,9 +283,9 @@ void TF_RequisicaoProdutoItem::applyOrigin(bool clickedByUser)
     if (inserting())
         item().setValue(Column::quantidade, 1.0);
     if (clickedByUser)
-        for (const QString &column : {Column::numeroCaixa, Column::idLoteEntrada, Column::codigoAlmoxarifado,
-                                      Column::almoxarifado, Column::produto, Column::peso,
-                                      Column::codigoUnidadeDigitada, Column::valorUnitario, Column::valorTotal})
+        for (const QString &column :
+             {Column::numeroCaixa, Column::idLoteEntrada, Column::codigoAlmoxarifado, Column::almoxarifado,
+              Column::produto, Column::peso, Column::codigoUnidadeDigitada, Column::valorUnitario, Column::valorTotal})
             item().setValue(column, QVariant());
     (own ? edNumeroCaixa : edCodigoProduto)->setFocus();
 }
@@ -384,9 +384,9 @@ bool TF_RequisicaoProdutoItem::BuscaCaixaPropria(const QString &caixa, bool seta
 
 bool TF_RequisicaoProdutoItem::BuscaCaixaTerceiro(const QString &codigoProduto, double peso, bool setaDados)
 {
-    const auto box = m_detail->boxLookup.thirdPartyBox(codigoProduto, peso,
-                                                       requisition().field(Column::dataMovimento).asDateTime(),
-                                                       requisition().field(Column::codigoEmpresa).asFloat());
+    const auto box =
+        m_detail->boxLookup.thirdPartyBox(codigoProduto, peso, requisition().field(Column::dataMovimento).asDateTime(),
+                                          requisition().field(Column::codigoEmpresa).asFloat());
     if (!box) {
         m_memory.forgetProduct();
         return false;

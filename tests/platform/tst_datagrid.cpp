@@ -650,7 +650,8 @@ void TestDataGrid::dateKeepsItsTimeOfDay()
 {
     QFETCH(QString, typed);
     QFETCH(QDateTime, expected);
-    m_database->exec("update main.caixa set data = :d where id = 1", {{"d", QDateTime(QDate(2026, 12, 1), QTime(8, 30))}});
+    m_database->exec("update main.caixa set data = :d where id = 1",
+                     {{"d", QDateTime(QDate(2026, 12, 1), QTime(8, 30))}});
     m_dataset->close();
     m_dataset->open();
     auto *date = new DBDateEdit(m_window.get());

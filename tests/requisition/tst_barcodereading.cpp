@@ -124,7 +124,8 @@ void TestBarcodeReading::boxNumberFromTheLayout_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("30 positions") << boxLabel("1000000020") << 0 << "1000000020" << QStringList{};
-    QTest::newRow("blanks around the code") << "  " + boxLabel("1000000020") + " " << 0 << "1000000020" << QStringList{};
+    QTest::newRow("blanks around the code")
+        << "  " + boxLabel("1000000020") + " " << 0 << "1000000020" << QStringList{};
     QTest::newRow("44 positions") << exportLabel("1000000021") << 0 << "1000000021" << QStringList{};
     QTest::newRow("with the factory code") << boxLabel("1000000020") << 1 << "100000002001" << QStringList{};
     QTest::newRow("length not registered")
@@ -318,9 +319,11 @@ void TestBarcodeReading::scanningFollowsTheInsertRight()
         }
     });
     QCOMPARE(items(), stored ? 2 : 1);
-    QCOMPARE(m_fixture->value("select count(*) from kelta_ven.requisicao_produto_item where usuario = :user",
-                              {{"user", user}})
-                 .toInt() > 0,
+    QCOMPARE(m_fixture
+                     ->value("select count(*) from kelta_ven.requisicao_produto_item where usuario = :user",
+                             {{"user", user}})
+                     .toInt()
+                 > 0,
              stored);
 }
 

@@ -40,8 +40,9 @@ void typeItemInput(TF_RequisicaoProdutoItem *item, const ItemInput &input)
 {
     chooseOrigin(item, input.origin);
     const std::pair<DBEdit *, QString> typing[] = {
-        {item->edNumeroCaixa, input.box},      {item->edCodigoProduto, input.product}, {item->DBEdit1, input.account},
-        {item->edObjCusto, input.costObject}, {item->edPeso, input.weight},           {item->edQuantidade, input.quantity}};
+        {item->edNumeroCaixa, input.box}, {item->edCodigoProduto, input.product},
+        {item->DBEdit1, input.account},   {item->edObjCusto, input.costObject},
+        {item->edPeso, input.weight},     {item->edQuantidade, input.quantity}};
     for (const auto &[field, text] : typing) {
         if (text.isNull() || !field->isEnabled())
             continue;
@@ -375,9 +376,12 @@ void TestItemWindow::refusedAttemptLeavesNoBoxBehind_data()
     const ItemInput thirdPartyBox{thirdPartyLabel, QString(), "2001", "", "110", "18,45"};
     const ItemInput byHand{manual, QString(), "4001", "310201", "110", "1", "2"};
     const ItemInput thirdParty{thirdPartyLabel, QString(), "2001", "310201", "110", "18,45"};
-    QTest::newRow("own box, then by hand") << ownBox << byHand << "1000000002" << "" << 31;
-    QTest::newRow("another producer's box, then by hand") << thirdPartyBox << byHand << "1000000003" << "" << 31;
-    QTest::newRow("own box, then another producer's") << ownBox << thirdParty << "1000000002" << "1000000003" << 11;
+    QTest::newRow("own box, then by hand") << ownBox << byHand << "1000000002"
+                                           << "" << 31;
+    QTest::newRow("another producer's box, then by hand") << thirdPartyBox << byHand << "1000000003"
+                                                          << "" << 31;
+    QTest::newRow("own box, then another producer's") << ownBox << thirdParty << "1000000002"
+                                                      << "1000000003" << 11;
 }
 
 // The save of the first attempt is refused; the clerk then chooses another origin and saves.
@@ -433,7 +437,8 @@ void TestItemWindow::changedThirdPartyItemTakesTheBoxItNames_data()
     QTest::addColumn<QString>("stored");
 
     const QString notFound = "Caixa de Terceiro não encontrada/expedida/cancelada! Tente informar outro peso.";
-    QTest::newRow("another product and its weight") << "2001" << "18,45" << QString() << "1000000003\t11\t18.45";
+    QTest::newRow("another product and its weight") << "2001"
+                                                    << "18,45" << QString() << "1000000003\t11\t18.45";
     QTest::newRow("a weight no box has") << QString() << "25" << notFound << "1000000041\t13\t20.9";
     QTest::newRow("another product, the weight kept") << "2001" << QString() << QString() << "1000000001\t11\t20.9";
 }
@@ -461,9 +466,9 @@ void TestItemWindow::changedThirdPartyItemTakesTheBoxItNames()
     });
     QCOMPARE(m_fixture->messageBoxes().texts(), message.isNull() ? QStringList() : QStringList{message});
     QCOMPARE(storedItem(5006), QStringList{stored});
-    QCOMPARE(m_fixture->value("select count(*) from kelta_pcp.lote_entrada where id_requisicao_produto_item = 5006")
-                 .toInt(),
-             1);
+    QCOMPARE(
+        m_fixture->value("select count(*) from kelta_pcp.lote_entrada where id_requisicao_produto_item = 5006").toInt(),
+        1);
 }
 
 void TestItemWindow::groupAccountRestrictsTheCostObject_data()

@@ -863,8 +863,9 @@ void TestRequisitionWindows::passingThroughReadOnlyFieldsChangesNothing()
 void TestRequisitionWindows::openedAndClosedDateKeepsItsTimeOfDay()
 {
     openList();
-    m_fixture->exec("update kelta_ven.requisicao_produto set data_movimento = :moment where id_requisicao_produto = 1002",
-                    {{"moment", QDateTime(QDate::currentDate().addDays(-1), QTime(10, 30))}});
+    m_fixture->exec(
+        "update kelta_ven.requisicao_produto set data_movimento = :moment where id_requisicao_produto = 1002",
+        {{"moment", QDateTime(QDate::currentDate().addDays(-1), QTime(10, 30))}});
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     select(1002);
     whenModal([&](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); });
