@@ -9,6 +9,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ModalRun.h"
+#include "platform/ui/PendingInput.h"
 #include "platform/ui/ToolbarStrip.h"
 #include "platform/ui/WindowEvents.h"
 #include "platform/ui/WindowTexts.h"
@@ -183,33 +184,7 @@ void TF_DetailGrid5::Cancela()
     MainTable->cancelUpdates();
 }
 
-void TF_DetailGrid5::ExecutaOnExit()
-{
-    QWidget *focused = focusWidget();
-    auto *control = dynamic_cast<DataControl *>(focused);
-    if (!control) {
-        if (focused)
-            focused->clearFocus();
-        return;
-    }
-    // The field gets the typed text on leaving; its exit handler runs here, unguarded, so a
-    // refusal stops the save.
-    control->exitSuppressed = true;
-    focused->clearFocus();
-    control->exitSuppressed = false;
-    struct Refocus
-    {
-        QWidget *widget;
-        ~Refocus()
-        {
-            if (widget->isEnabled() && widget->isVisible())
-                widget->setFocus();
-        }
-    } refocus{focused};
-    control->commitText();
-    if (control->onExit)
-        control->onExit();
-}
+void TF_DetailGrid5::ExecutaOnExit() { commitPendingInput(this); }
 
 void TF_DetailGrid5::CliqueTitulo(Dataset &query, const QString &fieldName) { SortClause::resort(query, fieldName); }
 

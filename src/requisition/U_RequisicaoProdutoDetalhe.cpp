@@ -15,6 +15,7 @@
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/ModalRun.h"
+#include "platform/ui/PendingInput.h"
 #include "platform/ui/ToolbarStrip.h"
 #include "requisition/RequisitionMessages.h"
 #include "requisition/RequisitionRecords.h"
@@ -735,6 +736,7 @@ int TF_RequisicaoProdutoDetalhe::markedItems(int stopAt) const
 
 void TF_RequisicaoProdutoDetalhe::b_AdicionaClick()
 {
+    commitPendingInput(this);
     saveHeaderFirst();
     // The item window takes the reader port itself.
     if (sobraProducao)
@@ -747,6 +749,7 @@ void TF_RequisicaoProdutoDetalhe::b_AdicionaClick()
 
 void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
 {
+    commitPendingInput(this);
     if (situacaoNoBanco() == fechada)
         refuseWithDialog(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possivel alterar itens desta Requisição, pois a "
                                         "mesma já foi Fechada. Por favor reabra a requisição para poder excluir ou "
@@ -783,6 +786,7 @@ void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
 
 void TF_RequisicaoProdutoDetalhe::b_ExcluiClick()
 {
+    commitPendingInput(this);
     if (!ConfirmaExclusao(QStringLiteral("Deseja Excluir o(s) Registro(s) Selecionado(s) ?")))
         abortSilently();
     Dataset &items = qryRequisicaoProdutoItem;
@@ -803,6 +807,7 @@ void TF_RequisicaoProdutoDetalhe::b_ExcluiClick()
 
 void TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick()
 {
+    commitPendingInput(this);
     Dataset &items = qryRequisicaoProdutoItem;
     if (items.isEmpty())
         return;
@@ -816,6 +821,7 @@ void TF_RequisicaoProdutoDetalhe::B_SelecionarTodosClick()
 
 void TF_RequisicaoProdutoDetalhe::b_RequisitarLoteClick()
 {
+    commitPendingInput(this);
     if (!m_header->isEditing())
         abortSilently();
     if (DBEdit1->text().trimmed().isEmpty()) {

@@ -513,6 +513,7 @@ QVariant TF_RequisicaoProdutoItem::costObjectName(double codigoObjetoCusto)
 void TF_RequisicaoProdutoItem::B_NovoClick()
 {
     if (palletReading()) {
+        ExecutaOnExit();
         if (pnlDadosPallet->GravaCaixasPallet())
             pnlDadosPallet->LimpaPallet();
     } else {
@@ -547,6 +548,7 @@ void TF_RequisicaoProdutoItem::B_GravaClick()
         TF_DetailGrid5::B_GravaClick();
         return;
     }
+    ExecutaOnExit();
     if (pnlDadosPallet->GravaCaixasPallet())
         close();
 }

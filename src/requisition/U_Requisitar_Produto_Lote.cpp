@@ -12,6 +12,7 @@
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NumEdit.h"
+#include "platform/ui/PendingInput.h"
 #include "platform/ui/ToolbarStrip.h"
 #include "requisition/ItemLookups.h"
 #include "requisition/RequisitionMessages.h"
@@ -474,6 +475,7 @@ double TF_Requisitar_Produto_Lote::CustoMedio(double company, const QVariant &da
 
 void TF_Requisitar_Produto_Lote::b_executaClick()
 {
+    commitPendingInput(this);
     if (edt_Produto->value() <= 0) {
         edt_Produto->setFocus();
         refuse(QStringLiteral("Produto deve ser informado."), QMessageBox::Information);
@@ -500,6 +502,7 @@ void TF_Requisitar_Produto_Lote::setTicks(const std::function<QVariant(const QVa
     if (!boxes.isOpen() || boxes.isEmpty())
         return;
     EventGuard::run([&] {
+        commitPendingInput(this);
         const Dataset::Bookmark current = boxes.bookmark();
         for (boxes.first(); !boxes.eof(); boxes.next()) {
             boxes.edit();
@@ -512,6 +515,7 @@ void TF_Requisitar_Produto_Lote::setTicks(const std::function<QVariant(const QVa
 
 void TF_Requisitar_Produto_Lote::B_RequisitarClick()
 {
+    commitPendingInput(this);
     Dataset &boxes = Q_ConsultaGrid;
     // Also a second click after the boxes were stored: the list is gone by then.
     if (!boxes.isOpen() || boxes.isEmpty())

@@ -45,6 +45,8 @@ private slots:
     void accountingRule();
     void tickedBoxesBecomeItems_data();
     void tickedBoxesBecomeItems();
+    void pendingInputIsCheckedByEveryAction_data();
+    void pendingInputIsCheckedByEveryAction();
     void failureAtOneBoxStoresNone();
     void boxTakenByAnotherTerminalStoresNone();
     void doubleClickStoresEachBoxOnce();
@@ -305,6 +307,74 @@ void TestBatchWindow::tickedBoxesBecomeItems()
     const QString quantity = typedQuantity.isEmpty() ? QStringLiteral("8") : typedQuantity;
     const QStringList expected{quantity, "P", "-", "310201", "110", unit, "ok"};
     QCOMPARE(stored, QStringList{expected.join('\t')});
+}
+
+void TestBatchWindow::pendingInputIsCheckedByEveryAction_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+
+    const QString noAccount = "Conta contábil não cadastrada.";
+    const QString noCostObject = "Objeto de custo não cadastrado ou não está ativo.";
+    QTest::newRow("account off the product's tab, F9") << "account"
+                                                       << "310103"
+                                                       << "F9" << noAccount;
+    QTest::newRow("account off the product's tab, Marcar todas") << "account"
+                                                                 << "310103"
+                                                                 << "Marcar" << noAccount;
+    QTest::newRow("account off the product's tab, Requisitar") << "account"
+                                                               << "310103"
+                                                               << "Requisitar" << noAccount;
+    QTest::newRow("missing account, Requisitar") << "account"
+                                                 << "777"
+                                                 << "Requisitar" << noAccount;
+    QTest::newRow("inactive cost object, Requisitar") << "costObject"
+                                                      << "190"
+                                                      << "Requisitar" << noCostObject;
+    QTest::newRow("missing cost object, F9") << "costObject"
+                                             << "777"
+                                             << "F9" << noCostObject;
+    QTest::newRow("a quantity still in its cell, Requisitar") << "quantity"
+                                                              << "3"
+                                                              << "Requisitar" << QString();
+}
+
+// The clerk types into a field or a grid cell and, without leaving it, acts with a key or a
+// button that takes no focus: the input is checked and taken as if the field had been left.
+void TestBatchWindow::pendingInputIsCheckedByEveryAction()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    m_fixture->exec("update kelta_ven.requisicao_produto set codigo_tipo_movimentacao = 501 "
+                    "where id_requisicao_produto = 1006");
+    QVERIFY(inBatch([&](TF_Requisitar_Produto_Lote *batch) {
+        list(batch, {"0", "2002", "310201", "110"});
+        tick(batch, "1000000027");
+        if (field == "quantity") {
+            QTableView *view = batch->cxGrid1->view();
+            QVERIFY(batch->Q_ConsultaGrid.locate(QStringLiteral("Número Caixa"), 1000000027.0));
+            view->setCurrentIndex(view->model()->index(batch->Q_ConsultaGrid.recNo(), 3));
+            QTest::keyClicks(view, typed);
+            QVERIFY(QApplication::focusWidget() != view);
+        } else {
+            typeInto(field == "account" ? batch->edt_ContaContabil : batch->edt_ObjetoCusto, typed);
+        }
+        if (action == "F9")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        else
+            QTest::mouseClick(action == "Marcar" ? batch->B_SelecionarTodos_NFS : batch->B_Requisitar, Qt::LeftButton);
+    }));
+    QCOMPARE(messages(), message.isNull() ? QStringList() : QStringList{message});
+    const bool stored = message.isNull();
+    QCOMPARE(itemBoxes(), stored ? QStringList{"1000000027"} : QStringList());
+    if (stored)
+        QCOMPARE(m_fixture->value("select quantidade from kelta_ven.requisicao_produto_item where id_lote_entrada = 27")
+                     .toString(),
+                 typed);
 }
 
 // An insert that fails at the second ticked box: nothing is stored, the user is told which

@@ -39,6 +39,7 @@ private slots:
     void boxTakenByAnotherTerminalStoresNothing();
     void boxesProducedAfterTheMovementStoreNothing();
     void storedItemOpenedAfterAPalletKeepsItsValues();
+    void costObjectStillBeingTypedIsChecked();
     void novoKeepsTheChargeForTheNextPallet();
     void closingAPalletReadingAsksNothing();
     void switchingBackShowsTheItemFields();
@@ -356,6 +357,18 @@ void TestPalletReading::storedItemOpenedAfterAPalletKeepsItsValues()
     QCOMPARE(m_fixture->rows("select codigo_objeto_custo, codigo_unidade_digitada, valor_total "
                              "from kelta_ven.requisicao_produto_item where id_requisicao_produto_item = 5003"),
              QStringList{"110\tUN\t430"});
+}
+
+// Ctrl+S with the cost object still in its field: it is checked as leaving the field would.
+void TestPalletReading::costObjectStillBeingTypedIsChecked()
+{
+    inPalletReading([&](TF_RequisicaoProdutoItem *item, PalletPanel *panel) {
+        typePallet(panel, {"12345", "310201", "110", QString()});
+        typeInto(panel->edObjCustoPallet, "190");
+        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
+    });
+    QCOMPARE(m_fixture->messageBoxes().texts().value(0), QString("Objeto de Custo não esta Ativo!!"));
+    QCOMPARE(itemsOnPallet(12345), 0);
 }
 
 QTEST_MAIN(TestPalletReading)

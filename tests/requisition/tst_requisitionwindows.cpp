@@ -137,6 +137,8 @@ private slots:
     void readOnlyOpeningLeavesTheItemWindowAlone();
     void productionOrderCanBeTyped();
     void shiftTabLeavesTheMovementTypeBackwards();
+    void sideButtonsCheckTheFieldBeingTyped_data();
+    void sideButtonsCheckTheFieldBeingTyped();
     void batchButtonChecksAndSavesTheHeader_data();
     void batchButtonChecksAndSavesTheHeader();
     void closedHeaderShowsBarcodeEntryOnlyForLeftovers();
@@ -1085,6 +1087,39 @@ void TestRequisitionWindows::batchButtonChecksAndSavesTheHeader()
     QCOMPARE(column("count(*)", created).toInt(), message.isEmpty() ? 1 : 0);
     if (message.isEmpty())
         QCOMPARE(stateAfter, EditableRecord::State::Edit);
+}
+
+void TestRequisitionWindows::sideButtonsCheckTheFieldBeingTyped_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Adiciona") << "b_Adiciona";
+    QTest::newRow("Lote") << "b_RequisitarLote";
+}
+
+// A new header's warehouse is still being typed when the clerk clicks a side button, which
+// takes no focus: the warehouse is checked as leaving its field would, and the refusal stops
+// the button before the header is stored.
+void TestRequisitionWindows::sideButtonsCheckTheFieldBeingTyped()
+{
+    QFETCH(QString, button);
+    openList();
+    const int before = m_fixture->value("select count(*) from kelta_ven.requisicao_produto").toInt();
+    whenModal([&](QWidget *window) {
+        auto *detail = static_cast<TF_RequisicaoProdutoDetalhe *>(window);
+        typeInto(detail->DBEdit3, "501");
+        QTest::keyClick(detail->DBEdit3, Qt::Key_Tab);
+        typeInto(detail->DBEdit1, "99");
+        // Any window that opens anyway is closed at once.
+        const ModalWatcher closesWhateverOpens([](QWidget *opened) { opened->close(); });
+        QTest::mouseClick(detail->findChild<QToolButton *>(button), Qt::LeftButton);
+        detail->MainTable->cancel();
+        detail->close();
+    });
+    QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
+    const QStringList shown = m_fixture->messageBoxes().texts();
+    QVERIFY2(shown.value(0) == "O Almoxarifado informado não existe ou inativo no Sistema!",
+             qPrintable(shown.join('|')));
+    QCOMPARE(m_fixture->value("select count(*) from kelta_ven.requisicao_produto").toInt(), before);
 }
 
 void TestRequisitionWindows::closedHeaderShowsBarcodeEntryOnlyForLeftovers()

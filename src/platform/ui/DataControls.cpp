@@ -96,6 +96,24 @@ bool FieldExitWatcher::eventFilter(QObject *, QEvent *event)
     return false;
 }
 
+void FieldExitWatcher::runExitIfDue()
+{
+    if (!m_rule.checkDue(m_field->text()))
+        return;
+    m_rule.checked(false, m_field->text());
+    m_handler();
+    m_rule.checked(true, m_field->text());
+}
+
+void DataControl::runExit()
+{
+    m_rule.checked(false, shownText());
+    commitText();
+    if (onExit)
+        onExit();
+    m_rule.checked(true, shownText());
+}
+
 void DataControl::leave(QWidget *control, Qt::FocusReason reason)
 {
     if (exitSuppressed || !leavesForAnotherControl(reason) || !m_rule.checkDue(shownText()))

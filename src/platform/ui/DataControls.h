@@ -39,8 +39,11 @@ private:
 // control of the window after changing it (see ExitRule).
 class FieldExitWatcher : public QObject
 {
+    Q_OBJECT
 public:
     FieldExitWatcher(QLineEdit *field, std::function<void()> handler);
+    // Runs the handler now, unguarded, when leaving the field would (see commitPendingInput).
+    void runExitIfDue();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +88,9 @@ public:
     virtual ~DataControl() = default;
     // Writes the typed text into the field (throws when the text is not a valid value).
     virtual void commitText() = 0;
+    // What leaving the control does, run now and unguarded (see commitPendingInput): the text
+    // is written and the exit handler runs; a refusal propagates.
+    void runExit();
     std::function<void()> onEnter;
     std::function<void()> onExit;
     // Set while the window takes the focus away to run the exit handler itself.
