@@ -236,6 +236,7 @@ void TF_Requisitar_Produto_Lote::buildGrid()
     GridColumn tick{sel, QString(), 30, {}, true, 1, 0};
     GridColumn quantity{qtd, qtd, 60};
     quantity.editable = true;
+    quantity.amount = true;
     cxGrid1->setDataset(Q_ConsultaGrid,
                         {tick,
                          {numeroCaixa, QStringLiteral("Numero Caixa"), 100},

@@ -47,6 +47,8 @@ private slots:
     void tickedBoxesBecomeItems();
     void pendingInputIsCheckedByEveryAction_data();
     void pendingInputIsCheckedByEveryAction();
+    void quantityTypedInItsCell_data();
+    void quantityTypedInItsCell();
     void failureAtOneBoxStoresNone();
     void boxTakenByAnotherTerminalStoresNone();
     void doubleClickStoresEachBoxOnce();
@@ -375,6 +377,48 @@ void TestBatchWindow::pendingInputIsCheckedByEveryAction()
         QCOMPARE(m_fixture->value("select quantidade from kelta_ven.requisicao_produto_item where id_lote_entrada = 27")
                      .toString(),
                  typed);
+}
+
+void TestBatchWindow::quantityTypedInItsCell_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a fraction with the decimal comma") << "2,5"
+                                                       << "2.5" << QString() << QString();
+    QTest::newRow("a fraction with a point") << "2.5"
+                                             << "2.5" << QString() << QString();
+    QTest::newRow("a negative quantity") << "-1" << QString() << "\"Qtd.\" não pode ser negativo." << QString();
+    QTest::newRow("no number") << "2x" << QString() << QString() << "'2x' não é um valor numérico válido";
+}
+
+// The quantity of box 1000000027 typed into its cell, then Requisitar with the cell still
+// open: a number as the plant writes it is stored; anything else stores nothing.
+void TestBatchWindow::quantityTypedInItsCell()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+    QVERIFY(inBatch([&](TF_Requisitar_Produto_Lote *batch) {
+        list(batch, {"0", "2002", "0", "0"});
+        tick(batch, "1000000027");
+        QTableView *view = batch->cxGrid1->view();
+        QVERIFY(batch->Q_ConsultaGrid.locate(QStringLiteral("Número Caixa"), 1000000027.0));
+        view->setCurrentIndex(view->model()->index(batch->Q_ConsultaGrid.recNo(), 3));
+        QTest::keyClick(view, Qt::Key_F2);
+        typeInto(QApplication::focusWidget(), typed);
+        QPointer<QWidget> window = batch;
+        QTest::mouseClick(batch->B_Requisitar, Qt::LeftButton);
+        // A refused quantity keeps its cell open; the clerk gives up on it.
+        if (window && window->isVisible())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }));
+    QCOMPARE(messages(), message.isNull() ? QStringList() : QStringList{message});
+    QCOMPARE(m_fixture->errorWindow().errors(), error.isNull() ? QStringList() : QStringList{error});
+    QCOMPARE(m_fixture->rows("select quantidade from kelta_ven.requisicao_produto_item where id_lote_entrada = 27"),
+             stored.isNull() ? QStringList() : QStringList{stored});
 }
 
 // An insert that fails at the second ticked box: nothing is stored, the user is told which

@@ -1,9 +1,9 @@
 #include "platform/ui/DataControls.h"
 
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/TypedValue.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -17,31 +17,6 @@ namespace {
 const QString dateFormat = QStringLiteral("dd/MM/yyyy");
 // QLineEdit's own default.
 constexpr int unlimitedLength = 32767;
-
-// The field's value for a typed text, by the field's kind.
-QVariant valueOfText(const QString &text, FieldType type)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    switch (type) {
-    case FieldType::Float: {
-        bool ok = false;
-        const double number = QString(trimmed).replace(u',', u'.').toDouble(&ok);
-        if (!ok)
-            throw DatabaseError(QStringLiteral("'%1' não é um valor numérico válido").arg(trimmed));
-        return number;
-    }
-    case FieldType::DateTime: {
-        const QDate date = QDate::fromString(trimmed, dateFormat);
-        if (!date.isValid())
-            throw DatabaseError(QStringLiteral("'%1' não é uma data válida").arg(trimmed));
-        return date.startOfDay();
-    }
-    default:
-        return text;
-    }
-}
 
 } // namespace
 
@@ -166,7 +141,7 @@ void DBEdit::commitText()
     if (!m_binding.isBound())
         return;
     const QString typed = m_upperCase ? text().toUpper() : text();
-    m_binding.write(valueOfText(typed, m_binding.dataset()->field(m_binding.field()).type()));
+    m_binding.write(typedValue(typed, m_binding.dataset()->field(m_binding.field()).type()));
 }
 
 void DBEdit::refresh()
@@ -178,7 +153,7 @@ void DBEdit::refresh()
     const int limit = m_lengthLimit > 0 ? m_lengthLimit : m_binding.maxLength();
     setMaxLength(limit > 0 ? limit : unlimitedLength);
     QString shown = field.asString();
-    // A fraction shows with the decimal comma the plant's users type (and valueOfText reads).
+    // A fraction shows with the decimal comma the plant's users type (and typedValue reads).
     if (m_binding.value().typeId() == QMetaType::Double)
         shown.replace(u'.', u',');
     setText(shown);
@@ -276,7 +251,7 @@ void DBDateEdit::commitText()
     // The day as shown keeps the time of day stored with it.
     if (typed == textOf(m_binding.value()))
         return;
-    m_binding.write(valueOfText(typed, FieldType::DateTime));
+    m_binding.write(typedValue(typed, FieldType::DateTime));
 }
 
 QString DBDateEdit::textOf(const QVariant &value)

@@ -1,8 +1,11 @@
 #include "platform/ui/DatasetModel.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/TypedValue.h"
 
 DatasetModel::DatasetModel(Dataset &dataset, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent),
@@ -138,15 +141,32 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
     return flags;
 }
 
+QVariant DatasetModel::cellValue(const GridColumn &column, int fieldColumn, const QVariant &value) const
+{
+    if (value.typeId() != QMetaType::QString || fieldColumn < 0
+        || m_dataset.fields()[fieldColumn].type() != FieldType::Float)
+        return value;
+    const QVariant number = typedValue(value.toString(), FieldType::Float);
+    if (column.amount && number.toDouble() < 0) {
+        MessageService::show({QStringLiteral(".:: Advertência ::."),
+                              QStringLiteral("\"%1\" não pode ser negativo.").arg(column.caption), QMessageBox::Warning,
+                              QMessageBox::Ok});
+        abortSilently();
+    }
+    return number;
+}
+
 bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || m_readOnly)
         return false;
     if (role == Qt::EditRole && m_columns[index.column()].editable)
         return EventGuard::run([&] {
+            const GridColumn &column = m_columns[index.column()];
+            const QVariant typed = cellValue(column, fieldIndex(index.column()), value);
             m_dataset.moveTo(index.row());
             m_dataset.edit();
-            m_dataset.setValue(m_columns[index.column()].field, value);
+            m_dataset.setValue(column.field, typed);
             m_dataset.post();
         });
     if (role != Qt::CheckStateRole || !m_columns[index.column()].checkBox)

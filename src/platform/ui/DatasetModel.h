@@ -24,6 +24,8 @@ struct GridColumn
     QVariant uncheckedValue = QStringLiteral("0");
     // The user may type a new value into the cell; it is posted when the cell is left.
     bool editable = false;
+    // An editable number that counts something: never below zero.
+    bool amount = false;
 };
 
 // A table model over a dataset's visible rows, one model column per GridColumn. Follows the
@@ -64,6 +66,8 @@ public:
     QString displayText(int row, int column) const;
 
 private:
+    // The value for the cell's field: a number typed into a cell arrives as its text.
+    QVariant cellValue(const GridColumn &column, int fieldColumn, const QVariant &value) const;
     // The dataset's fields change only when it opens or closes, which resets the rows:
     // each column's field is looked up by name then, not for every cell.
     void findFields();

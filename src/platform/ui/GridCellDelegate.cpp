@@ -1,8 +1,17 @@
 #include "platform/ui/GridCellDelegate.h"
 
+#include "platform/ui/TypedValue.h"
+
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
+
+namespace {
+
+bool isNumber(const QModelIndex &index) { return index.data(Qt::EditRole).typeId() == QMetaType::Double; }
+
+} // namespace
 
 void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -72,4 +81,26 @@ const QStaticText &GridCellDelegate::laidOut(const QString &text, const QFont &f
     laid.setTextFormat(Qt::PlainText);
     laid.prepare(QTransform(), font);
     return *m_texts.insert(text, laid);
+}
+
+// Qt's own editor of a number is a spin box that reads "2,5" in the C locale as 25 and takes
+// any sign.
+QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    if (!isNumber(index))
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return editor;
+}
+
+void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *text = qobject_cast<QLineEdit *>(editor);
+    if (text && isNumber(index))
+        text->setText(typedText(index.data(Qt::EditRole).toDouble()));
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
 }

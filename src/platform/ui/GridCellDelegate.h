@@ -11,7 +11,8 @@
 // or a reloaded list took to paint. The look is Qt's: the style draws the cell's background
 // and selection, and the text is elided, aligned and coloured as Qt's delegate does it.
 // Cells with a check box or an icon, wrapped text, an open editor or the focus are left to
-// Qt's delegate.
+// Qt's delegate. A number is edited as the text a clerk types (the decimal comma) and
+// handed to the model as that text, which reads it.
 class GridCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -22,6 +23,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     // `text` laid out in `font`, remembered for the paint: the grid lays the texts on screen
     // out through here when it measures them just before they are painted.
     const QStaticText &laidOut(const QString &text, const QFont &font) const;

@@ -1,10 +1,12 @@
 #include "platform/ui/PendingInput.h"
 
+#include "platform/ui/Abort.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/NumEdit.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QMetaProperty>
 
 namespace {
 
@@ -16,11 +18,15 @@ QAbstractItemView *viewEditedBy(QWidget *widget)
     return view && view->viewport() == viewport ? view : nullptr;
 }
 
+// The editor's value is written as the view would write it; a value the model refuses keeps
+// the editor open for the clerk to correct, and ends the action.
 void commitCellEditor(QAbstractItemView *view, QWidget *editor)
 {
-    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(view->currentIndex());
-    emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex index = view->currentIndex();
+    const QByteArray value = editor->metaObject()->userProperty().name();
+    if (!view->model()->setData(index, editor->property(value.constData()), Qt::EditRole))
+        abortSilently();
+    emit view->itemDelegateForIndex(index)->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 } // namespace
