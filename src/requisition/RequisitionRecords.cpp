@@ -2,6 +2,8 @@
 
 #include "platform/db/SqlLines.h"
 
+#include <cmath>
+
 namespace RequisitionRecords {
 namespace {
 
@@ -136,10 +138,18 @@ QStringList itemDelete()
 
 QString codeText(double code) { return QString::number(code, 'f', 0); }
 
+double cents(double amount)
+{
+    // A product such as 40.10 x 18.45 is 739.8449999... in binary: its digits past the ninth
+    // decimal are noise, and rounding them first keeps the half cent a half.
+    const double hundredths = std::round(amount * 1e8) / 1e6;
+    return std::round(hundredths) / 100;
+}
+
 double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade)
 {
     const bool byWeight = unidade.trimmed().compare(QLatin1String("KG"), Qt::CaseInsensitive) == 0;
-    return valorUnitario * (byWeight ? peso : quantidade);
+    return cents(valorUnitario * (byWeight ? peso : quantidade));
 }
 
 } // namespace RequisitionRecords

@@ -82,7 +82,12 @@ inline const QString requerObjetoCusto = QStringLiteral("REQUER_OBJETO_CUSTO");
 // statements are written with it: the whole number.
 QString codeText(double code);
 
-// valor_total of an item: per kilogram of weight when the unit is KG, else per unit of quantity.
+// Money as an item stores it: to the cent, halves away from zero, so that the printed lines
+// add up to the printed sums.
+double cents(double amount);
+
+// valor_total of an item: per kilogram of weight when the unit is KG, else per unit of
+// quantity; in cents.
 double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade);
 
 } // namespace RequisitionRecords

@@ -298,7 +298,7 @@ void TF_RequisicaoProdutoItem::CalculaValor()
     const double base = itemText(Column::codigoUnidadeDigitada) == QLatin1String("KG")
         ? item().field(Column::peso).asFloat()
         : item().field(Column::quantidade).asFloat();
-    item().setValue(Column::valorTotal, valorUnitario * base);
+    item().setValue(Column::valorTotal, RequisitionRecords::cents(valorUnitario * base));
 }
 
 void TF_RequisicaoProdutoItem::CarregaProduto()

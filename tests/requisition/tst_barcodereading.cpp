@@ -242,9 +242,9 @@ void TestBarcodeReading::acceptedScanStoresTheItem()
         "select id_requisicao_produto, sequencial_produto, codigo_objeto_custo, peso, quantidade,"
         " codigo_unidade_digitada, valor_unitario, usuario, valor_total, codigo_empenho, origem, nome_terminal"
         " from kelta_ven.requisicao_produto_item where id_lote_entrada = 20");
-    // Charged by the kilogram: 12.5 kg at 10.75.
+    // Charged by the kilogram: 12.5 kg at 10.75, to the cent.
     QCOMPARE(stored,
-             QStringList{"1005\t14\t110\t12.5\t1\tKG\t10.75\tOPERADOR\t134.375\t310201\tP\t" + readerWorkstation});
+             QStringList{"1005\t14\t110\t12.5\t1\tKG\t10.75\tOPERADOR\t134.38\t310201\tP\t" + readerWorkstation});
     QCOMPARE(m_fixture
                  ->value("select id_requisicao_produto_item from kelta_ven.requisicao_produto_item"
                          " where id_lote_entrada = 20")

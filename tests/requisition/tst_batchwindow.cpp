@@ -301,7 +301,8 @@ void TestBatchWindow::tickedBoxesBecomeItems()
     const QStringList stored =
         m_fixture->rows(QStringLiteral("select i.quantidade, i.origem, nvl(i.nome_terminal, '-'), i.codigo_empenho, "
                                        "i.codigo_objeto_custo, i.codigo_unidade_digitada, "
-                                       "case when abs(i.valor_total - i.valor_unitario * i.%1) < 0.001 then 'ok' "
+                                       "case when abs(i.valor_total - i.valor_unitario * i.%1) <= 0.005 and "
+                                       "abs(i.valor_total * 100 - round(i.valor_total * 100)) < 0.000001 then 'ok' "
                                        "else 'wrong' end "
                                        "from kelta_ven.requisicao_produto_item i "
                                        "where i.id_requisicao_produto = 1006 and i.id_lote_entrada = 27")

@@ -360,7 +360,11 @@ void TestItemWindow::typedItems()
     QCOMPARE(m_fixture->value(newest.arg("l.numero_caixa")).toString(), storedBox);
     QCOMPARE(m_fixture->value(newest.arg("i.sequencial_produto")).toInt(), 11);
     const QString total = unit == "CX" ? "i.valor_unitario * i.quantidade" : "i.valor_unitario * i.peso";
-    QVERIFY(m_fixture->value(newest.arg("abs(i.valor_total - " + total + ") < 0.000001")).toBool());
+    // Stored to the cent.
+    QVERIFY(m_fixture
+                ->value(newest.arg("abs(i.valor_total - " + total
+                                   + ") <= 0.005 and abs(i.valor_total * 100 - round(i.valor_total * 100)) < 0.000001"))
+                .toBool());
 }
 
 void TestItemWindow::refusedAttemptLeavesNoBoxBehind_data()

@@ -184,7 +184,8 @@ void TestPalletReading::itemValues()
     const QString byWeight = unit == "KG" ? "l.peso *" : "";
     const QString charged =
         QString("sum(case when abs(i.valor_unitario - kelta_mat.custo_medio(p.codigo_material, r.data_movimento, 1)) "
-                "< 0.000001 and abs(i.valor_total - %1 i.valor_unitario) < 0.000001 and i.peso = l.peso "
+                "< 0.000001 and abs(i.valor_total - %1 i.valor_unitario) <= 0.005 "
+                "and abs(i.valor_total * 100 - round(i.valor_total * 100)) < 0.000001 and i.peso = l.peso "
                 "and i.codigo_unidade_digitada = :unit and i.codigo_objeto_custo = 110 and i.origem is null "
                 "and i.nome_terminal is null and i.codigo_empenho = 310201 then 1 else 0 end)")
             .arg(byWeight);

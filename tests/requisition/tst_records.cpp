@@ -27,6 +27,8 @@ private slots:
     void itemUpdateAndDelete();
     void valorTotal_data();
     void valorTotal();
+    void cents_data();
+    void cents();
 
 private:
     void run(const QStringList &statement, const QVariantMap &params);
@@ -188,6 +190,24 @@ void TestRecords::valorTotal()
     QFETCH(QString, unit);
     QFETCH(double, expected);
     QCOMPARE(RequisitionRecords::valorTotal(unit, 2, 10, 3), expected);
+}
+
+void TestRecords::cents_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("a half cent that binary writes below the half") << 40.10 * 18.45 << 739.85;
+    QTest::newRow("a half cent") << 10.75 * 12.5 << 134.38;
+    QTest::newRow("below the half") << 41.25 * 18.45 << 761.06;
+    QTest::newRow("a negative half cent") << -1.005 << -1.01;
+    QTest::newRow("whole cents stay") << 1234.5 << 1234.5;
+}
+
+void TestRecords::cents()
+{
+    QFETCH(double, amount);
+    QFETCH(double, expected);
+    QCOMPARE(RequisitionRecords::cents(amount), expected);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
