@@ -90,6 +90,13 @@ const QStringList resolveProductStatement = sqlLines(R"(
     )X
 )");
 
+// A listed lot as it stands now.
+const QStringList lotNowStatement = sqlLines(R"(
+    SELECT L.EXPEDIDO, L.CANCELADO, L.ID_ITEM_PEDIDO_LOTE, L.ID_REQUISICAO_PRODUTO_ITEM, NVL(L.BLOQUEADO, 0) BLOQUEADO
+      FROM KELTA_PCP.LOTE_ENTRADA L
+     WHERE L.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA
+)");
+
 const QStringList averageCostStatement{
     QStringLiteral("SELECT KELTA_MAT.CUSTO_MEDIO(:CODIGO_MATERIAL,:DATA_MOVIMENTO,:CODIGO_EMPRESA) \"CUSTO\""),
     QStringLiteral("FROM DUAL")};
@@ -149,7 +156,8 @@ TF_Requisitar_Produto_Lote::TF_Requisitar_Produto_Lote(TF_RequisicaoProdutoDetal
       Q_ObjetoCusto(moduleDatabase()),
       m_product(moduleDatabase()),
       m_averageCost(moduleDatabase()),
-      Q_RequisitarProdutos(moduleDatabase())
+      Q_RequisitarProdutos(moduleDatabase()),
+      m_lotNow(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_Requisitar_Produto_Lote"));
     setWindowTitle(QStringLiteral("Requisição de Produto em Lote"));
@@ -162,6 +170,7 @@ TF_Requisitar_Produto_Lote::TF_Requisitar_Produto_Lote(TF_RequisicaoProdutoDetal
     m_product.setSql(resolveProductStatement);
     m_averageCost.setSql(averageCostStatement);
     Q_RequisitarProdutos.setSql(RequisitionRecords::itemInsertFromBatch());
+    m_lotNow.setSql(lotNowStatement);
     buildHeader();
     buildGrid();
     connectHandlers();
@@ -543,21 +552,65 @@ void TF_Requisitar_Produto_Lote::storeTickedBoxes()
     QHash<double, double> unitCosts;
     const Dataset &boxes = Q_ConsultaGrid;
     const int tick = boxes.fieldIndex(sel);
+    const int lot = boxes.fieldIndex(Column::idLoteEntrada);
     int row = -1;
+    QString noLongerFree;
     try {
         // Any failure stores none of the boxes: the statements need no savepoints of their own.
         Transaction transaction(moduleDatabase(), Database::StatementFailure::AbandonsTheTransaction);
-        for (row = 0; row < boxes.recordCount(); ++row)
-            if (boxes.valueAt(row, tick).toString() == QLatin1String("1"))
-                writeItem(row, unitCosts);
-        row = -1;
-        transaction.commit();
+        for (row = 0; row < boxes.recordCount(); ++row) {
+            if (boxes.valueAt(row, tick).toString() != QLatin1String("1"))
+                continue;
+            noLongerFree = whyNoLongerFree(boxes.valueAt(row, lot));
+            if (!noLongerFree.isEmpty())
+                break;
+            writeItem(row, unitCosts);
+        }
+        if (noLongerFree.isEmpty()) {
+            row = -1;
+            transaction.commit();
+        }
     } catch (...) {
         // The transaction has rolled back: nothing of this run is stored.
         if (row >= 0)
             reportFailedBox(row);
         throw;
     }
+    if (!noLongerFree.isEmpty())
+        refuseNoLongerFree(row, noLongerFree);
+}
+
+QString TF_Requisitar_Produto_Lote::whyNoLongerFree(const QVariant &idLoteEntrada)
+{
+    m_lotNow.setParam(Column::idLoteEntrada, idLoteEntrada);
+    m_lotNow.open();
+    const auto is = [this](const char *column) { return m_lotNow.field(QLatin1String(column)).asInteger() == 1; };
+    const auto set = [this](const char *column) { return !m_lotNow.field(QLatin1String(column)).isNull(); };
+    QString why;
+    if (m_lotNow.eof())
+        why = QStringLiteral("não existe mais");
+    else if (is("EXPEDIDO"))
+        why = QStringLiteral("foi expedida");
+    else if (is("CANCELADO"))
+        why = QStringLiteral("foi cancelada");
+    else if (is("BLOQUEADO"))
+        why = QStringLiteral("foi bloqueada");
+    else if (set("ID_ITEM_PEDIDO_LOTE"))
+        why = QStringLiteral("foi reservada para um pedido");
+    else if (set("ID_REQUISICAO_PRODUTO_ITEM"))
+        why = QStringLiteral("foi requisitada");
+    m_lotNow.close();
+    return why;
+}
+
+void TF_Requisitar_Produto_Lote::refuseNoLongerFree(int row, const QString &why)
+{
+    Dataset &boxes = Q_ConsultaGrid;
+    boxes.moveTo(row);
+    const QString box = boxes.field(numeroCaixa).asString();
+    m_gate.refuseIfRequisitioned(boxes.field(Column::idLoteEntrada).value(), box);
+    refuse(QStringLiteral("Nenhuma caixa foi requisitada: a caixa %1 %2 depois da consulta.").arg(box, why),
+           QMessageBox::Critical);
 }
 
 void TF_Requisitar_Produto_Lote::writeItem(int row, QHash<double, double> &unitCosts)

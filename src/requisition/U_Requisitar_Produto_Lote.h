@@ -77,8 +77,13 @@ private:
     void B_RequisitarClick();
     void setTicks(const std::function<QVariant(const QVariant &)> &tick);
 
-    // One item per ticked box, in one transaction.
+    // One item per ticked box, in one transaction, each box read again inside it.
     void storeTickedBoxes();
+    // Why a listed box may not leave any more (another terminal changed it since the
+    // listing); empty while it still may.
+    QString whyNoLongerFree(const QVariant &idLoteEntrada);
+    // After the rollback: names the box that stopped the store, and why.
+    [[noreturn]] void refuseNoLongerFree(int row, const QString &why);
     void writeItem(int row, QHash<double, double> &unitCosts);
     // Says which box stopped the run (positioning the grid on it); a box another
     // requisition took meanwhile is refused with where it went.
@@ -93,6 +98,7 @@ private:
     Query m_product;
     Query m_averageCost;
     Query Q_RequisitarProdutos;
+    Query m_lotNow;
 };
 
 extern TF_Requisitar_Produto_Lote *F_Requisitar_Produto_Lote;

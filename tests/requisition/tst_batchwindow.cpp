@@ -51,6 +51,8 @@ private slots:
     void quantityTypedInItsCell();
     void failureAtOneBoxStoresNone();
     void boxTakenByAnotherTerminalStoresNone();
+    void boxChangedByAnotherTerminalStoresNone_data();
+    void boxChangedByAnotherTerminalStoresNone();
     void doubleClickStoresEachBoxOnce();
     void onlyTheBatchRightOpensTheWindow_data();
     void onlyTheBatchRightOpensTheWindow();
@@ -475,6 +477,39 @@ void TestBatchWindow::boxTakenByAnotherTerminalStoresNone()
     const QStringList shown = messages();
     QVERIFY2(shown.size() == 1 && shown.first().startsWith("A caixa 1000000016 já foi requisitada na Requisção 1003"),
              qPrintable(shown.join('|')));
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
+}
+
+void TestBatchWindow::boxChangedByAnotherTerminalStoresNone_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("shipped") << "expedido = 1"
+                             << "foi expedida";
+    QTest::newRow("cancelled") << "cancelado = 1"
+                               << "foi cancelada";
+    QTest::newRow("blocked") << "bloqueado = 1"
+                             << "foi bloqueada";
+    QTest::newRow("reserved for an order") << "id_item_pedido_lote = 70021"
+                                           << "foi reservada para um pedido";
+}
+
+// Another terminal changes the second of three ticked boxes after the listing: the store
+// reads each box again and stores none of them, naming the box and why.
+void TestBatchWindow::boxChangedByAnotherTerminalStoresNone()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    QVERIFY(inBatch([&](TF_Requisitar_Produto_Lote *batch) {
+        list(batch, {"0", "2002", "0", "0"});
+        QTest::mouseClick(batch->B_SelecionarTodos_NFS, Qt::LeftButton);
+        m_fixture->anotherTerminal()->exec("update kelta_pcp.lote_entrada set " + change
+                                           + " where id_lote_entrada = 16");
+        QTest::mouseClick(batch->B_Requisitar, Qt::LeftButton);
+    }));
+    QCOMPARE(itemBoxes(), QStringList());
+    QCOMPARE(messages(),
+             QStringList{"Nenhuma caixa foi requisitada: a caixa 1000000016 " + why + " depois da consulta."});
     QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
 }
 
