@@ -70,17 +70,23 @@ const QStringList allowedForProductStatement = sqlLines(R"(
        AND kelta_fis.pkg_conta_contabil.possui_filhos(cc.codigo_conta_contabil) = 0
 )");
 
+const QString activeFinancial =
+    QStringLiteral("       AND EXISTS (SELECT 1 FROM kelta_ger.empenho ef WHERE ef.codigo_empenho = x.codigo_empenho"
+                   "                      AND ef.ativo = 1 AND ef.tipo_empenho_financeiro = 1)");
+
 } // namespace
 
 ItemAccounts::ItemAccounts(Database &db)
     : Q_ContaContabil(db),
       m_groupAccount(db),
       m_allowedForProduct(db),
+      m_activeFinancialForProduct(db),
       m_costObject(db)
 {
     Q_ContaContabil.setSql(accountStatement);
     m_groupAccount.setSql(groupAccountStatement);
     m_allowedForProduct.setSql(allowedForProductStatement);
+    m_activeFinancialForProduct.setSql(allowedForProductStatement + QStringList{activeFinancial});
 }
 
 void ItemAccounts::openAccount(const QVariant &codigoEmpenho, double empresa)
@@ -118,14 +124,17 @@ std::optional<ItemAccounts::GroupAccount> ItemAccounts::groupAccount(double codi
     return account;
 }
 
-bool ItemAccounts::allowedForProduct(double empresa, const QVariant &sequencialProduto, const QVariant &codigoEmpenho)
+bool ItemAccounts::allowedForProduct(double empresa, const QVariant &sequencialProduto, const QVariant &codigoEmpenho,
+                                     Commitments commitments)
 {
-    m_allowedForProduct.setParam(QStringLiteral("codigo_empresa"), empresa);
-    m_allowedForProduct.setParam(QStringLiteral("sequencial_produto"), sequencialProduto);
-    m_allowedForProduct.setParam(QStringLiteral("codigo_empenho"), codigoEmpenho);
-    m_allowedForProduct.open();
-    const bool allowed = !m_allowedForProduct.eof();
-    m_allowedForProduct.close();
+    Query &allowedFor =
+        commitments == Commitments::ActiveFinancialOnly ? m_activeFinancialForProduct : m_allowedForProduct;
+    allowedFor.setParam(QStringLiteral("codigo_empresa"), empresa);
+    allowedFor.setParam(QStringLiteral("sequencial_produto"), sequencialProduto);
+    allowedFor.setParam(QStringLiteral("codigo_empenho"), codigoEmpenho);
+    allowedFor.open();
+    const bool allowed = !allowedFor.eof();
+    allowedFor.close();
     return allowed;
 }
 

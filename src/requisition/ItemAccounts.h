@@ -33,8 +33,12 @@ public:
     };
     std::optional<GroupAccount> groupAccount(double codigoMaterial);
 
+    // Which commitments a group that allows every one admits: any (an item), or the active
+    // financial ones only (a batch, which asks that of every commitment).
+    enum class Commitments { AnyTheGroupAllows, ActiveFinancialOnly };
     // May commitment `codigoEmpenho` be charged for product `sequencialProduto` of `empresa`?
-    bool allowedForProduct(double empresa, const QVariant &sequencialProduto, const QVariant &codigoEmpenho);
+    bool allowedForProduct(double empresa, const QVariant &sequencialProduto, const QVariant &codigoEmpenho,
+                           Commitments commitments = Commitments::AnyTheGroupAllows);
 
     // May the database user charge `codigoObjetoCusto` to the account last opened?
     bool costObjectAllowed(const QVariant &codigoObjetoCusto);
@@ -56,5 +60,6 @@ private:
 
     Query m_groupAccount;
     Query m_allowedForProduct;
+    Query m_activeFinancialForProduct;
     Query m_costObject;
 };

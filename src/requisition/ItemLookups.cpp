@@ -33,6 +33,19 @@ QString consumptionTab(double sequencialProduto, int permiteTodas)
         .arg(permiteTodas);
 }
 
+// Every active commitment (financial ones only with `financialOnly`), when the group of the
+// product's material allows every one.
+QString everyCommitmentTheGroupAllows(double sequencialProduto, bool financialOnly)
+{
+    return QStringLiteral("SELECT e.descricao \"Descrição\", e.codigo_empenho \"Código\" FROM kelta_ger.empenho e "
+                          "WHERE e.ativo = 1%1 AND EXISTS (SELECT 1 FROM kelta_ven.produto p JOIN kelta_mat.material m "
+                          "ON m.codigo_material = p.codigo_material JOIN kelta_mat.grupo gr "
+                          "ON gr.codigo_grupo = m.codigo_grupo "
+                          "WHERE sequencial_produto = %2 AND gr.permite_todas_contas_consumo = 1)")
+        .arg(financialOnly ? QStringLiteral(" AND e.tipo_empenho_financeiro = 1") : QString(),
+             RequisitionRecords::codeText(sequencialProduto));
+}
+
 } // namespace
 
 QString products()
@@ -62,14 +75,16 @@ QString materialsOnPallet(double idPallet)
 
 QString itemAccounts(double sequencialProduto, double empresa)
 {
-    const QString everyActive =
-        QStringLiteral("SELECT e.descricao \"Descrição\", e.codigo_empenho \"Código\" FROM kelta_ger.empenho e "
-                       "WHERE e.ativo = 1 AND EXISTS (SELECT 1 FROM kelta_ven.produto p JOIN kelta_mat.material m "
-                       "ON m.codigo_material = p.codigo_material JOIN kelta_mat.grupo gr "
-                       "ON gr.codigo_grupo = m.codigo_grupo "
-                       "WHERE sequencial_produto = %1 AND gr.permite_todas_contas_consumo = 1)")
-            .arg(RequisitionRecords::codeText(sequencialProduto));
-    return leafAccountsOf(consumptionTab(sequencialProduto, 0) + QStringLiteral(" UNION ALL ") + everyActive, empresa);
+    return leafAccountsOf(consumptionTab(sequencialProduto, 0) + QStringLiteral(" UNION ALL ")
+                              + everyCommitmentTheGroupAllows(sequencialProduto, false),
+                          empresa);
+}
+
+QString batchAccounts(double sequencialProduto, double empresa)
+{
+    return leafAccountsOf(consumptionTab(sequencialProduto, 0) + QStringLiteral(" UNION ALL ")
+                              + everyCommitmentTheGroupAllows(sequencialProduto, true),
+                          empresa);
 }
 
 QString palletAccounts(double sequencialProduto, bool mixed, double empresa)

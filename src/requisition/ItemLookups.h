@@ -17,6 +17,9 @@ QString materialsOnPallet(double idPallet);
 // commitments of its group and family's consumption tab, or every active commitment when
 // the group allows all of them.
 QString itemAccounts(double sequencialProduto, double empresa);
+// The accounts a batch of boxes of product `sequencialProduto` may be charged to: as an
+// item's, but only active financial commitments also where the group allows every one.
+QString batchAccounts(double sequencialProduto, double empresa);
 // The accounts a pallet may be charged to: its product's consumption tab, or for a mixed
 // pallet every active financial commitment.
 QString palletAccounts(double sequencialProduto, bool mixed, double empresa);

@@ -372,7 +372,7 @@ void TF_Requisitar_Produto_Lote::edt_ContaContabilExit()
     const double product = resolveProduct();
     if (account <= 0)
         return;
-    if (!m_accounts.allowedForProduct(company(), product, account))
+    if (!m_accounts.allowedForProduct(company(), product, account, ItemAccounts::Commitments::ActiveFinancialOnly))
         refuse(QStringLiteral("Conta contábil não cadastrada."), QMessageBox::Information, informacao);
     m_accounts.openAccount(account, company());
     dbtxt_ContaContabil->setText(m_accounts.Q_ContaContabil.field(QStringLiteral("DESCRICAO_EMPENHO")).asString());
@@ -433,7 +433,7 @@ void TF_Requisitar_Produto_Lote::b_ContaContabilClick()
         abortSilently();
     }
     const double product = resolveProduct();
-    const QVariant account = F_PesquisaGlobal5->Open(ItemLookups::itemAccounts(product, company()), 2, 1, 1,
+    const QVariant account = F_PesquisaGlobal5->Open(ItemLookups::batchAccounts(product, company()), 2, 1, 1,
                                                      pgStyle::pgWordSearch, QString());
     if (!account.isNull())
         edt_ContaContabil->setValue(account.toDouble());

@@ -3,6 +3,7 @@
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
+#include "requisition/ItemLookups.h"
 #include "requisition/U_Requisitar_Produto_Lote.h"
 
 #include "RequisitionScreens.h"
@@ -43,6 +44,8 @@ private slots:
     void listsTheFreeBoxesOfProductAndChamber();
     void accountingRule_data();
     void accountingRule();
+    void accountOfAGroupAllowingEvery_data();
+    void accountOfAGroupAllowingEvery();
     void tickedBoxesBecomeItems_data();
     void tickedBoxesBecomeItems();
     void pendingInputIsCheckedByEveryAction_data();
@@ -242,6 +245,37 @@ void TestBatchWindow::accountingRule()
     }));
     QCOMPARE(messages(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(listed, message.isEmpty() ? 3 : 0);
+}
+
+void TestBatchWindow::accountOfAGroupAllowingEvery_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("active and financial") << "310201" << true;
+    QTest::newRow("inactive") << "310199" << false;
+    QTest::newRow("not financial") << "390001" << false;
+}
+
+// Product 2002's material moves to a group that allows every account: a batch still takes
+// only an active financial commitment, typed or offered by the lookup.
+void TestBatchWindow::accountOfAGroupAllowingEvery()
+{
+    QFETCH(QString, account);
+    QFETCH(bool, accepted);
+    m_fixture->exec("update kelta_mat.material set codigo_grupo = 40, codigo_familia = "
+                    "(select min(codigo_familia) from kelta_mat.familia where codigo_grupo = 40) "
+                    "where codigo_material = 2002");
+    QString offered;
+    QVERIFY(inBatch([&](TF_Requisitar_Produto_Lote *batch) {
+        list(batch, {"0", "2002", account, "110"});
+        offered = ItemLookups::batchAccounts(12, 1);
+    }));
+    QCOMPARE(messages().contains("Conta contábil não cadastrada."), !accepted);
+    QCOMPARE(
+        m_fixture
+            ->rows("select x.\"Código\" from (" + offered + ") x where x.\"Código\" = :account", {{"account", account}})
+            .size(),
+        accepted ? 1 : 0);
 }
 
 void TestBatchWindow::tickedBoxesBecomeItems_data()
