@@ -1,6 +1,7 @@
 #include "requisition/U_RequisicaoProduto.h"
 
 #include "framework/C_PesquisaGlobal2.h"
+#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLines.h"
@@ -429,14 +430,20 @@ bool TF_RequisicaoProduto::AlteraSituacao(const QString &situacao, double requis
 void TF_RequisicaoProduto::B_PrintClick()
 {
     TF_EntryGrid5::B_PrintClick();
-    LimpaClausulaIn(3);
-    const Dataset::Bookmark current = MainTable.bookmark();
-    for (int row = 0; row < MainTable.recordCount(); ++row) {
-        MainTable.moveTo(row);
-        GravaClausulaIn(3, MainTable.field(Column::idRequisicaoProduto).asFloat());
-    }
-    MainTable.gotoBookmark(current);
+    storeListedNumbers();
     showRequisitionReport(this, 0, chosenCompany(), edtAlmoxarifado->text().toDouble());
+}
+
+// The report reads the listed requisitions from the work table. Written in one transaction, a
+// long list costs one commit instead of one per row, and the list does not move meanwhile.
+void TF_RequisicaoProduto::storeListedNumbers()
+{
+    Transaction transaction(moduleDatabase());
+    LimpaClausulaIn(3);
+    const int id = MainTable.fieldIndex(Column::idRequisicaoProduto);
+    for (int row = 0; row < MainTable.recordCount(); ++row)
+        GravaClausulaIn(3, MainTable.valueAt(row, id).toDouble());
+    transaction.commit();
 }
 
 void TF_RequisicaoProduto::SpeedButton1Click()

@@ -64,6 +64,7 @@ private:
     void MainTableAfterScroll();
     // "&Imprimir" of the detail window: the report of the requisition being edited.
     void SpeedButton1Click();
+    void storeListedNumbers();
 
     Dataset Q_Empresa;
     TF_RequisicaoProdutoDetalhe *m_detail = nullptr;
