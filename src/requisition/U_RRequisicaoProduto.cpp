@@ -5,6 +5,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/ModalRun.h"
+#include "requisition/RequisitionRecords.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
 
@@ -216,6 +217,10 @@ ReportLayout TF_RRequisicaoProduto::printedLayout()
     loadLogo();
     ReportLayout layout = *Relatorio;
     layout.pageHeader.elements.first().image = m_logo; // the logo comes first
+    // The print job and the PDF file say what they hold.
+    layout.documentName = id_requisicao_produto > 0
+        ? QStringLiteral("Requisicao-") + RequisitionRecords::codeText(id_requisicao_produto)
+        : QStringLiteral("Requisicoes");
     return layout;
 }
 

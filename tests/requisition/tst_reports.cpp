@@ -128,6 +128,8 @@ private slots:
         const ReportDocument pages = previewedPages(window.B_Visualiza);
         QCOMPARE(pages.pageCount(), 3);
         QCOMPARE(pages.orientation, QPageLayout::Landscape);
+        // The print job and the PDF are named after what they hold.
+        QCOMPARE(pages.name, QString("Requisicoes"));
         QStringList codes;
         for (const ReportPage &page : pages.pages) {
             codes << lineAfter(page, "Código:").value(0);
@@ -185,6 +187,7 @@ private slots:
         window.almoxarifado = warehouse;
         window.show();
         const ReportDocument pages = previewedPages(window.B_Visualiza);
+        QCOMPARE(pages.name, "Requisicao-" + QString::number(requisition));
         QCOMPARE(allTexts(pages).count("Código:"), requisitionPages);
         if (requisitionPages > 0)
             QCOMPARE(lineAfter(pages.pages[0], "Empresa:").value(0).left(4), "1 - ");
@@ -310,8 +313,8 @@ private slots:
     void theReportSavedAsPdfReadsAsItsPages()
     {
         QTemporaryDir folder;
-        // The file takes the document's name in the folder chosen.
-        const QString file = folder.filePath("Report.pdf");
+        // The file takes the document's name in the folder chosen: the listed requisitions.
+        const QString file = folder.filePath("Requisicoes.pdf");
         for (double id : {1001.0, 1003.0})
             GravaClausulaIn(3, id);
         TF_RRequisicaoProduto window;
