@@ -208,7 +208,12 @@ void TF_Preview::NumEdit1Enter()
     ppViewer1->layOut(m_report());
 }
 
-void TF_Preview::NumEdit1Exit() { ppViewer1->gotoPage(int(NumEdit1->value())); }
+void TF_Preview::NumEdit1Exit()
+{
+    ppViewer1->gotoPage(int(NumEdit1->value()));
+    // A page out of range shows the nearest one, which may be the page already shown.
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
+}
 
 bool TF_Preview::NumEdit1KeyDown(QKeyEvent *event)
 {

@@ -275,6 +275,11 @@ private slots:
             QTest::keyClick(preview->NumEdit1, Qt::Key_End, Qt::ControlModifier);
             QCOMPARE(viewer->absolutePageNo(), 4);
             QCOMPARE(preview->L_Status->text(), "Página 4 de 4");
+            // A page past the last one shows the last, and the box says which.
+            typeInto(preview->NumEdit1, "99");
+            QTest::keyClick(preview->NumEdit1, Qt::Key_Return);
+            QCOMPARE(viewer->absolutePageNo(), 4);
+            QCOMPARE(preview->NumEdit1->value(), 4.0);
             QTest::keyClick(preview->NumEdit1, Qt::Key_Home, Qt::ControlModifier);
 
             // Page width leaves the page taller than a wide, low window: Page Down scrolls, then
