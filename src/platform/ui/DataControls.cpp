@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString dateFormat = QStringLiteral("dd/MM/yyyy");
 // QLineEdit's own default.
 constexpr int unlimitedLength = 32767;
 
@@ -148,15 +147,13 @@ void DBEdit::refresh()
 {
     if (hasFocus() && isModified())
         return;
+    const QVariant value = m_binding.value();
     Field field(QString(), FieldType::String);
-    field.setValue(m_binding.value());
+    field.setValue(value);
     const int limit = m_lengthLimit > 0 ? m_lengthLimit : m_binding.maxLength();
     setMaxLength(limit > 0 ? limit : unlimitedLength);
-    QString shown = field.asString();
-    // A fraction shows with the decimal comma the plant's users type (and typedValue reads).
-    if (m_binding.value().typeId() == QMetaType::Double)
-        shown.replace(u'.', u',');
-    setText(shown);
+    // A number shows as the plant's users type it, with the decimal comma.
+    setText(value.typeId() == QMetaType::Double ? typedText(value.toDouble()) : field.asString());
     setModified(false);
     shownFromField();
 }
@@ -256,7 +253,7 @@ void DBDateEdit::commitText()
 
 QString DBDateEdit::textOf(const QVariant &value)
 {
-    return value.isNull() ? QString() : value.toDateTime().toString(dateFormat);
+    return value.isNull() ? QString() : value.toDateTime().toString(typedDateFormat);
 }
 
 void DBDateEdit::refresh()

@@ -18,7 +18,7 @@ QVariant typedValue(const QString &text, FieldType type)
         return number;
     }
     case FieldType::DateTime: {
-        const QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
+        const QDate date = QDate::fromString(trimmed, typedDateFormat);
         if (!date.isValid())
             throw DatabaseError(QStringLiteral("'%1' não é uma data válida").arg(trimmed));
         return date.startOfDay();
