@@ -38,11 +38,11 @@ QStringList column(QSqlQuery &query, int index = 0)
 }
 
 // Oracle converts text written into a DATE column with the session's date format; these
-// triggers do the same for every DATE column of the schema.
-void addDateConversions(const QSqlDatabase &db)
+// triggers do the same for every DATE column of the schemas.
+void addDateConversions(const QSqlDatabase &db, const QStringList &schemas)
 {
     QSqlQuery query(db);
-    for (const QString &schema : EmbeddedDatabase::schemaNames()) {
+    for (const QString &schema : schemas) {
         query.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(schema));
         for (const QString &table : column(query)) {
             QSqlQuery columns(db);
@@ -51,7 +51,7 @@ void addDateConversions(const QSqlDatabase &db)
             for (const QString &dateColumn : column(columns)) {
                 for (const char *event : {"INSERT", "UPDATE"}) {
                     runScript(db,
-                              QStringLiteral("CREATE TRIGGER %1.trg_%2_%3_%4 AFTER %4 ON %2 "
+                              QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1.trg_%2_%3_%4 AFTER %4 ON %2 "
                                              "WHEN typeof(NEW.%3) = 'text' BEGIN "
                                              "UPDATE %2 SET %3 = to_date(NEW.%3, 'DD/MM/YYYY HH24:MI:SS') "
                                              "WHERE rowid = NEW.rowid; END;")
@@ -103,10 +103,10 @@ QString valueCheck(const QString &qualifiedColumn, const QString &column, const 
 // and numbers beyond its range; the embedded engine would store them all, and text that is
 // no UTF-8 too (to be read back later with U+FFFD in place of its bytes). These triggers
 // refuse them after the engine's own conversion, naming the column as Oracle does.
-void addValueChecks(const QSqlDatabase &db)
+void addValueChecks(const QSqlDatabase &db, const QStringList &schemas)
 {
     QSqlQuery query(db);
-    for (const QString &schema : EmbeddedDatabase::schemaNames()) {
+    for (const QString &schema : schemas) {
         query.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(schema));
         for (const QString &table : column(query)) {
             QSqlQuery columns(db);
@@ -120,9 +120,10 @@ void addValueChecks(const QSqlDatabase &db)
             if (checks.isEmpty())
                 continue;
             for (const char *event : {"INSERT", "UPDATE"})
-                runScript(db,
-                          QStringLiteral("CREATE TRIGGER %1.trg_%2_values_%3 AFTER %3 ON %2 BEGIN %4 END;")
-                              .arg(schema, table, QString::fromLatin1(event), checks));
+                runScript(
+                    db,
+                    QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1.trg_%2_values_%3 AFTER %3 ON %2 BEGIN %4 END;")
+                        .arg(schema, table, QString::fromLatin1(event), checks));
         }
     }
 }
@@ -174,6 +175,9 @@ void prepareSession(const QSqlDatabase &db, const QString &user)
     OracleFunctions::registerOn(sqliteEngineOf(db), user);
     HostRoutines::installOn(db);
     runScript(db, script(QStringLiteral("session.sql")));
+    // The session's tables take text and numbers as the schema's own tables do.
+    addDateConversions(db, {QStringLiteral("temp")});
+    addValueChecks(db, {QStringLiteral("temp")});
 }
 
 void discardConnection(const QString &connectionName)
@@ -191,8 +195,8 @@ void fillSchema(const QSqlDatabase &db, const CreateOptions &options)
         for (const QString &schema : EmbeddedDatabase::schemaNames())
             runScript(db, script(schema + QLatin1String(".sql")));
         runScript(db, script(QStringLiteral("rules.sql")));
-        addDateConversions(db);
-        addValueChecks(db);
+        addDateConversions(db, EmbeddedDatabase::schemaNames());
+        addValueChecks(db, EmbeddedDatabase::schemaNames());
         storeRolePassword(db, options.rolePassword);
         if (options.withDemoData)
             runScript(db, script(QStringLiteral("demo.sql")));

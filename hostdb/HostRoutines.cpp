@@ -100,8 +100,9 @@ const char *accountingInconsistencies =
     "   AND (i.codigo_empenho IS NULL OR NOT EXISTS (SELECT 1 FROM kelta_fis.conta_contabil cc"
     "        WHERE cc.conta = i.codigo_empenho AND cc.codigo_empresa = r.codigo_empresa))";
 
+// The list is the session's own temporary table (session.sql).
 const char *recordInconsistency =
-    "INSERT INTO kelta_fis.inconsistencia_contabilizacao"
+    "INSERT INTO temp.inconsistencia_contabilizacao"
     " (id_inconsistencia_contabilizacao, codigo_empresa, data, chave, especie, documento, descricao_erro)"
     " VALUES (ora_nextval('kelta_fis.sq_inconsistencia_contabilizacao'), ?1, ?2, ?3, ?4, ?5, ?6)";
 
@@ -152,7 +153,7 @@ const char *const serverStatefulRoutines[] = {
     " END $$",
     "CREATE FUNCTION kelta_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void"
     " LANGUAGE plpgsql AS $$ BEGIN"
-    "  INSERT INTO kelta_fis.inconsistencia_contabilizacao"
+    "  INSERT INTO pg_temp.inconsistencia_contabilizacao"
     "   (id_inconsistencia_contabilizacao, codigo_empresa, data, chave, especie, documento, descricao_erro)"
     "  SELECT nextval('kelta_fis.sq_inconsistencia_contabilizacao'), r.codigo_empresa,"
     "         CAST(to_timestamp(d.last_value) AT TIME ZONE 'UTC' AS oracle.date), i.last_value, r.especie,"

@@ -4,27 +4,12 @@
 -- Runs on a connection where this schema is attached as "kelta".
 
 ------------------------------------------------------------------------------
--- Session hand-over
+-- Session work tables
 ------------------------------------------------------------------------------
 
--- kelta.kelta_session is private to each session, as an Oracle global temporary
--- table: it is created on every connection (session.sql), not in this file.
-
-------------------------------------------------------------------------------
--- Value lists for "IN (...)" clauses
-------------------------------------------------------------------------------
-
--- A list is written row by row under one key and joined by a later statement
--- ("select numero from kelta.clausula_in where chave = 3"). Only one of
--- numero / data / caracter is filled per row. Duplicates are allowed, so this
--- work table has no key besides the rowid.
-CREATE TABLE kelta.clausula_in (
-    chave               NUMBER NOT NULL,
-    numero              NUMBER,
-    data                DATE,
-    caracter            VARCHAR2(4000)
-);
-CREATE INDEX kelta.ix_clausula_in_chave ON clausula_in (chave, numero);
+-- The session's own work tables (kelta.kelta_session, kelta.clausula_in) are
+-- private to each session, as Oracle global temporary tables: they are created
+-- on every connection (session.sql), not in this file.
 
 ------------------------------------------------------------------------------
 -- Host configuration (exactly one row)

@@ -1,4 +1,4 @@
--- KELTA_FIS: companies, the chart of accounts and the accounting work tables.
+-- KELTA_FIS: companies, the chart of accounts and the accounting sequence.
 -- Runs on a connection where this schema is attached as "kelta_fis".
 
 ------------------------------------------------------------------------------
@@ -57,23 +57,6 @@ CREATE TABLE kelta_fis.conta_contabil_objeto_custo (
     PRIMARY KEY (codigo_conta_contabil, codigo_objeto_custo)
 );
 CREATE INDEX kelta_fis.ix_conta_contabil_oc_objeto ON conta_contabil_objeto_custo (codigo_objeto_custo);
-
-------------------------------------------------------------------------------
--- On-line accounting inconsistencies (work table)
-------------------------------------------------------------------------------
-
--- Filled by the accounting package when an on-line posting fails, listed to
--- the user and emptied again afterwards.
-CREATE TABLE kelta_fis.inconsistencia_contabilizacao (
-    id_inconsistencia_contabilizacao    NUMBER NOT NULL PRIMARY KEY,
-    codigo_empresa                      NUMBER,
-    data                                DATE,
-    chave                               NUMBER,
-    especie                             VARCHAR2(30),
-    documento                           VARCHAR2(60),
-    descricao_erro                      VARCHAR2(4000)
-);
-CREATE INDEX kelta_fis.ix_inconsistencia_data ON inconsistencia_contabilizacao (data, especie);
 
 ------------------------------------------------------------------------------
 -- Sequences

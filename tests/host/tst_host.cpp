@@ -366,12 +366,11 @@ void TestHost::initDbCreatesAFolderForItsOwnerOnly()
 
 void TestHost::sqlRunsOneStatement()
 {
-    const Run run =
-        host({"sql", m_demo, "insert into kelta.clausula_in (chave, numero) values (77, 1); select 1 from dual"});
+    const Run run = host({"sql", m_demo, "update kelta.config_kelta set nome_instalacao = 'X'; select 1 from dual"});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.errors.contains("one statement is expected"), qPrintable(run.errors));
-    QCOMPARE(host({"sql", m_demo, "select count(*) n from kelta.clausula_in where chave = 77"}).lines,
-             QStringList({"N", "0"}));
+    QCOMPARE(host({"sql", m_demo, "select nome_instalacao from kelta.config_kelta"}).lines,
+             QStringList({"NOME_INSTALACAO", "KELTA ERP"}));
 }
 
 // `sql` ends without closing the embedded connection: its change must be committed and its
@@ -379,11 +378,11 @@ void TestHost::sqlRunsOneStatement()
 void TestHost::sqlChangesLastAndLeaveNoJournal()
 {
     const QString folder = copyOfDemo("sql-change");
-    const Run change = host({"sql", folder, "insert into kelta.clausula_in (chave, numero) values (78, 1)"});
+    const Run change = host({"sql", folder, "update kelta.config_kelta set nome_instalacao = 'PLANTA 78'"});
     QVERIFY2(change.status == 0, qPrintable(change.errors));
     QCOMPARE(QDir(folder).entryList({"*-journal", "*-wal"}, QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(host({"sql", folder, "select count(*) n from kelta.clausula_in where chave = 78"}).lines,
-             QStringList({"N", "1"}));
+    QCOMPARE(host({"sql", folder, "select nome_instalacao from kelta.config_kelta"}).lines,
+             QStringList({"NOME_INSTALACAO", "PLANTA 78"}));
 }
 
 void TestHost::commandsLoadNoWindowLibrary_data()

@@ -365,10 +365,10 @@ void TestHostRoutines::lockedDatabaseSaysWhatToDo()
     TestDatabase demo(TestDatabase::DemoData);
     const auto other = demo.anotherTerminal();
     other->db().startTransaction();
-    other->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
+    other->exec("update kelta.config_kelta set utiliza_wf_producao = utiliza_wf_producao");
     QString engineText;
     try {
-        demo.exec("insert into kelta.clausula_in (chave, numero) values (2, 2)");
+        demo.exec("update kelta.config_kelta set utiliza_wf_producao = utiliza_wf_producao");
     } catch (const DatabaseError &error) {
         engineText = error.text();
     }

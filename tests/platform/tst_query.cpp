@@ -64,11 +64,7 @@ void TestQuery::init() { m_database = std::make_unique<TestDatabase>(); }
 
 void TestQuery::cleanup() { m_database.reset(); }
 
-int TestQuery::clausulaRows()
-{
-    return m_database->value("select count(*) from kelta.clausula_in").toInt()
-        + m_database->value("select count(*) from kelta_fis.inconsistencia_contabilizacao").toInt();
-}
+int TestQuery::clausulaRows() { return m_database->value("select count(*) from kelta.clausula_in").toInt(); }
 
 void TestQuery::fieldNamesFollowOracle()
 {
@@ -210,22 +206,27 @@ void TestQuery::transactionSpansSchemas_data()
 {
     QTest::addColumn<bool>("commit");
     QTest::addColumn<int>("rowsAfter");
-    QTest::newRow("commit keeps both") << true << 2;
-    QTest::newRow("rollback undoes both") << false << 0;
+    QTest::newRow("commit keeps all") << true << 3;
+    QTest::newRow("rollback undoes all") << false << 0;
 }
 
+// Two shared schemas and the session's own work table in one transaction.
 void TestQuery::transactionSpansSchemas()
 {
     QFETCH(bool, commit);
     QFETCH(int, rowsAfter);
     Database &db = m_database->db();
     db.startTransaction();
+    m_database->exec("insert into kelta.mensagem_erro (id_mensagem_erro, trecho, mensagem) values (900, 'x', 'y')");
+    m_database->exec("insert into kelta_fis.sequence_state (sequence_name, last_value) values ('sq_teste', 1)");
     m_database->exec("insert into kelta.clausula_in (chave, numero) values (1, 1)");
-    m_database->exec(
-        "insert into kelta_fis.inconsistencia_contabilizacao (id_inconsistencia_contabilizacao) values (1)");
     commit ? db.commit() : db.rollback();
     QVERIFY(!db.inTransaction());
-    QCOMPARE(clausulaRows(), rowsAfter);
+    QCOMPARE(m_database->value("select count(*) from kelta.mensagem_erro where id_mensagem_erro = 900").toInt()
+                 + m_database->value("select count(*) from kelta_fis.sequence_state where sequence_name = 'sq_teste'")
+                       .toInt()
+                 + m_database->value("select count(*) from kelta.clausula_in").toInt(),
+             rowsAfter);
 }
 
 void TestQuery::startTransactionOpensOnlyOne()

@@ -64,8 +64,8 @@ void TestSqlDialect::translation_data()
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QStringList>("engine");
 
-    QTest::newRow("delete gains its from") << "DELETE KELTA.CLAUSULA_IN WHERE CHAVE = :Chave"
-                                           << QStringList{"DELETE FROM KELTA.CLAUSULA_IN WHERE CHAVE = ?"};
+    QTest::newRow("delete gains its from") << "DELETE KELTA.MENSAGEM_ERRO WHERE TRECHO = :Trecho"
+                                           << QStringList{"DELETE FROM KELTA.MENSAGEM_ERRO WHERE TRECHO = ?"};
     QTest::newRow("delete with from and marker kept")
         << "DELETE /*PRG#7634*/\nFROM kelta_ven.requisicao_produto\nWHERE id_requisicao_produto = :OLD_id"
         << QStringList{"DELETE /*PRG#7634*/\nFROM kelta_ven.requisicao_produto\nWHERE id_requisicao_produto = ?"};
@@ -96,7 +96,7 @@ void TestSqlDialect::translation_data()
         << "BEGIN  KELTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
            "KELTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
         << QStringList{"SELECT kelta_fis__pkg_inconsistencia_contabil__zera_inconsistencia()",
-                       "DELETE FROM KELTA_FIS.INCONSISTENCIA_CONTABILIZACAO"};
+                       "DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO"};
     QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY SEGREDO"
                               << QStringList{"SELECT set_role('KELTA_USER', 'SEGREDO') AS set_role"};
     QTest::newRow("strings and comments untouched")

@@ -143,6 +143,19 @@ private slots:
         QVERIFY(!pages.pages[2].findText("Total Geral")->font.bold);
     }
 
+    void eachTerminalPrintsItsOwnList()
+    {
+        GravaClausulaIn(3, 1001.0);
+        const auto other = m_fixture->anotherTerminal();
+        other->exec("delete kelta.clausula_in where chave = 3");
+        other->exec("insert into kelta.clausula_in (chave, numero) values (3, 1003)");
+        TF_RRequisicaoProduto window;
+        window.show();
+        const ReportDocument pages = previewedPages(window.B_Visualiza);
+        QCOMPARE(pages.pageCount(), 1);
+        QCOMPARE(lineAfter(pages.pages[0], "Código:").value(0), "1001");
+    }
+
     void subtotalsPerProductWithinEachRequisition()
     {
         m_fixture->exec("update kelta_ven.requisicao_produto_item set sequencial_produto = 11, peso = 1.20 "

@@ -61,13 +61,15 @@ private slots:
     void copiesTechnicalInformation();
     void accountingFailureListsInconsistencies();
     void accountingFailureWithoutInconsistenciesShowsNothing();
+    void eachTerminalListsAndClearsOnlyItsOwnInconsistencies();
     void silentAbortNeverReachesTheWindow();
     void inconsistencyHeaderFields_data();
     void inconsistencyHeaderFields();
     void longDescriptionIsCutInTheGrid();
 
 private:
-    void recordInconsistency(double company, const QDate &date, const QString &kind, const QString &text);
+    void recordInconsistency(double company, const QDate &date, const QString &kind, const QString &text,
+                             TestDatabase *terminal = nullptr);
     std::unique_ptr<ModuleFixture> m_database;
 };
 
@@ -86,12 +88,14 @@ void TestErrorWindow::cleanup()
     EventGuard::setExceptionHandler({});
 }
 
-void TestErrorWindow::recordInconsistency(double company, const QDate &date, const QString &kind, const QString &text)
+void TestErrorWindow::recordInconsistency(double company, const QDate &date, const QString &kind, const QString &text,
+                                          TestDatabase *terminal)
 {
-    m_database->exec("insert into kelta_fis.inconsistencia_contabilizacao (id_inconsistencia_contabilizacao, "
-                     "codigo_empresa, data, chave, especie, documento, descricao_erro) values "
-                     "(kelta_fis.sq_inconsistencia_contabilizacao.nextval, :e, :d, 1, :k, 'DOC', :t)",
-                     {{"e", company}, {"d", date}, {"k", kind}, {"t", text}});
+    (terminal ? terminal : m_database.get())
+        ->exec("insert into kelta_fis.inconsistencia_contabilizacao (id_inconsistencia_contabilizacao, "
+               "codigo_empresa, data, chave, especie, documento, descricao_erro) values "
+               "(kelta_fis.sq_inconsistencia_contabilizacao.nextval, :e, :d, 1, :k, 'DOC', :t)",
+               {{"e", company}, {"d", date}, {"k", kind}, {"t", text}});
 }
 
 void TestErrorWindow::showsTheDatabasesText_data()
@@ -140,6 +144,18 @@ void TestErrorWindow::accountingFailureListsInconsistencies()
     QCOMPARE(seen.rows, QStringList({"13/12/2026 REQ", "14/12/2026 NFE", "14/12/2026 REQ"}));
     QCOMPARE(seen.footer, QString("Total:3"));
     QCOMPARE(m_database->value("select count(*) from kelta_fis.inconsistencia_contabilizacao").toInt(), 0);
+}
+
+void TestErrorWindow::eachTerminalListsAndClearsOnlyItsOwnInconsistencies()
+{
+    const auto other = m_database->anotherTerminal();
+    recordInconsistency(1, QDate(2026, 12, 14), "NFE", "produto sem grupo", other.get());
+    recordInconsistency(1, QDate(2026, 12, 14), "REQ", "conta inexistente");
+    SeenWindow watcher;
+    const Seen &seen = watcher.seen;
+    F_Erro->Translate(DatabaseError("ORA-20900: CTB_ONLINE - Inconsistências na contabilização"));
+    QCOMPARE(seen.rows, QStringList{"14/12/2026 REQ"});
+    QCOMPARE(other->rows("select especie from kelta_fis.inconsistencia_contabilizacao"), QStringList{"NFE"});
 }
 
 void TestErrorWindow::accountingFailureWithoutInconsistenciesShowsNothing()
