@@ -213,6 +213,44 @@ private slots:
         QVERIFY(page.findText("curto")->rect.top() >= bottom - 0.001);
     }
 
+    // A text of 4,000 characters needs more than a page: it goes on over the next pages, and
+    // nothing is drawn over the footer or off the sheet.
+    void aBandTallerThanThePageContinuesOnTheNext_data()
+    {
+        QTest::addColumn<int>("rowsBefore");
+        QTest::newRow("first row") << 0;
+        QTest::newRow("page half full") << 25;
+    }
+
+    void aBandTallerThanThePageContinuesOnTheNext()
+    {
+        QFETCH(int, rowsBefore);
+        ReportLayout layout = listLayout();
+        layout.detail.elements[0] = ReportElement::field(0, 0, 40, "NOME").wrapping();
+        const QString longText = QString("palavra ").repeated(500).trimmed();
+        QList<QVariantMap> rows = numberedRows(rowsBefore);
+        rows << QVariantMap{{"NOME", longText}, {"VALOR", 1.0}} << QVariantMap{{"NOME", "curto"}, {"VALOR", 2.0}};
+        const ReportDocument document = layOutReport(layout, RowsSource(rows));
+        const qreal bodyBottom = 297 - 19.05 - 10;
+        QStringList lines;
+        for (int page = 0; page < document.pageCount(); ++page) {
+            QCOMPARE(textsAfter(document.pages[page], "Pag.:").value(0), QString::number(page + 1));
+            for (const ReportItem &item : document.pages[page].items) {
+                const bool inFooter = item.rect.top() >= bodyBottom - 0.001;
+                QVERIFY2(inFooter || item.rect.bottom() <= bodyBottom + 0.001, qPrintable(item.text));
+                if (item.text.startsWith("palavra"))
+                    lines << item.text;
+            }
+        }
+        QVERIFY(document.pageCount() > 2);
+        QCOMPARE(lines.join(' '), longText);
+        const ReportPage &last = document.pages.last();
+        QVERIFY(last.findText("curto"));
+        for (const ReportItem &item : last.items)
+            if (item.text.startsWith("palavra"))
+                QVERIFY(item.rect.bottom() <= last.findText("curto")->rect.top() + 0.001);
+    }
+
     void aWordWiderThanItsBoxIsBroken()
     {
         const QStringList lines = wrapText(QString(60, 'W'), ReportFont{}, 20);

@@ -197,7 +197,7 @@ private:
             endPage();
             startPage(m_openGroups, row);
         }
-        emitBand(band, row, scope);
+        emitAcrossPages(band, row, scope);
     }
 
     qreal heightOf(const Band &band, int row) const
@@ -235,46 +235,101 @@ private:
         }
     }
 
-    void emitBand(const Band &band, int row, int scope)
+    // An item of a band, placed from the band's top; a page count is filled in at the end.
+    struct BandItem
     {
-        const qreal height = heightOf(band, row);
-        const QPointF origin(m_layout.margins.left(), m_y);
-        ReportPage &page = m_page;
+        ReportItem item;
+        bool pageCount = false;
+    };
+
+    QList<BandItem> bandItems(const Band &band, int row, int scope) const
+    {
+        QList<BandItem> items;
+        const QPointF origin(m_layout.margins.left(), 0);
         for (const ReportElement &element : band.elements) {
             const QPointF topLeft = origin + element.rect.topLeft();
             switch (element.kind) {
             case ReportElement::Kind::Line:
-                page.items.append({ReportItem::Kind::Line, QRectF(topLeft, QSizeF(widthOf(element), 0)), QString(),
-                                   ReportFont(), Qt::AlignLeft, element.lineWeight, QImage()});
+                items.append(BandItem{{ReportItem::Kind::Line, QRectF(topLeft, QSizeF(widthOf(element), 0)), QString(),
+                                       ReportFont(), Qt::AlignLeft, element.lineWeight, QImage()}});
                 break;
             case ReportElement::Kind::Image:
                 if (!element.image.isNull())
-                    page.items.append({ReportItem::Kind::Image, QRectF(topLeft, element.rect.size()), QString(),
-                                       ReportFont(), Qt::AlignLeft, 0, element.image});
+                    items.append(BandItem{{ReportItem::Kind::Image, QRectF(topLeft, element.rect.size()), QString(),
+                                           ReportFont(), Qt::AlignLeft, 0, element.image}});
                 break;
             case ReportElement::Kind::PageCount:
-                m_pageCountItems.append({pageNumber() - 1, int(page.items.size())});
-                emitText(page, element, topLeft, QString());
+                appendText(items, element, topLeft, QString(), true);
                 break;
             default:
-                emitText(page, element, topLeft, textOf(element, row, scope));
+                appendText(items, element, topLeft, textOf(element, row, scope), false);
             }
         }
-        m_y += height;
-        if (row >= 0)
-            m_lastRow = row;
+        return items;
     }
 
-    void emitText(ReportPage &page, const ReportElement &element, QPointF topLeft, const QString &text)
+    void appendText(QList<BandItem> &items, const ReportElement &element, QPointF topLeft, const QString &text,
+                    bool pageCount) const
     {
         const qreal width = widthOf(element);
         const qreal height = lineHeight(element.font);
         const QStringList lines = element.wraps ? wrapText(text, element.font, width) : QStringList{text};
         for (const QString &line : lines) {
-            page.items.append({ReportItem::Kind::Text, QRectF(topLeft, QSizeF(width, height)), line, element.font,
-                               element.alignment, 0, QImage()});
+            items.append(BandItem{{ReportItem::Kind::Text, QRectF(topLeft, QSizeF(width, height)), line, element.font,
+                                   element.alignment, 0, QImage()},
+                                  pageCount});
             topLeft.ry() += height;
         }
+    }
+
+    // Puts `items` on the page, their band's top at `top`.
+    void put(const QList<BandItem> &items, qreal top)
+    {
+        for (BandItem placed : items) {
+            if (placed.pageCount)
+                m_pageCountItems.append({pageNumber() - 1, int(m_page.items.size())});
+            placed.item.rect.translate(0, top);
+            m_page.items.append(std::move(placed.item));
+        }
+    }
+
+    // The page's own bands and the headers that open it: always on the page.
+    void emitBand(const Band &band, int row, int scope)
+    {
+        put(bandItems(band, row, scope), m_y);
+        m_y += heightOf(band, row);
+        if (row >= 0)
+            m_lastRow = row;
+    }
+
+    // A band of the body: what does not fit above the footer goes on over the next pages,
+    // cut between its lines.
+    void emitAcrossPages(const Band &band, int row, int scope)
+    {
+        QList<BandItem> rest = bandItems(band, row, scope);
+        const qreal height = heightOf(band, row);
+        qreal shownAbove = 0; // the part of the band on earlier pages
+        while (height - shownAbove > m_bodyBottom - m_y + 1e-6 && m_bodyBottom > m_bodyTop) {
+            const qreal cut = shownAbove + m_bodyBottom - m_y;
+            QList<BandItem> here;
+            QList<BandItem> later;
+            for (BandItem &item : rest)
+                (item.item.rect.bottom() <= cut + 1e-6 ? here : later).append(std::move(item));
+            // A line taller than a whole page is printed as it is rather than never.
+            if (here.isEmpty() && !later.isEmpty() && pageBodyIsEmpty())
+                here.append(later.takeFirst());
+            put(here, m_y - shownAbove);
+            endPage();
+            startPage(m_openGroups, row);
+            shownAbove = cut;
+            for (const BandItem &item : later)
+                shownAbove = qMin(shownAbove, item.item.rect.top());
+            rest = std::move(later);
+        }
+        put(rest, m_y - shownAbove);
+        m_y += height - shownAbove;
+        if (row >= 0)
+            m_lastRow = row;
     }
 
     void fillPageCounts()

@@ -12,7 +12,8 @@ class ReportSource;
 // headers and footers where their break field changes, one detail band per row (taller when
 // a wrapping text needs more lines), sums per group and for the whole report, and the
 // summary after the last row. A band that does not fit on the rest of a page goes to the
-// next one, where the headers of the groups that reprint theirs come first.
+// next one, where the headers of the groups that reprint theirs come first; a band taller
+// than a page goes on over the next pages, cut between its lines.
 ReportDocument layOutReport(const ReportLayout &layout, const ReportSource &source,
                             const QDate &printDate = QDate::currentDate());
 
