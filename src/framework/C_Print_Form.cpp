@@ -35,8 +35,13 @@ TF_Print_Form::TF_Print_Form(QWidget *parent) : TF_Global_Form5(parent)
     Visualiza1->setText(QStringLiteral("&Visualiza"));
     Imprime1 = addWindowCommand(this, QStringLiteral("Imprime1"), QKeySequence(Qt::CTRL | Qt::Key_P), B_Imprime);
     Imprime1->setText(QStringLiteral("&Imprime"));
+    auto *N1 = new QAction(this);
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->setSeparator(true);
+    addAction(N1);
     Sair1 = addWindowCommand(this, QStringLiteral("Sair1"), QKeySequence(Qt::Key_Escape), B_Sair);
     Sair1->setText(QStringLiteral("&Sair"));
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     new EnterKeyNavigator(this);
 }
 

@@ -56,7 +56,7 @@ void TF_Listagem5::buildColumns()
     m_layout.pageFooter.elements = {
         ReportElement::label(0, 1, 80, QStringLiteral(" KELTA - Sistemas Corporativos"), {9}),
         ReportElement::label(right - 82, 1, 15, QStringLiteral("Emissão:"), {9}),
-        ReportElement::system(ReportElement::Kind::PrintDate, right - 66, 1, 25, {9}),
+        ReportElement::system(ReportElement::Kind::PrintDateTime, right - 66, 1, 35, {9}),
         ReportElement::label(right - 30, 1, 15, QStringLiteral("Página:"), {9}),
         ReportElement::system(ReportElement::Kind::PageNumber, right - 15, 1, 15, {9}, Qt::AlignRight)};
 }

@@ -8,17 +8,13 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,6 +93,7 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     NumEdit1->onEnter = [this] { NumEdit1Enter(); };
     NumEdit1->onExit = [this] { NumEdit1Exit(); };
     NumEdit1->onKeyDown = [this](QKeyEvent *event) { return NumEdit1KeyDown(event); };
+    NumEdit1->installEventFilter(this);
 
     Imprime1 = addWindowCommand(this, QStringLiteral("Imprime1"), QKeySequence(Qt::CTRL | Qt::Key_P), B_Imprime);
     Irparapgina1 = new QAction(QStringLiteral("Ir para página ..."), this);
@@ -194,6 +191,18 @@ void TF_Preview::showEvent(QShowEvent *event)
     NumEdit1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+// The page box would take Ctrl+Z as its undo: the window's own shortcuts come first.
+bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == NumEdit1 && event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *action : actions())
+            if (!action->isSeparator() && action->shortcut() == pressed)
+                return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TF_Preview::done(int result)
 {
     ppViewer1->stopLayout();
@@ -279,7 +288,7 @@ void TF_Preview::B_ImprimeClick()
     if (!ReportPrinter::requirePrinter())
         return;
     ppViewer1->finishLayout();
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    QPrinter printer(ReportPrinter::availablePrinter(), QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     dialog.setMinMax(1, ppViewer1->pageCount());
@@ -291,17 +300,9 @@ void TF_Preview::B_ImprimeClick()
 
 void TF_Preview::B_PdfClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Salvar como PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    // Where a clerk keeps documents, when the desktop has such a folder.
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (QDir(documents).exists())
-        dialog.setDirectory(documents);
-    dialog.selectFile(ppViewer1->document().name + QStringLiteral(".pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = ReportPrinter::choosePdfFile(this, ppViewer1->document().name);
+    if (file.isEmpty())
         return;
     ppViewer1->finishLayout();
-    ReportPrinter::exportPdf(ppViewer1->document(), dialog.selectedFiles().first());
+    ReportPrinter::exportPdf(ppViewer1->document(), file);
 }

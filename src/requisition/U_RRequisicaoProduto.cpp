@@ -208,7 +208,7 @@ void TF_RRequisicaoProduto::B_VisualizaClick(QObject *sender)
         TF_Preview preview(this);
         preview.Execute([this] { return ReportLayoutRun(printedLayout(), m_rows); });
     } else {
-        ReportPrinter::printOnDefaultPrinter(layOutReport(printedLayout(), m_rows));
+        ReportPrinter::printDirectly(layOutReport(printedLayout(), m_rows));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/report/ReportSource.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/ToolbarStrip.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
@@ -110,4 +111,20 @@ ReportDocument TF_ProcessarContabilizacaoInconsistencia::run() const
                         DatasetReportSource(Q_Inconsistencia));
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() { ReportPrinter::printOnDefaultPrinter(run()); }
+// The list is emptied when the window closes: without a printer it can still be kept as PDF.
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
+{
+    const ReportDocument listing = run();
+    if (!ReportPrinter::availablePrinter().isNull()) {
+        ReportPrinter::printDirectly(listing);
+        return;
+    }
+    const auto answer = MessageService::show({QStringLiteral("Impressão"),
+                                              QStringLiteral("Nenhuma impressora está configurada neste computador. "
+                                                             "Deseja salvar a relação em PDF?"),
+                                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No});
+    if (answer != QMessageBox::Yes)
+        return;
+    if (const QString file = ReportPrinter::choosePdfFile(this, listing.name); !file.isEmpty())
+        ReportPrinter::exportPdf(listing, file);
+}

@@ -79,7 +79,7 @@ class tst_ReportEngine : public QObject
 private slots:
     void elementsArePlacedInMillimetresFromTheMargins()
     {
-        const ReportDocument document = layOutReport(listLayout(), RowsSource(numberedRows(2)), QDate(2026, 12, 14));
+        const ReportDocument document = layOutReport(listLayout(), RowsSource(numberedRows(2)), QDateTime(QDate(2026, 12, 14), QTime(9, 5, 30)));
         QCOMPARE(document.pageCount(), 1);
         const ReportPage &page = document.pages.first();
         const ReportItem *title = page.findText("Título");
@@ -251,6 +251,24 @@ private slots:
                 QVERIFY(item.rect.bottom() <= last.findText("curto")->rect.top() + 0.001);
     }
 
+    void thePrintGoesToTheDefaultPrinterElseTheFirst_data()
+    {
+        QTest::addColumn<QString>("defaultPrinter");
+        QTest::addColumn<QStringList>("printers");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("the default one") << "Expedicao" << QStringList{"Almoxarifado", "Expedicao"} << "Expedicao";
+        QTest::newRow("none marked default") << "" << QStringList{"Almoxarifado", "Expedicao"} << "Almoxarifado";
+        QTest::newRow("no printer at all") << "" << QStringList() << "";
+    }
+
+    void thePrintGoesToTheDefaultPrinterElseTheFirst()
+    {
+        QFETCH(QString, defaultPrinter);
+        QFETCH(QStringList, printers);
+        QFETCH(QString, chosen);
+        QCOMPARE(ReportPrinter::printerFor(defaultPrinter, printers), chosen);
+    }
+
     void aWordWiderThanItsBoxIsBroken()
     {
         const QStringList lines = wrapText(QString(60, 'W'), ReportFont{}, 20);
@@ -317,7 +335,7 @@ private slots:
     {
         QFETCH(LayoutCase, report);
         const RowsSource rows(report.rows);
-        const QDate printDate(2026, 12, 14);
+        const QDateTime printDate(QDate(2026, 12, 14), QTime(9, 5, 30));
         const ReportDocument whole = layOutReport(report.layout, rows, printDate);
         ReportLayoutRun run(report.layout, rows, printDate);
         while (!run.step(1))

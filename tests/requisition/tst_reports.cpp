@@ -3,6 +3,7 @@
 #include "framework/U_Listagem5.h"
 #include "framework/U_Preview.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPrinter.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
@@ -237,6 +239,28 @@ private slots:
         QVERIFY(!window.Q_Relatorio.isOpen());
     }
 
+    void aRightClickOffersTheWindowsCommands()
+    {
+        OptionsWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList entries;
+        QTimer::singleShot(0, &window, [&entries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (const QAction *action : menu->actions())
+                entries << (action->isSeparator() ? "-" : action->text());
+            menu->close();
+        });
+        // On the free part of the options, where no field has a menu of its own.
+        QWidget *options = window.clientArea();
+        const QPoint at = options->rect().bottomRight() - QPoint(5, 5);
+        QWidget *under = options->childAt(at) ? options->childAt(at) : options;
+        QContextMenuEvent click(QContextMenuEvent::Mouse, under->mapFrom(options, at), options->mapToGlobal(at));
+        QApplication::sendEvent(under, &click);
+        QCOMPARE(entries, (QStringList{"&Visualiza", "&Imprime", "-", "&Sair"}));
+    }
+
     void optionsAreCommittedBeforeTheHandlerAndEnterNeverPreviews()
     {
         OptionsWindow window;
@@ -310,7 +334,9 @@ private slots:
             QCOMPARE(viewer->absolutePageNo(), 1);
             QCOMPARE(bar->value(), bar->maximum());
 
-            QTest::keyClick(preview, Qt::Key_Z, Qt::ControlModifier);
+            // Ctrl+Z is the window's Zoom, not the page box's undo.
+            QVERIFY(preview->NumEdit1->hasFocus());
+            QTest::keyClick(preview->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
             QTRY_VERIFY(preview->AdrockComboBox1->hasFocus());
             preview->AdrockComboBox1->setCurrentText("Tamanho Normal");
             emit preview->AdrockComboBox1->activated(preview->AdrockComboBox1->currentIndex());
@@ -419,7 +445,7 @@ private slots:
         QCoreApplication::processEvents();
     }
 
-    void theInconsistencyListingShowsTheWholeTextAndNeedsAPrinter()
+    void theInconsistencyListingShowsTheWholeText()
     {
         const QString longText = QString("Conta contábil sem centro de custo informado ").repeated(8).trimmed();
         m_fixture->exec("insert into kelta_fis.inconsistencia_contabilizacao values "
@@ -437,10 +463,51 @@ private slots:
         QCOMPARE(wrapped.mid(1).join(' '), longText);
         QCOMPARE(lineAfter(pages.pages[0], "Empresa:").value(0), window.sEmpresaContabil);
         QCOMPARE(lineAfter(pages.pages[0], "Período:").value(0), window.sPeriodoContabil);
+    }
 
+    // The list is gone once the window closes: without a printer it is offered as PDF.
+    void withoutAPrinterTheInconsistencyListingIsKeptAsPdf_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved") << QMessageBox::Yes << true;
+        QTest::newRow("declined") << QMessageBox::No << false;
+    }
+
+    void withoutAPrinterTheInconsistencyListingIsKeptAsPdf()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, saved);
+        if (!ReportPrinter::availablePrinter().isNull())
+            QSKIP("this computer has a printer: the listing would be printed");
+        m_fixture->exec("insert into kelta_fis.inconsistencia_contabilizacao values "
+                        "(1, 1, :d, 10, 'REQ', '124', 'conta 4999 sem conta contábil')",
+                        {{"d", QDate(2025, 12, 8)}});
+        TF_ProcessarContabilizacaoInconsistencia window;
         window.show();
+        QTemporaryDir folder;
+        // The file takes the listing's name in the folder chosen.
+        const QString file = folder.filePath("Relação Inconsistências Contabilização.pdf");
+        bool asked = false;
+        whenModal([&](QWidget *widget) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            QVERIFY(dialog);
+            asked = true;
+            dialog->setDirectory(folder.path());
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        m_fixture->messageBoxes().answerNext(answer);
         window.B_Imprime->click();
         QCOMPARE(m_fixture->messageBoxes().texts().size(), 1);
+        QVERIFY(m_fixture->messageBoxes().texts().first().contains("PDF"));
+        QCOMPARE(asked, saved);
+        QCOMPARE(QFileInfo::exists(file), saved);
+        if (!saved)
+            return;
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", file, "-"});
+        QVERIFY2(pdftotext.waitForFinished(), "pdftotext (poppler-utils) is needed");
+        QVERIFY(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains("conta 4999 sem conta contábil"));
     }
 
     void theDefaultListingListsTheGridUnderTheWindowsTitle()
@@ -460,6 +527,14 @@ private slots:
         QVERIFY(pages.pages[0].findText("FARINHA"));
         // A number aligned right does not run into the text of the next column.
         QVERIFY(pages.pages[0].findText("1")->rect.right() < pages.pages[0].findText("FARINHA")->rect.left());
+        // The footer says when it was printed, to the second, clear of the page number.
+        const QStringList issued = lineAfter(pages.pages[0], "Emissão:");
+        QVERIFY2(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$").match(issued.value(0)).hasMatch(),
+                 qPrintable(issued.join('|')));
+        QCOMPARE(issued.value(1), "Página:");
+        const ReportItem *moment = pages.pages[0].findText(issued.value(0));
+        QCOMPARE(wrapText(moment->text, moment->font, moment->rect.width()).size(), 1);
+        QVERIFY(moment->rect.right() <= pages.pages[0].findText("Página:")->rect.left());
     }
 
     void aWideGridTurnsTheListingAndLeavesOutWhatStillDoesNotFit_data()

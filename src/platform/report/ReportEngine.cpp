@@ -57,10 +57,10 @@ QStringList splitWord(const QString &word, const ReportFont &font, qreal width)
 class ReportLayoutRun::Paginator
 {
 public:
-    Paginator(const ReportLayout &layout, const ReportSource &source, const QDate &printDate)
+    Paginator(const ReportLayout &layout, const ReportSource &source, const QDateTime &printedAt)
         : m_layout(layout),
           m_source(source),
-          m_printDate(printDate),
+          m_printedAt(printedAt),
           m_rowCount(source.rowCount()),
           m_sums(layout.groups.size() + 1)
     {
@@ -229,7 +229,9 @@ private:
         case ReportElement::Kind::PageNumber:
             return QString::number(pageNumber());
         case ReportElement::Kind::PrintDate:
-            return m_printDate.toString(QStringLiteral("dd/MM/yyyy"));
+            return m_printedAt.toString(QStringLiteral("dd/MM/yyyy"));
+        case ReportElement::Kind::PrintDateTime:
+            return m_printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         default:
             return QString();
         }
@@ -341,7 +343,7 @@ private:
 
     const ReportLayout m_layout;
     const ReportSource &m_source;
-    QDate m_printDate;
+    QDateTime m_printedAt;
     const int m_rowCount;
     // The finished pages; the one being laid out is kept apart until its footer is placed.
     ReportDocument m_document;
@@ -360,8 +362,8 @@ private:
     qreal m_bodyBottom = 0;
 };
 
-ReportLayoutRun::ReportLayoutRun(const ReportLayout &layout, const ReportSource &source, const QDate &printDate)
-    : m_paginator(std::make_unique<Paginator>(layout, source, printDate))
+ReportLayoutRun::ReportLayoutRun(const ReportLayout &layout, const ReportSource &source, const QDateTime &printedAt)
+    : m_paginator(std::make_unique<Paginator>(layout, source, printedAt))
 {}
 
 ReportLayoutRun::ReportLayoutRun(ReportLayoutRun &&) noexcept = default;
@@ -373,9 +375,9 @@ void ReportLayoutRun::finish() { m_paginator->step(std::numeric_limits<int>::max
 bool ReportLayoutRun::isFinished() const { return m_paginator->isFinished(); }
 const ReportDocument &ReportLayoutRun::document() const { return m_paginator->document(); }
 
-ReportDocument layOutReport(const ReportLayout &layout, const ReportSource &source, const QDate &printDate)
+ReportDocument layOutReport(const ReportLayout &layout, const ReportSource &source, const QDateTime &printedAt)
 {
-    ReportLayoutRun run(layout, source, printDate);
+    ReportLayoutRun run(layout, source, printedAt);
     run.finish();
     return run.document();
 }

@@ -2,7 +2,7 @@
 
 #include "platform/report/ReportDocument.h"
 
-#include <QDate>
+#include <QDateTime>
 
 #include <memory>
 
@@ -15,7 +15,7 @@ class ReportSource;
 // next one, where the headers of the groups that reprint theirs come first; a band taller
 // than a page goes on over the next pages, cut between its lines.
 ReportDocument layOutReport(const ReportLayout &layout, const ReportSource &source,
-                            const QDate &printDate = QDate::currentDate());
+                            const QDateTime &printedAt = QDateTime::currentDateTime());
 
 // The same layout done a few rows at a time, so that a viewer can show the first pages
 // while the rest is still being laid out. The document holds only finished pages; the
@@ -25,7 +25,7 @@ class ReportLayoutRun
 {
 public:
     ReportLayoutRun(const ReportLayout &layout, const ReportSource &source,
-                    const QDate &printDate = QDate::currentDate());
+                    const QDateTime &printedAt = QDateTime::currentDateTime());
     ReportLayoutRun(ReportLayoutRun &&) noexcept;
     ReportLayoutRun &operator=(ReportLayoutRun &&) noexcept;
     ~ReportLayoutRun();

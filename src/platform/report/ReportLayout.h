@@ -31,7 +31,8 @@ struct ReportElement
         Sum,        // the sum of field `text` over the band's scope (its group, or the report)
         PageNumber, // the page's number
         PageCount,  // the number of pages of the report
-        PrintDate,  // the date of printing, short format
+        PrintDate,     // the date of printing, short format
+        PrintDateTime, // the date and time of printing
         Line,       // a horizontal line of `lineWeight` points
         Image,      // `image` stretched to the box
     };

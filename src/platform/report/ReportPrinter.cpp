@@ -2,10 +2,13 @@
 
 #include "platform/ui/MessageService.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -87,9 +90,22 @@ void ReportPrinter::exportPdf(const ReportDocument &document, const QString &fil
     painter.end();
 }
 
+QString ReportPrinter::printerFor(const QString &defaultPrinter, const QStringList &printers)
+{
+    if (!defaultPrinter.isEmpty())
+        return defaultPrinter;
+    return printers.value(0);
+}
+
+QPrinterInfo ReportPrinter::availablePrinter()
+{
+    const QString name = printerFor(QPrinterInfo::defaultPrinterName(), QPrinterInfo::availablePrinterNames());
+    return name.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(name);
+}
+
 bool ReportPrinter::requirePrinter()
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
+    if (!availablePrinter().isNull())
         return true;
     MessageService::show({QStringLiteral("Impressão"),
                           QStringLiteral("Nenhuma impressora está configurada neste computador. "
@@ -98,11 +114,27 @@ bool ReportPrinter::requirePrinter()
     return false;
 }
 
-bool ReportPrinter::printOnDefaultPrinter(const ReportDocument &document)
+bool ReportPrinter::printDirectly(const ReportDocument &document)
 {
     if (!requirePrinter())
         return false;
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    QPrinter printer(availablePrinter(), QPrinter::HighResolution);
     print(document, printer);
     return true;
+}
+
+QString ReportPrinter::choosePdfFile(QWidget *parent, const QString &documentName)
+{
+    QFileDialog dialog(parent, QStringLiteral("Salvar como PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    // Where a clerk keeps documents, when the desktop has such a folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (QDir(documents).exists())
+        dialog.setDirectory(documents);
+    dialog.selectFile(documentName + QStringLiteral(".pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
