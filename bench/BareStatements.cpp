@@ -68,6 +68,16 @@ QString BareStatements::list(int company, double today, int days, Dates dates)
     return sql;
 }
 
+QStringList BareStatements::listedNumbers(const QString &list)
+{
+    return {
+        QStringLiteral("BEGIN"),
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS clausula_in (chave NUMERIC NOT NULL, numero NUMERIC)"),
+        QStringLiteral("DELETE FROM clausula_in WHERE chave = 3"),
+        QStringLiteral("INSERT INTO clausula_in (chave, numero) SELECT 3, id_requisicao_produto FROM (%1) l").arg(list),
+        QStringLiteral("COMMIT")};
+}
+
 QString BareStatements::items(int requisition)
 {
     return QStringLiteral(

@@ -24,6 +24,10 @@ enum class Dates { DayNumbers, Timestamps };
 // number (all days when `days` is 0).
 QString list(int company, double today, int days, Dates dates = Dates::DayNumbers);
 
+// The requisitions of `list` written, as the report reads them, into the session's own list
+// in one transaction.
+QStringList listedNumbers(const QString &list);
+
 // A requisition's items, as the detail window shows them.
 QString items(int requisition);
 // What the detail window reads to open a requisition: its items and its movement type.

@@ -99,6 +99,7 @@ public:
         results.append(startToList(QStringLiteral("host start → list painted, 2 years"), QStringLiteral("list-all"), 0,
                                    m_engine.goal(Goal{})));
         results.append(reload());
+        results.append(printList());
         results.append(detail());
         // A run cut short may have left the free boxes requisitioned.
         releaseBoxes();
@@ -170,6 +171,35 @@ private:
         const auto engine = m_engine.bare();
         const QString list = BareStatements::list(1, m_today, 0, m_engine.dates());
         result.bare = timeRuns(m_options.runs, [&] { engine->run(list); });
+        return result;
+    }
+
+    // The list's Imprime on the two-year list: every listed number handed to the report, beside
+    // the engine reading the list and writing the same numbers in one statement.
+    ActionResult printList()
+    {
+        ActionResult result{QStringLiteral("list print, 2 years: numbers stored, options shown (Imprime)"),
+                            m_engine.bareKind(),
+                            {},
+                            {},
+                            m_engine.goal(Goal{0, 1000})};
+        const QStringList store = BareStatements::listedNumbers(BareStatements::list(1, m_today, 0, m_engine.dates()));
+        takeInTurn(
+            result,
+            [&] {
+                return timeProcess(host(), hostArguments(), probeEnvironment(QStringLiteral("print")),
+                                   QStringLiteral("print"))
+                    .values(QStringLiteral("print"))
+                    .value(0);
+            },
+            [&] {
+                const auto writer = m_engine.bare(BareConnection::Access::Write);
+                QElapsedTimer clock;
+                clock.start();
+                for (const QString &statement : store)
+                    writer->execute(statement);
+                return clock.nsecsElapsed() / 1e6;
+            });
         return result;
     }
 

@@ -19,6 +19,8 @@
 //   KELTA_BENCH_ACTION=scan     after the detail, reads each label of KELTA_BENCH_LABELS (comma-
 //                               separated) into the barcode field as a keyboard scanner does and
 //                               prints "scan <ms>" for each: from its Enter to the item painted
+//   KELTA_BENCH_ACTION=print    as list-all, then prints "print <ms>": from the list's Imprime
+//                               click to the requisition report's options window shown
 //   KELTA_BENCH_ACTION=report   after the detail, opens its report's options and prints
 //                               "report-preview <ms>" (from the Visualiza click to the preview's
 //                               first page painted), then saves the report as PDF and prints
@@ -140,10 +142,7 @@ public:
     {
         if (event->type() == QEvent::Show)
             failOnMessage(watched);
-        if (event->type() == QEvent::Show && m_action == QLatin1String("list-all")
-            && watched->objectName() == listWindow)
-            periodOff(static_cast<QWidget *>(watched));
-        if (event->type() == QEvent::Show && m_action == QLatin1String("reload") && watched->objectName() == listWindow)
+        if (event->type() == QEvent::Show && listsEveryPeriod() && watched->objectName() == listWindow)
             periodOff(static_cast<QWidget *>(watched));
         if (event->type() == QEvent::Show && m_onShown && watched->objectName() == m_shownWindow) {
             // Queued: the window's modal loop runs the steps, as it would the clerk's.
@@ -181,6 +180,12 @@ private:
         std::fputs(qPrintable(QStringLiteral("the module showed: %1\n").arg(text)), stderr);
         std::fflush(stdout);
         ::_exit(1);
+    }
+
+    bool listsEveryPeriod() const
+    {
+        return m_action == QLatin1String("list-all") || m_action == QLatin1String("reload")
+            || m_action == QLatin1String("print");
     }
 
     static void periodOff(QWidget *window)
@@ -244,6 +249,8 @@ private:
         say("rss_kb " + QByteArray::number(qlonglong(residentKb())));
         if (m_action == QLatin1String("reload"))
             return reload();
+        if (m_action == QLatin1String("print"))
+            return printList();
         if (m_action == QLatin1String("detail")) {
             return openDetail([this] {
                 say("detail " + elapsed());
@@ -272,6 +279,16 @@ private:
             reload();
         });
         localiza->click();
+    }
+
+    // Imprime hands every listed requisition to the report, then opens its options.
+    void printList()
+    {
+        awaitShown(reportWindow, [this] {
+            say("print " + elapsed());
+            finish();
+        });
+        clickTimed(buttonIn(listWindow, QStringLiteral("B_Print")));
     }
 
     void openDetail(std::function<void()> then)
