@@ -75,8 +75,13 @@ ProcessTiming timeProcess(const QString &program, const QStringList &arguments, 
             }
         }
     }
-    if (!process.waitForFinished(120'000))
-        throw std::runtime_error(program.toStdString() + " did not finish");
+    if (!process.waitForFinished(120'000)) {
+        const QString action = environment.value(QStringLiteral("KELTA_BENCH_ACTION"));
+        throw std::runtime_error(program.toStdString() + " did not finish"
+                                 + (action.isEmpty() ? std::string() : " action " + action.toStdString())
+                                 + " after: " + timing.lines.join(u' ').toStdString() + "\n"
+                                 + process.readAllStandardError().toStdString());
+    }
     if (marker.isEmpty())
         timing.ms = clock.nsecsElapsed() / 1e6;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n'))

@@ -5,6 +5,7 @@
 #include "framework/U_Listagem5.h"
 #include "platform/ui/EnterKeyNavigator.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/PendingInput.h"
 #include "platform/ui/ToolbarStrip.h"
 #include "platform/ui/WindowEvents.h"
 #include "platform/ui/WindowTexts.h"
@@ -47,8 +48,16 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
         {B_Exclui, &TF_EntryGrid5::B_ExcluiClick}, {B_Localiza, &TF_EntryGrid5::B_LocalizaClick},
         {B_Filtro, &TF_EntryGrid5::B_FiltroClick}, {B_Print, &TF_EntryGrid5::B_PrintClick},
         {B_Sair, &TF_EntryGrid5::B_SairClick}};
+    // A button or its shortcut takes no focus: what is still being typed is handed on first,
+    // and a refusal ends the action. Closing the window leaves the input as it is.
     for (const auto &[button, handler] : handlers)
-        EventGuard::connect(button, &QToolButton::clicked, this, handler);
+        connect(button, &QToolButton::clicked, this, [this, handler, closes = button == B_Sair] {
+            EventGuard::run([&] {
+                if (!closes)
+                    commitPendingInput(this);
+                (this->*handler)();
+            });
+        });
 
     Novo1 = addWindowCommand(this, QStringLiteral("Novo1"), Qt::Key_Insert, B_Novo);
     Altera1 = addWindowCommand(this, QStringLiteral("Altera1"), QKeySequence(Qt::ALT | Qt::Key_Return), B_Altera);
@@ -119,13 +128,6 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());
     Imprime1->setEnabled(B_Print->isEnabled());
-}
-
-void TF_EntryGrid5::B_LocalizaClick()
-{
-    // Leaving the focused field runs its exit handler before the list is reloaded.
-    if (QWidget *focused = focusWidget())
-        focused->clearFocus();
 }
 
 void TF_EntryGrid5::B_FiltroClick()

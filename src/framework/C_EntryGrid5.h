@@ -74,7 +74,7 @@ protected:
     virtual void B_NovoClick() {}
     virtual void B_AlteraClick() {}
     virtual void B_ExcluiClick() {}
-    virtual void B_LocalizaClick();
+    virtual void B_LocalizaClick() {}
     // Opens the filter dialog over MainTable with the saved criteria; keeps them if confirmed.
     virtual void B_FiltroClick();
     // The default listing of `Grid`, previewed.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/EnterKeyNavigator.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/PendingInput.h"
 #include "platform/ui/ToolbarStrip.h"
 #include "services/DatabaseHelpers.h"
 
@@ -55,9 +56,8 @@ void TF_Print_Form::showEvent(QShowEvent *event)
 
 void TF_Print_Form::execute(void (TF_Print_Form::*handler)(QObject *), QObject *sender)
 {
-    // Leaving the focused field commits what was typed (its exit handler runs) first.
-    if (QWidget *focused = focusWidget())
-        focused->clearFocus();
+    // What was typed in the focused field is handed on (its exit handler runs) first.
+    commitPendingInput(this);
     if (BotaoClicado)
         return;
     BotaoClicado = true;

@@ -237,7 +237,6 @@ void TF_RequisicaoProduto::openMainTable()
 
 void TF_RequisicaoProduto::B_LocalizaClick()
 {
-    TF_EntryGrid5::B_LocalizaClick();
     if (!cxDateInicial->date().isValid())
         cxDateInicial->setDate(serverDate().addDays(-defaultPeriodDays));
     if (!cxDateFinal->date().isValid())

@@ -95,6 +95,8 @@ private slots:
     void firstShowRunsTheListOnce();
     void filters_data();
     void filters();
+    void typedWarehouseIsCheckedByTheActionsKeys_data();
+    void typedWarehouseIsCheckedByTheActionsKeys();
     void clearedDatesAreRefilled();
     void bothListFormsReturnTheSameRows_data();
     void bothListFormsReturnTheSameRows();
@@ -272,6 +274,35 @@ void TestRequisitionWindows::filters()
     QTest::keyClick(m_list->edtAlmoxarifado, Qt::Key_L, Qt::AltModifier);
     QTest::mouseClick(m_list->B_Localiza, Qt::LeftButton);
     QCOMPARE(listed(), expected);
+}
+
+void TestRequisitionWindows::typedWarehouseIsCheckedByTheActionsKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("opensTheReport");
+    QTest::newRow("Localiza") << QKeyCombination(Qt::AltModifier, Qt::Key_L) << false;
+    QTest::newRow("Imprime") << QKeyCombination(Qt::ControlModifier, Qt::Key_P) << true;
+}
+
+// A warehouse still being typed is checked as leaving the field would check it, and the focus
+// stays where the clerk left it.
+void TestRequisitionWindows::typedWarehouseIsCheckedByTheActionsKeys()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(bool, opensTheReport);
+    openList();
+    typeInto(m_list->edtAlmoxarifado, "999");
+    bool reportOpened = false;
+    if (opensTheReport)
+        whenModal([&reportOpened](QWidget *window) {
+            reportOpened = true;
+            window->close();
+        });
+    QTest::keyClick(m_list->edtAlmoxarifado, key.key(), key.keyboardModifiers());
+    // A button's letter clicks it a moment later, as a mouse would.
+    QTRY_COMPARE(m_fixture->messageBoxes().texts(), QStringList{"O Almoxarifado informado não existe!"});
+    QCOMPARE(reportOpened, opensTheReport);
+    QVERIFY(m_list->edtAlmoxarifado->hasFocus());
 }
 
 void TestRequisitionWindows::bothListFormsReturnTheSameRows_data()
