@@ -112,8 +112,13 @@ void leave(QWidget *field)
 QLineEdit *typeInto(const QString &window, const QString &name, const QString &text)
 {
     auto *field = qobject_cast<QLineEdit *>(findIn(window, name));
-    // Focus moves, and with it the fields' exit checks, only within the active window.
+    // Focus moves, and with it the fields' exit checks, only within the active window: a
+    // window shown a moment ago may not be active yet.
     field->window()->activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (QApplication::activeWindow() != field->window() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     field->setFocus(Qt::OtherFocusReason);
     for (const QChar character : text) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
