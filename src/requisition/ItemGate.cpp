@@ -108,9 +108,8 @@ auto firstRow(Query &query, std::initializer_list<std::pair<QString, QVariant>> 
 [[noreturn]] void refuseAndFocus(const QString &message, QMessageBox::Icon icon, ItemGate::ItemWindow &window,
                                  ItemGate::ItemWindow::Field field)
 {
-    showDialog(message, icon);
     window.focusWhenPossible(field);
-    abortSilently();
+    refuseWithDialog(message, icon);
 }
 
 } // namespace

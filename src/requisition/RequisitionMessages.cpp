@@ -5,24 +5,25 @@
 
 namespace RequisitionMessages {
 
-void refuse(const QString &text, QMessageBox::Icon icon, const QString &caption)
-{
-    MessageService::show({caption, text, icon, QMessageBox::Ok});
-    abortSilently();
-}
+namespace {
 
-void showDialog(const QString &text, QMessageBox::Icon icon)
+MessageService::Message dialog(const QString &text, QMessageBox::Icon icon)
 {
     const QString caption = icon == QMessageBox::Critical ? QStringLiteral("Erro")
         : icon == QMessageBox::Information                ? QStringLiteral("Informação")
                                                           : QStringLiteral("Aviso");
-    MessageService::show({caption, text, icon, QMessageBox::Ok});
+    return {caption, text, icon, QMessageBox::Ok};
 }
 
-void refuseWithDialog(const QString &text, QMessageBox::Icon icon)
+} // namespace
+
+void refuse(const QString &text, QMessageBox::Icon icon, const QString &caption)
 {
-    showDialog(text, icon);
-    abortSilently();
+    refuseWith({caption, text, icon, QMessageBox::Ok});
 }
+
+void showDialog(const QString &text, QMessageBox::Icon icon) { MessageService::show(dialog(text, icon)); }
+
+void refuseWithDialog(const QString &text, QMessageBox::Icon icon) { refuseWith(dialog(text, icon)); }
 
 } // namespace RequisitionMessages

@@ -74,10 +74,8 @@ public:
             table.setValue("ID", next.field("ID").value());
         };
         MainTable.beforePost = [](Dataset &table) {
-            if (table.field("NOME").isNull()) {
-                MessageService::warning(".:: Advertência ::.", "Informe o nome!");
-                abortSilently();
-            }
+            if (table.field("NOME").isNull())
+                refuseWith({".:: Advertência ::.", "Informe o nome!", QMessageBox::Warning, QMessageBox::Ok});
         };
         grid = new DataGrid(clientArea());
         auto *layout = new QVBoxLayout(clientArea());

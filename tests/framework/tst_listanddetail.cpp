@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 #include "TestWindows.h"
 #include "UserActions.h"
+#include "MessagesInTransaction.h"
 #include "WindowFixture.h"
 
 #include <QAbstractButton>
@@ -190,6 +191,7 @@ void TestListAndDetail::refusedPostRollsBackAndKeepsInput()
 {
     openList();
     bool stillOpen = false;
+    const MessagesInTransaction inTransaction(m_fixture->messageBoxes());
     whenModal([&](QWidget *window) {
         auto *detail = static_cast<TestDetailWindow *>(window);
         typeInto(detail->edtPeso, "7");
@@ -204,6 +206,8 @@ void TestListAndDetail::refusedPostRollsBackAndKeepsInput()
     QTest::mouseClick(m_list->B_Novo, Qt::LeftButton);
     QVERIFY(stillOpen);
     QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{"Informe o nome!"});
+    // The refusal shows once the save's transaction is rolled back.
+    QCOMPARE(inTransaction.texts(), QStringList());
     QVERIFY(m_fixture->errorWindow().errors().isEmpty());
     QCOMPARE(tableRows().last(), QString("3\tOLEO\t7"));
 }

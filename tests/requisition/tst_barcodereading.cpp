@@ -14,6 +14,7 @@
 #include "requisition/U_RequisicaoProdutoItem.h"
 #include "services/U_Datamodule_Library.h"
 
+#include "MessagesInTransaction.h"
 #include "PseudoTerminal.h"
 #include "RequisitionScreens.h"
 #include "TestDatabase.h"
@@ -214,6 +215,7 @@ void TestBarcodeReading::refusedScans()
     QFETCH(QString, message);
     QFETCH(QMessageBox::Icon, icon);
     const int before = items();
+    const MessagesInTransaction inTransaction(m_fixture->messageBoxes());
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         scanInto(detail, code);
         QCOMPARE(detail->edtCodigoBarras->text(), QString());
@@ -221,6 +223,7 @@ void TestBarcodeReading::refusedScans()
         QTRY_COMPARE(QApplication::focusWidget(), detail->edtCodigoBarras);
     });
     QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{message});
+    QCOMPARE(inTransaction.texts(), QStringList());
     QCOMPARE(m_fixture->messageBoxes().messages().first().icon, icon);
     QCOMPARE(items(), before);
     QVERIFY(m_fixture->errorWindow().errors().isEmpty());

@@ -3,6 +3,7 @@
 #include "platform/ui/DataControls.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
 
+#include "MessagesInTransaction.h"
 #include "RequisitionScreens.h"
 #include "UserActions.h"
 #include "WindowFixture.h"
@@ -226,7 +227,9 @@ void TestItemWindow::itemRules()
     QFETCH(QString, costObject);
     QFETCH(QString, message);
     const int before = itemsOfBox(box);
+    const MessagesInTransaction inTransaction(m_fixture->messageBoxes());
     addItem(box, account, costObject);
+    QCOMPARE(inTransaction.texts(), QStringList());
     const QStringList shown = m_fixture->messageBoxes().texts();
     QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
     if (message.isEmpty()) {
@@ -243,6 +246,7 @@ void TestItemWindow::itemRules()
 void TestItemWindow::boxLostToAnotherTerminalLeavesTheItemOnScreen()
 {
     QString shownBox;
+    const MessagesInTransaction inTransaction(m_fixture->messageBoxes());
     m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
         typeItem(item, "1000000002", "310201", "110");
         const auto other = m_fixture->anotherTerminal();
@@ -256,6 +260,7 @@ void TestItemWindow::boxLostToAnotherTerminalLeavesTheItemOnScreen()
         shownBox = item->edNumeroCaixa->text();
     });
     QCOMPARE(shownBox, QString("1000000002"));
+    QCOMPARE(inTransaction.texts(), QStringList());
     QCOMPARE(itemsOfBox("1000000002"), 0);
     QCOMPARE(
         m_fixture->value("select count(*) from kelta_ven.requisicao_produto_item where id_lote_entrada = 2").toInt(),

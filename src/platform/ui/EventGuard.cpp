@@ -33,6 +33,9 @@ bool run(const std::function<void()> &action)
     try {
         action();
         return true;
+    } catch (const Refusal &refusal) {
+        MessageService::show(refusal.message);
+        return false;
     } catch (const Abort &) {
         return false;
     } catch (const std::exception &error) {

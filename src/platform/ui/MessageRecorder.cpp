@@ -4,6 +4,8 @@ MessageRecorder::MessageRecorder()
 {
     MessageService::setPresenter([this](const MessageService::Message &message) {
         m_messages.append(message);
+        if (onMessage)
+            onMessage(message);
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
         for (int bit = 0; bit < 32; ++bit)

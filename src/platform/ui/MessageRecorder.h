@@ -20,6 +20,9 @@ public:
     QStringList texts() const;
     void clear() { m_messages.clear(); }
 
+    // Called with each message as it is recorded, for a test to look at the program then.
+    std::function<void(const MessageService::Message &)> onMessage;
+
 private:
     QList<MessageService::Message> m_messages;
     QList<QMessageBox::StandardButton> m_answers;
