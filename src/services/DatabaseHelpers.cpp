@@ -1,11 +1,14 @@
 #include "services/DatabaseHelpers.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLines.h"
 #include "services/U_Datamodule_Library.h"
 
 #include <QSysInfo>
+
+#include <optional>
 
 bool TemPermissao(const QString &, const QString &) { return true; }
 
@@ -81,11 +84,23 @@ QVariant EmpresaAtual()
 double ProximoSequencial(const QString &sequence)
 {
     const QString name = sequence.trimmed();
+    Database &db = moduleDatabase();
     try {
-        Query query(moduleDatabase());
+        // On the embedded engine a sequence is a row: drawn outside a transaction, the
+        // statement would read under one lock and then ask for another while a save on another
+        // terminal holds the second and waits for the first. Its own short write transaction
+        // takes them in the order every save does.
+        std::optional<Transaction> transaction;
+        if (!db.inTransaction())
+            transaction.emplace(db);
+        Query query(db);
         query.setSql(QStringLiteral("SELECT %1.NEXTVAL SEQUENCIAL FROM DUAL").arg(name));
         query.open();
-        return query.field(QStringLiteral("SEQUENCIAL")).asFloat();
+        const double drawn = query.field(QStringLiteral("SEQUENCIAL")).asFloat();
+        query.close();
+        if (transaction)
+            transaction->commit();
+        return drawn;
     } catch (const DatabaseError &error) {
         // Only a missing sequence is named so; a busy or full database says what it is.
         if (error.text().contains(QLatin1String("ORA-02289")))

@@ -2,13 +2,16 @@
 // taken, stores nothing of its pallet or batch and keeps what it typed; numbers drawn from a
 // sequence never repeat. The other workstation's rows are still uncommitted when this one
 // saves, so the save must wait for them rather than miss them.
+#include "platform/db/DatabaseError.h"
 #include "platform/db/StoredRowCheck.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/NumEdit.h"
 #include "requisition/PalletPanel.h"
+#include "requisition/RequisitionRecords.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
 #include "requisition/U_Requisitar_Produto_Lote.h"
+#include "services/DatabaseHelpers.h"
 
 #include "RequisitionScreens.h"
 #include "TerminalInThread.h"
@@ -68,6 +71,7 @@ private slots:
     void batchesSharingABoxStoredAtOnce();
     void requisitionSavedOnBothTerminalsAtOnce();
     void sequenceNumbersNeverRepeat();
+    void numberDrawnWhileAnotherTerminalSaves();
     void killedTerminalLeavesNothingPartial();
 
 private:
@@ -250,6 +254,29 @@ void TestTerminals::sequenceNumbersNeverRepeat()
         drawn.append(m_fixture->value("select kelta_ven.sq_requisicao_produto.nextval from dual").toString());
     }
     QCOMPARE(QSet<QString>(drawn.cbegin(), drawn.cend()).size(), drawn.size());
+}
+
+// Novo, Adiciona or a scan draws a number while another terminal's save holds its write locks:
+// the draw waits for that save and then gets its number, and the save commits too.
+void TestTerminals::numberDrawnWhileAnotherTerminalSaves()
+{
+    TerminalInThread other(*m_fixture, {otherScan}, otherTerminalHolds);
+    QVERIFY(other.waitUntilWritten());
+    double drawn = 0;
+    QString error;
+    try {
+        drawn = ProximoSequencial(RequisitionRecords::itemSequence);
+    } catch (const DatabaseError &failure) {
+        error = failure.text();
+    }
+    QCOMPARE(error, QString());
+    QVERIFY(drawn > 0);
+    QCOMPARE(other.finish(), QString());
+    QCOMPARE(m_fixture
+                 ->value("select count(*) from kelta_ven.requisicao_produto_item "
+                         "where id_requisicao_produto_item = 9990")
+                 .toInt(),
+             1);
 }
 
 // A terminal killed while it stores several boxes in one go leaves none of them stored. Its
