@@ -8,6 +8,7 @@
 #include "requisition/ItemGate.h"
 #include "requisition/RequisitionMessages.h"
 #include "requisition/RequisitionRecords.h"
+#include "requisition/RequisitionState.h"
 #include "services/DatabaseHelpers.h"
 
 #include <QHash>
@@ -130,6 +131,8 @@ void PalletBoxes::store(const Pallet &pallet, const Requisition &requisition, co
     try {
         // Any failure stores none of the boxes: the statements need no savepoints of their own.
         Transaction transaction(m_insert.database(), Database::StatementFailure::AbandonsTheTransaction);
+        RequisitionState::refuseIfClosed(m_insert.database(), requisition.idRequisicaoProduto,
+                                         RequisitionState::ItemChange::Add);
         for (const Box &box : boxes) {
             const double valorUnitario =
                 pallet.mixed() ? costOfMaterial.value(box.codigoMaterial) : charge.valorUnitario;

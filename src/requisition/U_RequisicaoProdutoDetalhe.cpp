@@ -40,6 +40,7 @@
 
 namespace Column = RequisitionRecords::Column;
 using namespace RequisitionMessages;
+using RequisitionState::ItemChange;
 
 TF_RequisicaoProdutoDetalhe *F_RequisicaoProdutoDetalhe = nullptr;
 
@@ -303,6 +304,7 @@ void TF_RequisicaoProdutoDetalhe::qryRequisicaoProdutoItemBeforePost(Dataset &it
         Selecionado = false;
         return;
     }
+    refuseIfClosed(item.state() == EditableRecord::State::Insert ? ItemChange::Add : ItemChange::Change);
     m_gate.check(item, {*m_header, cxDBDateEdit1->text(), shownItem}, *F_RequisicaoProdutoItem);
     Selecionado = false;
 }
@@ -358,14 +360,7 @@ void TF_RequisicaoProdutoDetalhe::setUpItemQuery()
             item.commitUpdates();
         applyDocumentRule();
     };
-    items.beforeDelete = [this](Dataset &) {
-        if (situacaoNoBanco() == fechada)
-            refuseWithDialog(
-                QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possivel excluir itens desta Requisição, pois a "
-                               "mesma já foi Fechada. Por favor reabra a requisição para poder excluir ou "
-                               "alterar os itens."),
-                QMessageBox::Critical);
-    };
+    items.beforeDelete = [this](Dataset &) { refuseIfClosed(ItemChange::Remove); };
     items.afterDelete = [this](Dataset &) { applyDocumentRule(); };
     items.afterScroll = [this](Dataset &) {
         if (m_header && m_header->isOpen() && !headerIsClosed())
@@ -432,13 +427,11 @@ bool TF_RequisicaoProdutoDetalhe::takesScans() const
     return !headerIsClosed() && !rights().noInsert && !opensReadOnly();
 }
 
-QString TF_RequisicaoProdutoDetalhe::situacaoNoBanco() const
+void TF_RequisicaoProdutoDetalhe::refuseIfClosed(RequisitionState::ItemChange change)
 {
-    return BuscaValor(QStringLiteral("kelta_ven.requisicao_produto"), QStringLiteral("situacao"),
-                      QStringLiteral("id_requisicao_produto"), m_header->field(Column::idRequisicaoProduto).asFloat())
-        .toString();
+    RequisitionState::refuseIfClosed(qryRequisicaoProdutoItem.database(),
+                                     m_header->field(Column::idRequisicaoProduto).value(), change);
 }
-
 void TF_RequisicaoProdutoDetalhe::translateStatementsAhead()
 {
     qryRequisicaoProdutoItem.translateAhead();
@@ -750,11 +743,7 @@ void TF_RequisicaoProdutoDetalhe::b_AdicionaClick()
 void TF_RequisicaoProdutoDetalhe::b_ModificaClick()
 {
     commitPendingInput(this);
-    if (situacaoNoBanco() == fechada)
-        refuseWithDialog(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não é possivel alterar itens desta Requisição, pois a "
-                                        "mesma já foi Fechada. Por favor reabra a requisição para poder excluir ou "
-                                        "alterar os itens."),
-                         QMessageBox::Critical);
+    refuseIfClosed(ItemChange::Change);
     if (sobraProducao)
         m_reader->close();
     Dataset &items = qryRequisicaoProdutoItem;

@@ -9,6 +9,7 @@
 #include "requisition/BoxLookup.h"
 #include "requisition/ItemGate.h"
 #include "requisition/RequisitionRecords.h"
+#include "requisition/RequisitionState.h"
 
 class DBDateEdit;
 class DBEdit;
@@ -104,7 +105,8 @@ private:
     bool headerIsClosed() const;
     // Scans store items: they need the insert right and a requisition open for change.
     bool takesScans() const;
-    QString situacaoNoBanco() const;
+    // The items of a requisition closed meanwhile (by any terminal) may not change.
+    void refuseIfClosed(RequisitionState::ItemChange change);
     int markedItems(int stopAt) const;
     double headerCompany() const;
 

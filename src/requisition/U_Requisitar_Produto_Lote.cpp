@@ -17,6 +17,7 @@
 #include "requisition/ItemLookups.h"
 #include "requisition/RequisitionMessages.h"
 #include "requisition/RequisitionRecords.h"
+#include "requisition/RequisitionState.h"
 #include "requisition/U_RequisicaoProdutoDetalhe.h"
 #include "services/DatabaseHelpers.h"
 #include "services/U_Datamodule_Library.h"
@@ -558,6 +559,8 @@ void TF_Requisitar_Produto_Lote::storeTickedBoxes()
     try {
         // Any failure stores none of the boxes: the statements need no savepoints of their own.
         Transaction transaction(moduleDatabase(), Database::StatementFailure::AbandonsTheTransaction);
+        RequisitionState::refuseIfClosed(moduleDatabase(), header().field(Column::idRequisicaoProduto).value(),
+                                         RequisitionState::ItemChange::Add);
         for (row = 0; row < boxes.recordCount(); ++row) {
             if (boxes.valueAt(row, tick).toString() != QLatin1String("1"))
                 continue;
