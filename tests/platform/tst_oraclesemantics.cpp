@@ -115,6 +115,11 @@ void TestOracleSemantics::expression_data()
     row("length: accented text", "length('ação')", "4");
     row("length: a number as text", "length(0.5)", "2");
     row("substr: from the end", "substr('ABCDEFG', -5, 4)", "CDEF");
+    // Characters, not UTF-16 units: a character outside the basic plane counts once and is
+    // never cut in two.
+    row("length: a character beyond the basic plane", "length('a\U0001F600b')", "3");
+    row("substr: a character beyond the basic plane", "substr('\U0001F600\U0001F600x', 2, 1)", "\U0001F600");
+    row("substr: from the end past such a character", "substr('a\U0001F600b', -2)", "\U0001F600b");
     row("lpad: a filler", "lpad('Page 1', 15, '*.')", "*.*.*.*.*Page 1");
     row("rpad: a filler", "rpad('MORRISON', 12, 'ab')", "MORRISONabab");
     row("initcap: words", "initcap('the soap')", "The Soap");

@@ -6,6 +6,7 @@
 #include "platform/db/OracleNumber.h"
 #include "platform/db/SessionNls.h"
 #include "platform/db/SqliteEngine.h"
+#include "platform/db/Utf8Text.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -42,7 +43,9 @@ bool isNumeric(sqlite3_value *value)
 
 QString rawText(sqlite3_value *value)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    // The length is asked after the text, as the engine requires.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return utf8Text(QByteArrayView(text, sqlite3_value_bytes(value)));
 }
 
 // A value as Oracle's NUMBER, in decimal text; text converts as TO_NUMBER does.
@@ -433,21 +436,23 @@ void trimFrom(sqlite3_context *context, int, sqlite3_value **argv)
 }
 
 // SUBSTR(text, position [, length]): position 0 counts as 1, a negative one from the end.
+// Positions count characters, as Oracle's do, not UTF-16 units.
 void substr(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(context);
         return;
     }
-    const QString value = textOf(argv[0]);
+    const QList<uint> characters = textOf(argv[0]).toUcs4();
     qsizetype start = integerOf(argv[1]);
-    start = start > 0 ? start - 1 : start == 0 ? 0 : value.size() + start;
-    if (start < 0 || start >= value.size()) {
+    start = start > 0 ? start - 1 : start == 0 ? 0 : characters.size() + start;
+    if (start < 0 || start >= characters.size()) {
         sqlite3_result_null(context);
         return;
     }
-    const qsizetype length = argc > 2 ? integerOf(argv[2]) : value.size();
-    resultText(context, length > 0 ? value.mid(start, length) : QString());
+    const qsizetype length = argc > 2 ? integerOf(argv[2]) : characters.size();
+    const QList<uint> part = length > 0 ? characters.mid(start, length) : QList<uint>();
+    resultText(context, QString::fromUcs4(reinterpret_cast<const char32_t *>(part.constData()), part.size()));
 }
 
 // REPLACE(text, search [, replacement]): no search leaves the text, no replacement removes.
@@ -492,12 +497,21 @@ void instr(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int64(context, found + 1);
 }
 
+// Characters, as Oracle counts them: a pair of UTF-16 surrogates is one.
+qsizetype characterCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (const QChar unit : text)
+        count += unit.isLowSurrogate() ? 0 : 1;
+    return count;
+}
+
 void length(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         sqlite3_result_null(context);
     else
-        sqlite3_result_int64(context, textOf(argv[0]).size());
+        sqlite3_result_int64(context, characterCount(textOf(argv[0])));
 }
 
 // `a || b` and CONCAT(a, b): NULL is the empty text, numbers print as TO_CHAR does, and an
