@@ -67,6 +67,8 @@ LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
     ComboBox2->addItems(variant.operators);
     Word_Search = new QLineEdit(m_searchRow);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    // No column holds a longer text; the engine would refuse a longer pattern outright.
+    Word_Search->setMaxLength(4000);
     RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), m_searchRow);
     RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), m_searchRow);
     RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), m_searchRow);

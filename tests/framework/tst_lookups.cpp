@@ -12,6 +12,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -52,6 +53,7 @@ private slots:
     void search_data();
     void search();
     void wordNeverBecomesStatementText();
+    void aPastedHugeWordIsCutToTheLongestText();
     void confirmReturnsTheResultColumn_data();
     void confirmReturnsTheResultColumn();
     void singleRowConfirmsAtOnce();
@@ -158,6 +160,27 @@ void TestLookups::wordNeverBecomesStatementText()
     QVERIFY(!statement.contains("ZZ"));
     QVERIFY(statement.contains("WHERE Upper(\"Descrição\") LIKE :WordSearch"));
     QVERIFY(listed.isEmpty());
+}
+
+// No column holds more than 4,000 characters: a longer word (a paste gone wrong) finds nothing
+// rather than failing in the engine.
+void TestLookups::aPastedHugeWordIsCutToTheLongestText()
+{
+    int kept = 0;
+    QStringList listed{"not searched"};
+    ModalWatcher watcher([&](QWidget *) {
+        F_PesquisaGlobal2->Word_Search->setFocus();
+        QApplication::clipboard()->setText(QString(32768, u'Ç'));
+        QTest::keyClick(F_PesquisaGlobal2->Word_Search, Qt::Key_V, Qt::ControlModifier);
+        kept = int(F_PesquisaGlobal2->Word_Search->text().size());
+        F_PesquisaGlobal2->B_Pesquisa->click();
+        listed = gridColumn(F_PesquisaGlobal2->DBGrid1);
+        F_PesquisaGlobal2->reject();
+    });
+    F_PesquisaGlobal2->Open(products, 1, 2, 1, pgStyle::pgWordSearch);
+    QCOMPARE(kept, 4000);
+    QCOMPARE(listed, QStringList());
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
 }
 
 void TestLookups::confirmReturnsTheResultColumn_data()
