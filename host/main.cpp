@@ -38,7 +38,9 @@ QStringList utf8Arguments(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        // A leading U+FEFF is part of the argument, not a byte-order mark to drop.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         arguments.append(decoder(QByteArrayView(argv[i])));
         if (decoder.hasError())
             throw std::invalid_argument("argument " + std::to_string(i)

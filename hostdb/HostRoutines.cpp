@@ -4,6 +4,7 @@
 #include "platform/db/PostgresDialect.h"
 #include "platform/db/SqliteDialect.h"
 #include "platform/db/SqliteEngine.h"
+#include "platform/db/Utf8Text.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -254,8 +255,11 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         return sqlite3_column_double(statement, column);
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+    default: {
+        // The length is asked after the text, as the engine requires.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return utf8Text(QByteArrayView(text, sqlite3_column_bytes(statement, column)));
+    }
     }
 }
 
@@ -321,7 +325,8 @@ void resetInconsistencies(sqlite3_context *context, int, sqlite3_value **)
 
 QString text(sqlite3_value *value)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return utf8Text(QByteArrayView(text, sqlite3_value_bytes(value)));
 }
 
 // SET ROLE role IDENTIFIED BY password: fails unless the password matches the stored hash.

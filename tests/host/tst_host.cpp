@@ -118,6 +118,7 @@ private slots:
     void sqlParameters();
     void textThatIsNoUtf8IsRefused_data();
     void textThatIsNoUtf8IsRefused();
+    void aLeadingByteOrderMarkIsPartOfTheText();
     void setRoleNeverPrintsThePassword();
 
 private:
@@ -460,6 +461,21 @@ void TestHost::textThatIsNoUtf8IsRefused()
     QCOMPARE(written.status, 1);
     QVERIFY2(written.errors.contains(error), qPrintable(written.errors));
     QCOMPARE(stored, QStringList({"OBSERVACAO", "EMBALAGENS E INSUMOS PARA A SEMANA"}));
+}
+
+// U+FEFF is a character like any other in an argument: dropping it would store another text.
+void TestHost::aLeadingByteOrderMarkIsPartOfTheText()
+{
+    const QString folder = copyOfDemo("bom");
+    const Run written = sqlWithRawValue(
+        folder, "update kelta_ven.requisicao_produto set observacao = :v where id_requisicao_produto = 1002",
+        QByteArray("\xef\xbb\xbf"
+                   "CAFE"));
+    QVERIFY2(written.status == 0, qPrintable(written.errors));
+    QCOMPARE(host({"sql", folder,
+                   "select length(observacao) n from kelta_ven.requisicao_produto where id_requisicao_produto = 1002"})
+                 .lines,
+             QStringList({"N", "5"}));
 }
 
 void TestHost::setRoleNeverPrintsThePassword()

@@ -1,6 +1,7 @@
 #include "platform/db/RowStore.h"
 
 #include "platform/db/DayNumber.h"
+#include "platform/db/Utf8Text.h"
 
 #include <QString>
 
@@ -50,10 +51,7 @@ void RowStore::addNull()
     appendBytes(&kind, 1);
 }
 
-void RowStore::grow(qsizetype needed)
-{
-    m_bytes.resize(std::max(needed, 2 * m_bytes.size() + 256));
-}
+void RowStore::grow(qsizetype needed) { m_bytes.resize(std::max(needed, 2 * m_bytes.size() + 256)); }
 
 void RowStore::addInteger(qint64 value) { addHeader(Kind::Integer, zigzag(value)); }
 
@@ -158,7 +156,7 @@ QVariant RowStore::readValue(qsizetype &at) const
     case Kind::Text: {
         const auto size = qsizetype(countAt(at));
         at += size;
-        return QString::fromUtf8(m_bytes.constData() + at - size, size);
+        return utf8Text(QByteArrayView(m_bytes.constData() + at - size, size));
     }
     case Kind::Blob: {
         const auto size = qsizetype(countAt(at));

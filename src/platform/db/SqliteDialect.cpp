@@ -203,6 +203,12 @@ QVariant SqliteDialect::toEngine(const QVariant &value) const
         return DayNumber::fromDateTime(value.toDateTime());
     case QMetaType::QDate:
         return DayNumber::fromDate(value.toDate());
+    case QMetaType::QString:
+        // Qt's driver binds text as UTF-16, from which the engine drops one leading U+FEFF as
+        // a byte-order mark: a text that begins with that character gets one more to drop.
+        if (value.toString().startsWith(QChar(0xFEFF)))
+            return QString(QChar(0xFEFF)) + value.toString();
+        return oracleScalar(value);
     default:
         return oracleScalar(value);
     }
