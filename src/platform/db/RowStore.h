@@ -51,6 +51,9 @@ private:
     // more than the copy).
     void appendBytes(const void *bytes, qsizetype size)
     {
+        // An empty value may come as a null pointer, which memcpy may not be given.
+        if (size == 0)
+            return;
         if (m_size + size > m_bytes.size())
             grow(m_size + size);
         std::memcpy(m_bytes.data() + m_size, bytes, size_t(size));
