@@ -59,6 +59,7 @@ private slots:
 
     void translation_data();
     void translation();
+    void rolePasswordIsBoundNeverStatementText();
     void untranslatable_data();
     void untranslatable();
     void rows_data();
@@ -184,7 +185,20 @@ void TestPostgresDialect::translation_data()
         << "select nome \"NOME\", data \"Data\" from t order by \"NOME\", \"Data\""
         << QStringList{"select nome NOME, data \"Data\" from t order by NOME, \"Data\""};
     QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY \"se gredo\""
-                              << QStringList{"SELECT kelta.set_role('KELTA_USER', 'se gredo') AS set_role"};
+                              << QStringList{"SELECT kelta.set_role(?, ?) AS set_role"};
+}
+
+// A server that logs its statements would write a password sent as text.
+void TestPostgresDialect::rolePasswordIsBoundNeverStatementText()
+{
+    const auto none = [](const QSet<QString> &) { return QSet<QString>(); };
+    const PostgresDialect dialect({none, none, none, none});
+    const QList<EngineStatement> statements = dialect.translate("SET ROLE KELTA_USER IDENTIFIED BY \"se gredo\"");
+    QCOMPARE(statements.size(), 1);
+    QVERIFY(!statements.first().text.contains("gredo"));
+    QCOMPARE(statements.first().parameters, (QStringList{"set_role_name", "set_role_password"}));
+    QCOMPARE(statements.first().boundValues,
+             (QVariantMap{{"set_role_name", "KELTA_USER"}, {"set_role_password", "se gredo"}}));
 }
 
 void TestPostgresDialect::translation()

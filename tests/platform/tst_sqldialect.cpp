@@ -98,7 +98,7 @@ void TestSqlDialect::translation_data()
         << QStringList{"SELECT kelta_fis__pkg_inconsistencia_contabil__zera_inconsistencia()",
                        "DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO"};
     QTest::newRow("set role") << "SET ROLE KELTA_USER IDENTIFIED BY SEGREDO"
-                              << QStringList{"SELECT set_role('KELTA_USER', 'SEGREDO') AS set_role"};
+                              << QStringList{"SELECT set_role(?, ?) AS set_role"};
     QTest::newRow("strings and comments untouched")
         << "select 'SYSDATE user :x' /* USER :y */ from dual -- DELETE"
         << QStringList{"select 'SYSDATE user :x' /* USER :y */ from dual -- DELETE"};

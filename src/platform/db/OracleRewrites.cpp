@@ -203,7 +203,7 @@ SqlTokens sequences(SqlTokens tokens, const QString &function)
 
 // The whole rest of the statement is the password (a quoted name when it holds blanks, quotes
 // or dashes). The result column is named so that the password never shows in a column header.
-SqlTokens setRole(const SqlTokens &tokens, const QString &function)
+SqlTokens setRole(const SqlTokens &tokens, const QString &function, QVariantMap &boundValues)
 {
     QList<qsizetype> solid;
     for (qsizetype i = nextSolid(tokens, -1); i < tokens.size(); i = nextSolid(tokens, i))
@@ -216,8 +216,13 @@ SqlTokens setRole(const SqlTokens &tokens, const QString &function)
     };
     const QString password =
         solid.size() == 6 ? unquote(tokens[solid[5]]) : joinSql(tokens.mid(solid[5], solid.last() - solid[5] + 1));
+    const QString role = QStringLiteral("set_role_name");
+    const QString secret = QStringLiteral("set_role_password");
+    boundValues.insert(role, unquote(tokens[solid[2]]));
+    boundValues.insert(secret, password);
     SqlTokens result{word(QStringLiteral("SELECT")), space()};
-    result += call(function, {{stringLiteral(unquote(tokens[solid[2]]))}, {stringLiteral(password)}});
+    result +=
+        call(function, {{SqlToken{SqlToken::Parameter, u':' + role}}, {SqlToken{SqlToken::Parameter, u':' + secret}}});
     result += {space(), word(QStringLiteral("AS")), space(), word(QStringLiteral("set_role"))};
     return result;
 }

@@ -4,6 +4,7 @@
 #include "platform/db/SqlLexer.h"
 
 #include <QSet>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -50,8 +51,10 @@ SqlTokens withoutRowLock(SqlTokens tokens);
 SqlTokens pseudoColumns(SqlTokens tokens, const QString &sysdate, const QString &user);
 // `schema.sequence.NEXTVAL` as `function('schema.sequence')`.
 SqlTokens sequences(SqlTokens tokens, const QString &function);
-// `SET ROLE name IDENTIFIED BY password` as `SELECT function('name', 'password') AS set_role`.
-SqlTokens setRole(const SqlTokens &tokens, const QString &function);
+// `SET ROLE name IDENTIFIED BY password` as `SELECT function(:name, :password) AS set_role`,
+// the role and its password in `boundValues`: a server that logs its statements never
+// writes the password.
+SqlTokens setRole(const SqlTokens &tokens, const QString &function, QVariantMap &boundValues);
 // `a || b || c` as the engine's concatenation of the operands (Oracle's: NULL concatenates
 // as the empty text, and a product binds tighter than ||).
 SqlTokens concatenation(SqlTokens tokens, const std::function<SqlTokens(const QList<SqlTokens> &)> &concatenate);

@@ -358,7 +358,8 @@ QList<EngineStatement> PostgresDialect::translate(const QString &oracleSql) cons
 
 EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
 {
-    tokens = setRole(tokens, QStringLiteral("kelta.set_role"));
+    QVariantMap boundValues;
+    tokens = setRole(tokens, QStringLiteral("kelta.set_role"), boundValues);
     refuseUntranslatable(tokens);
     tokens = emptyStringsAsNull(std::move(tokens));
     tokens = concatenation(std::move(tokens), concatenated);
@@ -375,7 +376,9 @@ EngineStatement PostgresDialect::translateStatement(SqlTokens tokens) const
     tokens = sessionTables(std::move(tokens), QStringLiteral("pg_temp"), m_server.sessionTablesAmong);
     tokens = pseudoColumns(std::move(tokens), sysdate, sessionUser);
     tokens = deleteWithFrom(std::move(tokens));
-    return positionalStatement(std::move(tokens));
+    EngineStatement statement = positionalStatement(std::move(tokens));
+    statement.boundValues = std::move(boundValues);
+    return statement;
 }
 
 QVariant PostgresDialect::toEngine(const QVariant &value) const

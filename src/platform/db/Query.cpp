@@ -120,7 +120,7 @@ void Query::run(bool returnsRows)
             keepForNextRun(cursorText, std::move(cursor));
         cursor = preparedCursor(statement.text);
         cursorText = statement.text;
-        bind(*cursor, {statement.parameters, statement.positional});
+        bind(*cursor, {statement.parameters, statement.positional, statement.boundValues});
         if (!cursor->exec())
             throw engineError(*cursor);
         m_rowsAffected += std::max(0, cursor->numRowsAffected());
@@ -168,7 +168,8 @@ void Query::bind(QSqlQuery &cursor, const EngineStatementParameters &parameters)
 {
     const SqlDialect &dialect = m_db.dialect();
     for (const QString &name : parameters.names) {
-        const QVariant value = dialect.toEngine(param(name));
+        const QVariant value =
+            parameters.boundValues.contains(name) ? parameters.boundValues.value(name) : dialect.toEngine(param(name));
         if (parameters.positional)
             cursor.addBindValue(value);
         else

@@ -18,6 +18,7 @@ struct EngineStatementParameters
 {
     QStringList names;
     bool positional = false;
+    QVariantMap boundValues;
 };
 
 // One statement on the module's database, held as lines so that filters, sorting and lookups

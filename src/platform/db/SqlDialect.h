@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ struct EngineStatement
     // named engines bind each name once.
     QStringList parameters;
     bool positional = false;
+    // Values the translation took out of the statement's text, by parameter name: they are
+    // bound, never sent as text.
+    QVariantMap boundValues;
 };
 
 struct EngineColumn

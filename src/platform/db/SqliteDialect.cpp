@@ -178,7 +178,8 @@ QList<EngineStatement> SqliteDialect::translate(const QString &oracleSql) const
 
 EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
 {
-    tokens = setRole(tokens, QStringLiteral("set_role"));
+    QVariantMap boundValues;
+    tokens = setRole(tokens, QStringLiteral("set_role"), boundValues);
     tokens = emptyStringsAsNull(std::move(tokens));
     tokens = blankPaddedLiterals(std::move(tokens));
     tokens = trimFrom(std::move(tokens));
@@ -193,7 +194,9 @@ EngineStatement SqliteDialect::translateStatement(SqlTokens tokens) const
     tokens = pseudoColumns(std::move(tokens), QStringLiteral("ora_sysdate()"), QStringLiteral("ora_user()"));
     tokens = deleteWithFrom(std::move(tokens));
     tokens = withoutRowLock(std::move(tokens));
-    return positionalStatement(std::move(tokens));
+    EngineStatement statement = positionalStatement(std::move(tokens));
+    statement.boundValues = std::move(boundValues);
+    return statement;
 }
 
 QVariant SqliteDialect::toEngine(const QVariant &value) const
