@@ -22,6 +22,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/prctl.h>
+
 namespace {
 
 // A failure that ends the host: one line on standard error and, when the host runs the
@@ -59,10 +61,20 @@ void nameTheTimeZoneFile()
         qputenv("TZ", ":/etc/localtime");
 }
 
+// The database and role passwords reach the host in its environment and stay in its memory:
+// while it holds one, no core dump is written and no other process of the user may attach or
+// read its memory and environment.
+void keepPasswordsOutOfDumps()
+{
+    if (!qEnvironmentVariableIsEmpty("KELTA_DB_PASSWORD") || !qEnvironmentVariableIsEmpty("KELTA_ROLE_PASSWORD"))
+        prctl(PR_SET_DUMPABLE, 0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    keepPasswordsOutOfDumps();
     nameTheTimeZoneFile();
     const bool runsModule = argc < 2 || (std::strcmp(argv[1], "init-db") != 0 && std::strcmp(argv[1], "sql") != 0);
     std::unique_ptr<QCoreApplication> application;
