@@ -2,6 +2,7 @@
 
 #include "hostdb/HostDatabase.h"
 #include "hostdb/HostServerDatabase.h"
+#include "hostdb/StockCheck.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
@@ -289,6 +290,33 @@ int runStatement(const QStringList &givenArguments)
         endLeavingEmbeddedConnectionOpen();
     closeConnection();
     return 0;
+}
+
+int checkDatabase(const QStringList &givenArguments)
+{
+    QStringList arguments = givenArguments;
+    QString serverUser;
+    const auto server = takeServer(arguments, serverUser);
+    const QString folder = server || arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (!arguments.isEmpty() || (!server && folder.isEmpty()))
+        usage("usage: kelta-host check-db PATH\n"
+              "       kelta-host check-db --driver QPSQL --server HOST[:PORT]/DATABASE --user NAME");
+    if (!server && !HostDatabase::exists(folder))
+        throw std::invalid_argument(("no database in " + folder).toStdString());
+    QStringList broken;
+    try {
+        openForStatement(server, folder, server ? serverUser : QStringLiteral("SYSTEM"));
+        broken = StockCheck::violations(QSqlDatabase::database(hostConnection, false));
+    } catch (...) {
+        closeConnection();
+        throw;
+    }
+    closeConnection();
+    for (const QString &line : broken)
+        std::cout << line.toStdString() << '\n';
+    if (broken.isEmpty())
+        std::cout << "ok\n";
+    return broken.isEmpty() ? 0 : 2;
 }
 
 } // namespace HostCommands

@@ -7,7 +7,8 @@
 //                                                           (password: KELTA_DB_PASSWORD)
 //   kelta-host init-db PATH [--empty]
 //   kelta-host sql PATH STATEMENT [name=value ...] [--user NAME]
-//   kelta-host init-db|sql --driver QPSQL --server HOST[:PORT]/DATABASE --user NAME ...
+//   kelta-host check-db PATH
+//   kelta-host init-db|sql|check-db --driver QPSQL --server HOST[:PORT]/DATABASE --user NAME ...
 //                                                           (password: KELTA_DB_PASSWORD)
 
 #include "HostCommands.h"
@@ -21,7 +22,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-
 #include <sys/prctl.h>
 
 namespace {
@@ -76,7 +76,9 @@ int main(int argc, char *argv[])
 {
     keepPasswordsOutOfDumps();
     nameTheTimeZoneFile();
-    const bool runsModule = argc < 2 || (std::strcmp(argv[1], "init-db") != 0 && std::strcmp(argv[1], "sql") != 0);
+    const bool runsModule = argc < 2
+        || (std::strcmp(argv[1], "init-db") != 0 && std::strcmp(argv[1], "sql") != 0
+            && std::strcmp(argv[1], "check-db") != 0);
     std::unique_ptr<QCoreApplication> application;
     try {
         if (runsModule)
@@ -95,8 +97,11 @@ int main(int argc, char *argv[])
         QStringList arguments = utf8Arguments(argc, argv);
         if (!runsModule) {
             const QString command = arguments.takeFirst();
-            return command == QLatin1String("init-db") ? HostCommands::initDatabase(arguments)
-                                                       : HostCommands::runStatement(arguments);
+            if (command == QLatin1String("init-db"))
+                return HostCommands::initDatabase(arguments);
+            if (command == QLatin1String("check-db"))
+                return HostCommands::checkDatabase(arguments);
+            return HostCommands::runStatement(arguments);
         }
         return HostCommands::runModule(arguments);
     } catch (const std::exception &error) {

@@ -119,6 +119,8 @@ private slots:
     void textThatIsNoUtf8IsRefused_data();
     void textThatIsNoUtf8IsRefused();
     void aLeadingByteOrderMarkIsPartOfTheText();
+    void checkDbFindsWhatBreaksTheStock_data();
+    void checkDbFindsWhatBreaksTheStock();
     void setRoleNeverPrintsThePassword();
 
 private:
@@ -476,6 +478,45 @@ void TestHost::aLeadingByteOrderMarkIsPartOfTheText()
                    "select length(observacao) n from kelta_ven.requisicao_produto where id_requisicao_produto = 1002"})
                  .lines,
              QStringList({"N", "5"}));
+}
+
+void TestHost::checkDbFindsWhatBreaksTheStock_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("damagesAFile");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("intact") << QString() << false << "ok";
+    QTest::newRow("box no longer marked by its item")
+        << "update kelta_pcp.lote_entrada set id_requisicao_produto_item = null where id_lote_entrada = 19" << false
+        << "item 5001 of requisition 1001 takes lot 19, whose box is not marked taken by it (its mark: '')";
+    QTest::newRow("box marked by an item that does not exist")
+        << "update kelta_pcp.lote_entrada set id_requisicao_produto_item = 777 where id_lote_entrada = 3" << false
+        << "box 1000000003 (lot 3) is marked taken by item 777, which does not exist";
+    QTest::newRow("box marked by the item of another box")
+        << "update kelta_pcp.lote_entrada set id_requisicao_produto_item = 5005 where id_lote_entrada = 3" << false
+        << "box 1000000003 (lot 3) is marked taken by item 5005, whose lot is 40";
+    QTest::newRow("damaged file") << QString() << true << "kelta_rh.db: ";
+}
+
+// What an administrator runs after a crash: every fact that does not hold, and a status that
+// says whether any does not.
+void TestHost::checkDbFindsWhatBreaksTheStock()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, damagesAFile);
+    QFETCH(QString, reported);
+    const QString folder = copyOfDemo(QString("check-%1").arg(QTest::currentDataTag()));
+    if (!damage.isEmpty())
+        QCOMPARE(host({"sql", folder, damage}).status, 0);
+    if (damagesAFile) {
+        QFile file(QDir(folder).filePath("kelta_rh.db"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(5000);
+        file.write(QByteArray(4000, 'x'));
+    }
+    const Run check = host({"check-db", folder});
+    QVERIFY2(check.lines.value(0).startsWith(reported), qPrintable(check.lines.join('|') + check.errors));
+    QCOMPARE(check.status, reported == "ok" ? 0 : 2);
 }
 
 void TestHost::setRoleNeverPrintsThePassword()

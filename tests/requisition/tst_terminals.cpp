@@ -2,6 +2,7 @@
 // taken, stores nothing of its pallet or batch and keeps what it typed; numbers drawn from a
 // sequence never repeat. The other workstation's rows are still uncommitted when this one
 // saves, so the save must wait for them rather than miss them.
+#include "hostdb/StockCheck.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/StoredRowCheck.h"
 #include "platform/ui/DataControls.h"
@@ -399,6 +400,7 @@ void TestTerminals::killedTerminalLeavesNothingPartial()
     QCOMPARE(itemsOf(1002, "l.numero_caixa = 1000000002"), 1);
     QCOMPARE(itemsOf(1003, "i.id_requisicao_produto_item in (9990, 9991)"), 0);
     QCOMPARE(itemsOf(1004, "i.id_requisicao_produto_item = 9993"), 0);
+    QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
 }
 
 void TestTerminals::waitUntilBlocked(const QProcess &other)
