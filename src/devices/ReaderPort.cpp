@@ -19,9 +19,17 @@ ReaderPort::ReaderPort(ComPort &port, DataPacket &packet, QWidget *window, std::
       m_packet(packet),
       m_window(window)
 {
-    // Readers end every code with CR LF, whatever the settings say.
-    m_port.beforeOpen = [this] { m_packet.stopString = QByteArrayLiteral("\r\n"); };
+    m_port.beforeOpen = [this] {
+        // Readers end every code with CR LF, whatever the settings say, and send it in one
+        // burst; no label the plant prints comes near a thousand characters.
+        m_packet.stopString = QByteArrayLiteral("\r\n");
+        m_packet.maximumSize = 1024;
+        m_packet.lineGap = std::chrono::milliseconds(500);
+    };
     m_packet.setComPort(&m_port);
+    // Told from the event loop: a line is dropped from inside the port's read.
+    connect(&m_packet, &DataPacket::dropped, this,
+            [this] { QTimer::singleShot(0, this, [] { EventGuard::run([] { warnDiscardedReading(); }); }); });
     connect(&m_packet, &DataPacket::packet, window,
             [onCode = std::move(onCode)](const QString &code) { EventGuard::run([&] { onCode(code); }); });
     EventGuard::connect(&m_port, &ComPort::lost, this, &ReaderPort::onLost);

@@ -396,6 +396,12 @@ void warnReaderUnplugged(const QString &portName)
                           "digite os códigos das etiquetas."));
 }
 
+void warnDiscardedReading()
+{
+    warn(QStringLiteral("O leitor enviou uma leitura incompleta ou longa demais, que foi descartada. "
+                        "Leia a etiqueta novamente."));
+}
+
 void warnUnreadLabels(qsizetype count)
 {
     warn(count == 1

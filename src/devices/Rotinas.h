@@ -152,6 +152,8 @@ void AvisaPortaIndisponivel(const QString &portName, SerialDevice::Availability 
 void warnReaderUnplugged(const QString &portName);
 // Tells the user how many labels the reader read but the window did not handle.
 void warnUnreadLabels(qsizetype count);
+// A line from the reader that was no label (cut short, or garbage without its end).
+void warnDiscardedReading();
 // The user's own settings folder, $XDG_STATE_HOME/kelta/ (~/.local/state/kelta/ by
 // default), created when missing with its parents and open to its owner only; ends in a
 // separator.

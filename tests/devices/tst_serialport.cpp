@@ -31,6 +31,8 @@ private slots:
     void packetsWhateverTheGrouping();
     void packetsReadWhileAMessageIsUpFollowIt();
     void overlongLineIsDropped();
+    void aLineLeftUnendedIsDroppedOnceAndTheNextLabelRead_data();
+    void aLineLeftUnendedIsDroppedOnceAndTheNextLabelRead();
     void packetsTravelOverThePseudoTerminal_data();
     void packetsTravelOverThePseudoTerminal();
     void burstLosesNothing();
@@ -156,9 +158,53 @@ void TestSerialPort::overlongLineIsDropped()
     packets.stopString = "\r\n";
     QStringList received;
     connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
-    packets.feed(QByteArray(DataPacket::maximumSize + 1, 'x'));
+    packets.feed(QByteArray(DataPacket::defaultMaximumSize + 1, 'x'));
+    // The line goes on to its end: its tail is no label of its own.
     packets.feed("tail\r\nnext\r\n");
-    QTRY_COMPARE(received, QStringList({"tail", "next"}));
+    QTRY_COMPARE(received, QStringList({"next"}));
+}
+
+// A device sending garbage without a line end, or a label cut short: the reader drops that
+// line once and reads the next label, which comes after a pause. An empty chunk is a pause.
+void TestSerialPort::aLineLeftUnendedIsDroppedOnceAndTheNextLabelRead_data()
+{
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("drops");
+    const QByteArray label = "20041000000020010125000101250\r\n";
+    QTest::newRow("2,000 bytes without an end, a pause, a label")
+        << Chunks{QByteArray(2000, 'x'), QByteArray(), label} << QStringList{"20041000000020010125000101250"} << 1;
+    QTest::newRow("garbage in many writes, a pause, a label")
+        << (Chunks(20, QByteArray(100, '\x01')) << QByteArray() << label)
+        << QStringList{"20041000000020010125000101250"} << 1;
+    QTest::newRow("a label cut short, a pause, the label again")
+        << Chunks{"2004100000", QByteArray(), label} << QStringList{"20041000000020010125000101250"} << 1;
+    QTest::newRow("a label split anywhere without a pause")
+        << Chunks{"2004", "100000002001012500010125", "0\r", "\n"} << QStringList{"20041000000020010125000101250"} << 0;
+}
+
+void TestSerialPort::aLineLeftUnendedIsDroppedOnceAndTheNextLabelRead()
+{
+    QFETCH(Chunks, chunks);
+    QFETCH(QStringList, expected);
+    QFETCH(int, drops);
+    DataPacket packets;
+    packets.stopString = "\r\n";
+    packets.maximumSize = 64;
+    packets.lineGap = std::chrono::milliseconds(40);
+    QStringList received;
+    int dropped = 0;
+    connect(&packets, &DataPacket::packet, this, [&](const QString &text) { received.append(text); });
+    connect(&packets, &DataPacket::dropped, this, [&] { ++dropped; });
+    for (const QByteArray &chunk : chunks) {
+        if (chunk.isEmpty())
+            QTest::qWait(150);
+        else
+            packets.feed(chunk);
+    }
+    QTRY_COMPARE(received, expected);
+    QTest::qWait(150);
+    QCOMPARE(dropped, drops);
 }
 
 void TestSerialPort::packetsTravelOverThePseudoTerminal_data()

@@ -382,6 +382,14 @@ void TestBarcodeReading::readerPacketsOfBadInput_data()
         << QStringList{"Operação não Permitida! Caixa \"DROP TABLE\" não foi localizada na Produção!"};
     QTest::newRow("longer than any layout") << QByteArray(300, '7') + "\r\n"
                                             << QStringList{"Tamanho(300) do Código de Barras não cadastrado!"};
+    QTest::newRow("2,000 bytes without a line end")
+        << QByteArray(2000, '7')
+        << QStringList{"O leitor enviou uma leitura incompleta ou longa demais, que foi descartada. Leia a etiqueta "
+                       "novamente."};
+    QTest::newRow("a label cut short")
+        << QByteArray("20041000")
+        << QStringList{"O leitor enviou uma leitura incompleta ou longa demais, que foi descartada. Leia a etiqueta "
+                       "novamente."};
 }
 
 void TestBarcodeReading::readerPacketsOfBadInput()
@@ -392,6 +400,9 @@ void TestBarcodeReading::readerPacketsOfBadInput()
     addReader(reader.devicePath());
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         reader.send(bytes);
+        // The clerk scans the next label a moment later.
+        if (!bytes.endsWith("\r\n"))
+            QTest::qWait(800);
         // A good code after it is read as usual: the bad one left nothing behind.
         reader.send(boxLabel("1000000020").toLatin1() + "\r\n");
         QTRY_COMPARE(detail->qryRequisicaoProdutoItem.recordCount(), 2);

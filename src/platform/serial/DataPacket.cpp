@@ -2,7 +2,11 @@
 
 #include "platform/serial/ComPort.h"
 
-DataPacket::DataPacket(QObject *parent) : QObject(parent) {}
+DataPacket::DataPacket(QObject *parent) : QObject(parent)
+{
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &DataPacket::endPause);
+}
 
 void DataPacket::setComPort(ComPort *port)
 {
@@ -18,6 +22,8 @@ void DataPacket::reset()
 {
     m_buffer.clear();
     m_started = false;
+    m_skipping = false;
+    m_pause.stop();
 }
 
 qsizetype DataPacket::discardWaiting()
@@ -32,8 +38,10 @@ void DataPacket::feed(const QByteArray &bytes)
 {
     m_buffer.append(bytes);
     QByteArray packet;
-    while (takePacket(packet))
+    while (!skipDroppedLine() && takePacket(packet))
         m_waiting.append(QString::fromLatin1(packet));
+    if (lineGap.count() > 0 && (m_skipping || (m_started && !m_buffer.isEmpty())))
+        m_pause.start(lineGap);
     // Packets that arrive while one is being handed over wait for the loop in handOver.
     if (m_waiting.isEmpty() || m_handing || m_handOverQueued)
         return;
@@ -82,11 +90,46 @@ bool DataPacket::takePacket(QByteArray &packet)
     const qsizetype stop = m_buffer.indexOf(stopString);
     if (stop < 0) {
         if (m_buffer.size() > maximumSize)
-            reset();
+            dropOverlongLine();
         return false;
     }
     packet = m_buffer.left(stop);
     m_buffer.remove(0, stop + stopString.size());
     m_started = false;
     return true;
+}
+
+void DataPacket::dropOverlongLine()
+{
+    // The tail of the line is kept: the stop string may have begun in it.
+    m_buffer = m_buffer.right(stopString.size() - 1);
+    m_started = false;
+    m_skipping = true;
+    emit dropped();
+}
+
+bool DataPacket::skipDroppedLine()
+{
+    if (!m_skipping)
+        return false;
+    const qsizetype stop = m_buffer.indexOf(stopString);
+    if (stop < 0) {
+        m_buffer = m_buffer.right(stopString.size() - 1);
+        return true;
+    }
+    m_buffer.remove(0, stop + stopString.size());
+    m_skipping = false;
+    return false;
+}
+
+// A reader sends a label in one burst: after a pause, what was left without its stop string
+// is no part of the next label.
+void DataPacket::endPause()
+{
+    const bool unended = !m_skipping && m_started && !m_buffer.isEmpty();
+    m_buffer.clear();
+    m_started = false;
+    m_skipping = false;
+    if (unended)
+        emit dropped();
 }

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
+
+#include <chrono>
 
 class ComPort;
 
@@ -21,8 +24,10 @@ class DataPacket : public QObject
 {
     Q_OBJECT
 public:
-    // A line that never brings its stop string is dropped past this size.
-    static constexpr qsizetype maximumSize = 64 * 1024;
+    // A line that never brings its stop string is dropped past `maximumSize`, and the rest of
+    // it up to its stop string or a pause; with a `lineGap`, a line begun and left without its
+    // stop string for that long is dropped too. Each dropped line is reported once.
+    static constexpr qsizetype defaultMaximumSize = 64 * 1024;
 
     explicit DataPacket(QObject *parent = nullptr);
 
@@ -31,6 +36,9 @@ public:
 
     QByteArray startString;
     QByteArray stopString;
+    qsizetype maximumSize = defaultMaximumSize;
+    // No pause ends a line when 0.
+    std::chrono::milliseconds lineGap{0};
 
     // Takes received bytes; every packet they complete is handed over from the event loop.
     void feed(const QByteArray &bytes);
@@ -43,15 +51,24 @@ public:
 signals:
     // The packet's bytes, one character each.
     void packet(const QString &text);
+    // A line was dropped: longer than `maximumSize`, or left unended for `lineGap`.
+    void dropped();
 
 private:
     void handOver();
     bool takePacket(QByteArray &packet);
+    // Drops the line being read and what follows of it up to its stop string or a pause.
+    void dropOverlongLine();
+    void endPause();
+    // Whether `m_buffer` still holds the rest of a dropped line; leaves what follows it.
+    bool skipDroppedLine();
 
     QPointer<ComPort> m_port;
     QByteArray m_buffer;
     QStringList m_waiting;
     bool m_started = false;
+    bool m_skipping = false;
+    QTimer m_pause;
     bool m_handing = false;
     bool m_handOverQueued = false;
 };
