@@ -54,7 +54,13 @@ INSERT INTO kelta.mensagem_erro (id_mensagem_erro, trecho, mensagem) VALUES
     (12, 'database or disk is full',
         'O disco do banco de dados está cheio. Nada foi gravado: libere espaço em disco e tente novamente.'),
     (13, 'ORA-29275',
-        'O texto informado contém bytes que não formam caracteres válidos (UTF-8)! Nada foi gravado: digite-o novamente.');
+        'O texto informado contém bytes que não formam caracteres válidos (UTF-8)! Nada foi gravado: digite-o novamente.'),
+    (14, 'attempt to write a readonly database',
+        'O banco de dados está protegido contra gravação (disco ou pasta somente para leitura). Nada foi gravado: avise o responsável pelo sistema.'),
+    (15, 'unable to open database file',
+        'Não foi possível abrir os arquivos do banco de dados (pasta sem permissão, removida ou disco indisponível). Nada foi gravado: avise o responsável pelo sistema.'),
+    (16, 'disk I/O error',
+        'Erro de leitura ou gravação no disco do banco de dados. Confira se a gravação foi concluída e avise o responsável pelo sistema.');
 
 ------------------------------------------------------------------------------
 -- Companies (logos are 8x8 PNG pictures)

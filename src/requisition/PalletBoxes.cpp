@@ -250,9 +250,10 @@ void PalletBoxes::setInsertValues(const Box &box, const Requisition &requisition
 }
 
 // Asked once the transaction is rolled back: another terminal may have taken the box since the
-// pallet was read. Say so, not the engine's words.
+// pallet was read, and the clerk is told so; any other failure (a full disk, say) reaches the
+// error window, which says it in the database's own words.
 void PalletBoxes::refuseFailedInsert(const Box &box, const DatabaseError &error)
 {
     m_gate.refuseIfRequisitioned(box.idLoteEntrada, box.numeroCaixa);
-    refuse(error.text());
+    throw error;
 }

@@ -42,6 +42,8 @@ private slots:
     void valuesOracleRefuses_data();
     void valuesOracleRefuses();
     void lockedDatabaseSaysWhatToDo();
+    void faultsOfTheDiskAreSaidInTheClerksWords_data();
+    void faultsOfTheDiskAreSaidInTheClerksWords();
     void oneBoxOnOneItemOnly();
     void failedAccountingIsRecordedAndCleared();
 
@@ -377,6 +379,30 @@ void TestHostRoutines::lockedDatabaseSaysWhatToDo()
     const QString shown =
         demo.value("select kelta.pkg_erro.mensagem_erro(:e) from dual", {{"e", engineText}}).toString();
     QVERIFY2(shown.contains("Aguarde") && shown.contains("grave novamente"), qPrintable(shown));
+}
+
+void TestHostRoutines::faultsOfTheDiskAreSaidInTheClerksWords_data()
+{
+    QTest::addColumn<QString>("engineText");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("full disk") << "database or disk is full"
+                               << "O disco do banco de dados está cheio.";
+    QTest::newRow("read-only disk or folder") << "attempt to write a readonly database"
+                                              << "O banco de dados está protegido contra gravação";
+    QTest::newRow("folder gone or not writable") << "unable to open database file"
+                                                 << "Não foi possível abrir os arquivos do banco de dados";
+    QTest::newRow("disk failing") << "disk I/O error"
+                                  << "Erro de leitura ou gravação no disco";
+}
+
+void TestHostRoutines::faultsOfTheDiskAreSaidInTheClerksWords()
+{
+    QFETCH(QString, engineText);
+    QFETCH(QString, shown);
+    TestDatabase demo(TestDatabase::DemoData);
+    const QString message =
+        demo.value("select kelta.pkg_erro.mensagem_erro(:e) from dual", {{"e", engineText}}).toString();
+    QVERIFY2(message.startsWith(shown), qPrintable(message));
 }
 
 void TestHostRoutines::oneBoxOnOneItemOnly()

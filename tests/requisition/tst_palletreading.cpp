@@ -38,6 +38,7 @@ private slots:
     void itemValues();
     void boxTakenByAnotherTerminalStoresNothing();
     void boxesProducedAfterTheMovementStoreNothing();
+    void aFullDiskReachesTheErrorWindow();
     void storedItemOpenedAfterAPalletKeepsItsValues();
     void costObjectStillBeingTypedIsChecked();
     void novoKeepsTheChargeForTheNextPallet();
@@ -316,6 +317,20 @@ void TestPalletReading::lookupsOfThePanel()
     QVERIFY2(codes.contains(offered), qPrintable(codes.join('|')));
     QVERIFY2(!codes.contains(notOffered), qPrintable(codes.join('|')));
     QVERIFY(m_fixture->errorWindow().errors().isEmpty());
+}
+
+// A failure that is not a box taken elsewhere (here the engine's full disk) reaches the error
+// window, which says it in the database's words; nothing of the pallet is stored.
+void TestPalletReading::aFullDiskReachesTheErrorWindow()
+{
+    if (TestDatabase::onServer())
+        QSKIP("the embedded engine's own fault");
+    m_fixture->exec("create temp trigger disco_cheio before insert on kelta_ven.requisicao_produto_item "
+                    "begin select raise(abort, 'database or disk is full'); end");
+    readAndSave({"12345", "310201", "110", QString()});
+    QCOMPARE(m_fixture->errorWindow().errors(), QStringList{"database or disk is full"});
+    QCOMPARE(m_fixture->messageBoxes().texts(), QStringList{problemas});
+    QCOMPARE(itemsOnPallet(12345), 0);
 }
 
 // A pallet's boxes pass the checks of a box read alone: requisition 1002 dated before the
