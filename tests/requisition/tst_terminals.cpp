@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <list>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -179,31 +180,13 @@ void TestTerminals::palletsSharingABoxStoredAtOnce()
 void TestTerminals::batchesSharingABoxStoredAtOnce()
 {
     const int itemsBefore = itemsOf(1006);
-    bool opened = false;
-    m_screens.inDetail(1006, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        const ModalWatcher watcher([&](QWidget *window) {
-            opened = true;
-            auto *batch = static_cast<TF_Requisitar_Produto_Lote *>(window);
-            // Every chamber, account and cost object; product 2002.
-            for (auto [field, text] :
-                 {std::pair{batch->edt_Camara, "0"}, std::pair{batch->edt_Produto, "2002"},
-                  std::pair{batch->edt_ContaContabil, "0"}, std::pair{batch->edt_ObjetoCusto, "0"}}) {
-                typeInto(field, text);
-                QTest::keyClick(field, Qt::Key_Tab);
-            }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
-            QTest::mouseClick(batch->B_SelecionarTodos_NFS, Qt::LeftButton);
-            TerminalInThread other(*m_fixture, otherBatch, otherTerminalHolds);
-            QVERIFY(other.waitUntilWritten());
-            QTest::mouseClick(batch->B_Requisitar, Qt::LeftButton);
-            QCOMPARE(other.finish(), QString());
-            if (batch->isVisible())
-                batch->close();
-        });
-        detail->cxGrid1->view()->setFocus();
-        QTest::keyClick(detail->cxGrid1->view(), Qt::Key_R, Qt::AltModifier);
+    std::optional<TerminalInThread> other;
+    requisitionBatch([&] {
+        other.emplace(*m_fixture, otherBatch, otherTerminalHolds);
+        QVERIFY(other->waitUntilWritten());
     });
-    QVERIFY(opened);
+    QVERIFY(other);
+    QCOMPARE(other->finish(), QString());
     QCOMPARE(itemsOf(1006), itemsBefore);
     QCOMPARE(itemsOf(1003, "i.id_requisicao_produto_item in (9992, 9990)"), 2);
     const QStringList shown = messages();
