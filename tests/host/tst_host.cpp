@@ -108,6 +108,7 @@ private slots:
     void brokenFolderIsRefused();
     void lockedFileIsRefused();
     void strandedJournalsAreRefused();
+    void aFinishedJournalIsClearedOnOpening();
     void initDbLeavesLeftoverFilesAlone();
     void initDbCreatesAFolderForItsOwnerOnly();
     void sqlRunsOneStatement();
@@ -343,6 +344,25 @@ void TestHost::strandedJournalsAreRefused()
     QVERIFY2(run.errors.contains("kelta_ven.db-journal") && run.errors.contains("/srv/kelta/antes"),
              qPrintable(run.errors));
     QCOMPARE(folderState(folder), before);
+}
+
+// A crash after the commit point leaves journals whose header the engine has zeroed: nothing
+// to roll back, though they still name their super-journal. The folder opens, moved or not,
+// and the journal goes.
+void TestHost::aFinishedJournalIsClearedOnOpening()
+{
+    const QString folder = copyOfDemo("finished");
+    const QString journal = QDir(folder).filePath("kelta_ven.db-journal");
+    writeJournal(journal, "/srv/kelta/antes/main.db-mj0A1B2C3D");
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray(28, '\0'));
+    file.close();
+    const Run run = host({"sql", folder, "select count(*) n from kelta_ven.requisicao_produto"});
+    QVERIFY2(run.status == 0, qPrintable(run.errors));
+    QCOMPARE(run.lines.value(0), QString("N"));
+    QVERIFY(!QFile::exists(journal));
+    QCOMPARE(host({"check-db", folder}).status, 0);
 }
 
 void TestHost::initDbLeavesLeftoverFilesAlone()

@@ -77,13 +77,17 @@ QString causeOf(int code, const QString &engineText)
     }
 }
 
-// The super-journal a rollback journal names, or an empty text. A transaction across
-// several files ends each file's journal with the absolute path of one super-journal.
+const QByteArray journalMagic = QByteArray::fromHex("d9d505f920a163d7");
+
+// The super-journal a rollback journal that still holds pages to roll back names, or an
+// empty text. A transaction across several files ends each file's journal with the absolute
+// path of one super-journal. A journal whose header the engine has zeroed is finished: it
+// names its super-journal still, but there is nothing in it to roll back.
 QString superJournalOf(const QString &journalPath)
 {
-    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    const QByteArray &magic = journalMagic;
     QFile journal(journalPath);
-    if (!journal.open(QIODevice::ReadOnly) || journal.size() < 16)
+    if (!journal.open(QIODevice::ReadOnly) || journal.size() < 16 || journal.read(magic.size()) != magic)
         return {};
     const qint64 size = journal.size();
     journal.seek(size - 16);
@@ -171,6 +175,33 @@ void checkFile(const QString &path)
         refuse(QStringLiteral("The database file %1 %2.").arg(path, causeOf(code, engineText)));
 }
 
+// A journal a crash left after its transaction had finished holds nothing to roll back, and
+// the engine leaves it there. A write through the engine's own locks replaces it with the
+// write's own journal, which goes at the commit; another terminal's live transaction is
+// waited for, never touched. Only a clean-up: a busy or read-only file keeps it.
+void clearFinishedJournals(QSqlDatabase &db, const QDir &folder)
+{
+    for (const QString &file : fileNames()) {
+        QFile journal(folder.filePath(file + QLatin1String("-journal")));
+        if (!journal.exists() || !journal.open(QIODevice::ReadOnly)
+            || journal.read(journalMagic.size()) == journalMagic)
+            continue;
+        const QString schema = QFileInfo(file).completeBaseName();
+        if (!QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")))
+            continue;
+        {
+            QSqlQuery version(db);
+            if (version.exec(QStringLiteral("PRAGMA %1.user_version").arg(schema)) && version.next()) {
+                const int value = version.value(0).toInt();
+                version.finish();
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA %1.user_version = %2").arg(schema).arg(value));
+            }
+        }
+        if (!QSqlQuery(db).exec(QStringLiteral("COMMIT")))
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
 void openAndAttach(QSqlDatabase &db, const QString &folder, const QString &user)
 {
     const QDir dir(folder);
@@ -187,6 +218,7 @@ void openAndAttach(QSqlDatabase &db, const QString &folder, const QString &user)
             throw DatabaseError(attach.lastError().databaseText());
     }
     attach.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    clearFinishedJournals(db, dir);
     if (preparer())
         preparer()(db);
 }
