@@ -77,6 +77,7 @@ private slots:
     void requisitionClosedElsewhereTakesNoNewItems_data();
     void requisitionClosedElsewhereTakesNoNewItems();
     void killedTerminalLeavesNothingPartial();
+    void killedAtAnyMomentOfALargeStore();
 
 private:
     int itemsOf(int requisition, const QString &condition = QStringLiteral("1 = 1"))
@@ -98,6 +99,8 @@ private:
     void requisitionBatch(const std::function<void()> &beforeStoring); // into 1006
     // Returns once the other terminal waits for this one's lock.
     void waitUntilBlocked(const QProcess &other);
+    // `kelta-host sql` running `statement` on this database, as another terminal.
+    void startHost(QProcess &host, const QString &statement);
 
     std::unique_ptr<WindowFixture> m_fixture;
     RequisitionScreens m_screens;
@@ -366,13 +369,7 @@ void TestTerminals::killedTerminalLeavesNothingPartial()
     m_fixture->db().startTransaction();
     m_fixture->exec(itemOfBox(9991, 1003, 13, 11, "18.60"));
     QProcess other;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KELTA_DB_PASSWORD"), QString());
-    other.setProcessEnvironment(environment);
-    const QString block = QStringLiteral("BEGIN %1; %2; END;").arg(otherScan, itemOfBox(9993, 1004, 13, 11, "18.60"));
-    other.start(QStringLiteral(KELTA_HOST),
-                QStringList{"sql"} + m_fixture->hostCommandArguments() + QStringList{block});
-    QVERIFY(other.waitForStarted());
+    startHost(other, QStringLiteral("BEGIN %1; %2; END;").arg(otherScan, itemOfBox(9993, 1004, 13, 11, "18.60")));
     waitUntilBlocked(other);
     other.kill();
     QVERIFY(other.waitForFinished());
@@ -384,6 +381,57 @@ void TestTerminals::killedTerminalLeavesNothingPartial()
     QCOMPARE(itemsOf(1003, "i.id_requisicao_produto_item in (9990, 9991)"), 0);
     QCOMPARE(itemsOf(1004, "i.id_requisicao_produto_item = 9993"), 0);
     QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
+}
+
+// 500 boxes stored in one statement by a terminal killed at moments spread over its run (and
+// before and after it): each time all of them are stored or none, the stock's facts hold, and
+// the next opening finds the database as it should be.
+void TestTerminals::killedAtAnyMomentOfALargeStore()
+{
+    constexpr int boxes = 500;
+    m_fixture->exec(QStringLiteral("insert into kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, "
+                                   "sequencial_produto, peso, quantidade, codigo_almoxarifado, data_producao, "
+                                   "especie_movimento) "
+                                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                   "select 800000 + i, 1, 8000000000 + i, 11, 20, 1, 2, :produced, 'PRD' from n")
+                        .arg(boxes),
+                    {{"produced", QDate::currentDate().addDays(-30)}});
+    const QString store = QStringLiteral(
+        "insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, id_requisicao_produto, "
+        "id_lote_entrada, sequencial_produto, peso, quantidade, usuario, codigo_empenho, codigo_objeto_custo) "
+        "select id_lote_entrada - 100000, 1003, id_lote_entrada, 11, 20, 1, 'APONTADOR', 310201, 110 "
+        "from kelta_pcp.lote_entrada where id_lote_entrada > 800000");
+    const QString stored = QStringLiteral("i.id_lote_entrada > 800000");
+    // The whole run takes some 40 to 80 ms on this machine: the kills fall every 4 ms over it.
+    for (int killAfterMs = 0; killAfterMs <= 120; killAfterMs += 4) {
+        QProcess other;
+        startHost(other, store);
+        QTest::qWait(killAfterMs);
+        other.kill();
+        QVERIFY2(other.state() == QProcess::NotRunning || other.waitForFinished(),
+                 qPrintable(other.readAllStandardError()));
+        const int items = itemsOf(1003, stored);
+        QVERIFY2(items == 0 || items == boxes, qPrintable(QString("%1 items after %2 ms").arg(items).arg(killAfterMs)));
+        QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
+        if (items == boxes)
+            m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_lote_entrada > 800000");
+    }
+    QProcess whole;
+    startHost(whole, store);
+    QVERIFY(whole.waitForFinished());
+    QCOMPARE(whole.exitCode(), 0);
+    QCOMPARE(itemsOf(1003, stored), boxes);
+    QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
+}
+
+void TestTerminals::startHost(QProcess &host, const QString &statement)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELTA_DB_PASSWORD"), QString());
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(KELTA_HOST),
+               QStringList{"sql"} + m_fixture->hostCommandArguments() + QStringList{statement});
+    QVERIFY(host.waitForStarted());
 }
 
 void TestTerminals::waitUntilBlocked(const QProcess &other)
