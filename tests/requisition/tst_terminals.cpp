@@ -410,6 +410,13 @@ void TestTerminals::killedAtAnyMomentOfALargeStore()
         other.kill();
         QVERIFY2(other.state() == QProcess::NotRunning || other.waitForFinished(),
                  qPrintable(other.readAllStandardError()));
+        // A server finishes the statement it was given, and commits it, though its client is gone.
+        if (TestDatabase::onServer())
+            QTRY_COMPARE(m_fixture
+                             ->value("select count(*) from pg_stat_activity where datname = current_database() "
+                                     "and pid <> pg_backend_pid() and state <> 'idle'")
+                             .toInt(),
+                         0);
         const int items = itemsOf(1003, stored);
         QVERIFY2(items == 0 || items == boxes, qPrintable(QString("%1 items after %2 ms").arg(items).arg(killAfterMs)));
         QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
@@ -419,7 +426,7 @@ void TestTerminals::killedAtAnyMomentOfALargeStore()
     QProcess whole;
     startHost(whole, store);
     QVERIFY(whole.waitForFinished());
-    QCOMPARE(whole.exitCode(), 0);
+    QVERIFY2(whole.exitCode() == 0, qPrintable(whole.readAllStandardError()));
     QCOMPARE(itemsOf(1003, stored), boxes);
     QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
 }
