@@ -77,7 +77,12 @@ QString causeOf(int code, const QString &engineText)
     }
 }
 
+// A rollback journal begins with these bytes, and a super-journal's name in it ends with them.
 const QByteArray journalMagic = QByteArray::fromHex("d9d505f920a163d7");
+
+// Does the journal still hold pages to roll back? The engine zeroes the header of one whose
+// transaction has finished.
+bool holdsPagesToRollBack(QFile &journal) { return journal.read(journalMagic.size()) == journalMagic; }
 
 // The super-journal a rollback journal that still holds pages to roll back names, or an
 // empty text. A transaction across several files ends each file's journal with the absolute
@@ -85,14 +90,13 @@ const QByteArray journalMagic = QByteArray::fromHex("d9d505f920a163d7");
 // names its super-journal still, but there is nothing in it to roll back.
 QString superJournalOf(const QString &journalPath)
 {
-    const QByteArray &magic = journalMagic;
     QFile journal(journalPath);
-    if (!journal.open(QIODevice::ReadOnly) || journal.size() < 16 || journal.read(magic.size()) != magic)
+    if (!journal.open(QIODevice::ReadOnly) || journal.size() < 16 || !holdsPagesToRollBack(journal))
         return {};
     const qint64 size = journal.size();
     journal.seek(size - 16);
     const QByteArray tail = journal.read(16);
-    if (tail.mid(8) != magic)
+    if (tail.mid(8) != journalMagic)
         return {};
     const quint32 length = qFromBigEndian<quint32>(tail.constData());
     if (length == 0 || length > 4096 || qint64(length) + 16 > size)
@@ -183,8 +187,7 @@ void clearFinishedJournals(QSqlDatabase &db, const QDir &folder)
 {
     for (const QString &file : fileNames()) {
         QFile journal(folder.filePath(file + QLatin1String("-journal")));
-        if (!journal.exists() || !journal.open(QIODevice::ReadOnly)
-            || journal.read(journalMagic.size()) == journalMagic)
+        if (!journal.exists() || !journal.open(QIODevice::ReadOnly) || holdsPagesToRollBack(journal))
             continue;
         const QString schema = QFileInfo(file).completeBaseName();
         if (!QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")))
