@@ -11,15 +11,14 @@
 #include "requisition/PalletPanel.h"
 #include "requisition/RequisitionRecords.h"
 #include "requisition/U_RequisicaoProdutoItem.h"
-#include "requisition/U_Requisitar_Produto_Lote.h"
 #include "services/DatabaseHelpers.h"
 
 #include "RequisitionScreens.h"
+#include "StorePaths.h"
 #include "TerminalInThread.h"
 #include "UserActions.h"
 #include "WindowFixture.h"
 
-#include <QCheckBox>
 #include <QProcess>
 #include <QSet>
 #include <QtTest>
@@ -91,12 +90,15 @@ private:
             .toInt();
     }
     QStringList messages() const { return m_fixture->messageBoxes().texts(); }
-    // Each entry path with `beforeStoring` run between the clerk's typing and the store.
-    using Entry = void (TestTerminals::*)(const std::function<void()> &);
-    void addTypedItem(const std::function<void()> &beforeStoring);     // into 1002
-    void scanLeftover(const std::function<void()> &beforeStoring);     // into 1005
-    void addPallet(const std::function<void()> &beforeStoring);        // into 1002
-    void requisitionBatch(const std::function<void()> &beforeStoring); // into 1006
+    // The store of `path` with `beforeStoring` run between the clerk's typing and the store.
+    void storeThrough(StorePaths::Path path, const std::function<void()> &beforeStoring)
+    {
+        StorePaths paths(*m_fixture, m_screens);
+        (paths.*path)([&](const StoreAttempt &attempt) {
+            beforeStoring();
+            attempt.store();
+        });
+    }
     // Returns once the other terminal waits for this one's lock.
     void waitUntilBlocked(const QProcess &other);
     // `kelta-host sql` running `statement` on this database, as another terminal.
@@ -184,7 +186,7 @@ void TestTerminals::batchesSharingABoxStoredAtOnce()
 {
     const int itemsBefore = itemsOf(1006);
     std::optional<TerminalInThread> other;
-    requisitionBatch([&] {
+    storeThrough(&StorePaths::batch, [&] {
         other.emplace(*m_fixture, otherBatch, otherTerminalHolds);
         QVERIFY(other->waitUntilWritten());
     });
@@ -276,22 +278,22 @@ void TestTerminals::numberDrawnWhileAnotherTerminalSaves()
 
 void TestTerminals::requisitionClosedElsewhereTakesNoNewItems_data()
 {
-    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<StorePaths::Path>("path");
     QTest::addColumn<int>("requisition");
-    QTest::newRow("item window") << &TestTerminals::addTypedItem << 1002;
-    QTest::newRow("scan") << &TestTerminals::scanLeftover << 1005;
-    QTest::newRow("pallet") << &TestTerminals::addPallet << 1002;
-    QTest::newRow("batch") << &TestTerminals::requisitionBatch << 1006;
+    QTest::newRow("item window") << &StorePaths::typedItem << 1002;
+    QTest::newRow("scan") << &StorePaths::scannedLeftover << 1005;
+    QTest::newRow("pallet") << &StorePaths::pallet << 1002;
+    QTest::newRow("batch") << &StorePaths::batch << 1006;
 }
 
 // The window still shows the requisition open when another terminal closes it: the store
 // reads it again inside its transaction and adds nothing.
 void TestTerminals::requisitionClosedElsewhereTakesNoNewItems()
 {
-    QFETCH(Entry, entry);
+    QFETCH(StorePaths::Path, path);
     QFETCH(int, requisition);
     int before = 0;
-    (this->*entry)([&] {
+    storeThrough(path, [&] {
         before = itemsOf(requisition);
         m_fixture->anotherTerminal()->exec(
             QStringLiteral("update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = %1")
@@ -301,64 +303,6 @@ void TestTerminals::requisitionClosedElsewhereTakesNoNewItems()
     const QStringList shown = messages();
     QVERIFY2(!shown.isEmpty() && shown.first().contains("já foi Fechada"), qPrintable(shown.join('|')));
     QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
-}
-
-void TestTerminals::addTypedItem(const std::function<void()> &beforeStoring)
-{
-    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
-        typeItem(item, "1000000002", "310201", "110");
-        beforeStoring();
-        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
-        // The typed item is given up.
-        m_fixture->messageBoxes().answerNext(QMessageBox::No);
-        if (item->isVisible())
-            item->close();
-    });
-}
-
-void TestTerminals::scanLeftover(const std::function<void()> &beforeStoring)
-{
-    m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        beforeStoring();
-        scanInto(detail, boxLabel("1000000020"));
-    });
-}
-
-void TestTerminals::addPallet(const std::function<void()> &beforeStoring)
-{
-    m_screens.inNewItem(1002, [&](TF_RequisicaoProdutoItem *item) {
-        item->cbPallet->setFocus();
-        QTest::keyClick(item->cbPallet, Qt::Key_Space);
-        typePallet(item->pnlDadosPallet, {"12345", "310201", "110", QString()});
-        beforeStoring();
-        QTest::keyClick(item, Qt::Key_S, Qt::ControlModifier);
-        if (item->isVisible())
-            item->close();
-    });
-}
-
-void TestTerminals::requisitionBatch(const std::function<void()> &beforeStoring)
-{
-    m_screens.inDetail(1006, [&](TF_RequisicaoProdutoDetalhe *detail) {
-        const ModalWatcher watcher([&](QWidget *window) {
-            auto *batch = static_cast<TF_Requisitar_Produto_Lote *>(window);
-            // Every chamber, account and cost object; product 2002.
-            for (auto [field, text] :
-                 {std::pair{batch->edt_Camara, "0"}, std::pair{batch->edt_Produto, "2002"},
-                  std::pair{batch->edt_ContaContabil, "0"}, std::pair{batch->edt_ObjetoCusto, "0"}}) {
-                typeInto(field, text);
-                QTest::keyClick(field, Qt::Key_Tab);
-            }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
-            QTest::mouseClick(batch->B_SelecionarTodos_NFS, Qt::LeftButton);
-            beforeStoring();
-            QTest::mouseClick(batch->B_Requisitar, Qt::LeftButton);
-            if (batch->isVisible())
-                batch->close();
-        });
-        detail->cxGrid1->view()->setFocus();
-        QTest::keyClick(detail->cxGrid1->view(), Qt::Key_R, Qt::AltModifier);
-    });
 }
 
 // A terminal killed while it stores several boxes in one go leaves none of them stored. Its

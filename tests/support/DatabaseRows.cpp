@@ -1,6 +1,10 @@
 #include "DatabaseRows.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace DatabaseRows {
 namespace {
@@ -9,6 +13,41 @@ void bind(Query &query, const QVariantMap &params)
 {
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.setParam(it.key(), it.value());
+}
+
+QStringList engineRows(const QSqlDatabase &connection, const QString &sql)
+{
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        return {};
+    QStringList result;
+    while (query.next()) {
+        QStringList columns;
+        for (int column = 0; column < query.record().count(); ++column)
+            columns.append(query.value(column).toString());
+        result.append(columns.join(u'\t'));
+    }
+    return result;
+}
+
+QStringList tablesOf(const QSqlDatabase &connection)
+{
+    if (connection.driverName() != QLatin1String("QSQLITE"))
+        return engineRows(connection,
+                          QStringLiteral("SELECT table_schema || '.' || table_name FROM "
+                                         "information_schema.tables WHERE table_type = 'BASE TABLE' "
+                                         "AND table_schema NOT IN ('pg_catalog', 'information_schema')"));
+    QStringList tables;
+    for (const QString &schema : engineRows(connection,
+                                            QStringLiteral("SELECT name FROM pragma_database_list "
+                                                           "WHERE name <> 'temp'")))
+        for (const QString &table : engineRows(connection,
+                                               QStringLiteral("SELECT name FROM %1.sqlite_master "
+                                                              "WHERE type = 'table'")
+                                                   .arg(schema)))
+            tables.append(schema + u'.' + table);
+    return tables;
 }
 
 } // namespace
@@ -44,6 +83,19 @@ QStringList rows(Database &db, const QString &sql, const QVariantMap &params)
         result.append(columns.join(u'\t'));
     }
     return result;
+}
+
+QMap<QString, QStringList> everyTable(Database &db)
+{
+    const QSqlDatabase connection = db.connection();
+    QMap<QString, QStringList> tables;
+    for (const QString &table : tablesOf(connection))
+        if (!table.endsWith(QLatin1String(".sequence_state"))) {
+            QStringList rows = engineRows(connection, QStringLiteral("SELECT * FROM %1").arg(table));
+            rows.sort();
+            tables.insert(table, rows);
+        }
+    return tables;
 }
 
 } // namespace DatabaseRows

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -14,5 +15,9 @@ void exec(Database &db, const QString &sql, const QVariantMap &params = {});
 QVariant value(Database &db, const QString &sql, const QVariantMap &params = {});
 // Every row, each as its columns' texts joined by tabs.
 QStringList rows(Database &db, const QString &sql, const QVariantMap &params = {});
+// Every row of every table of the host's schemas, by `schema.table`, for telling whether an
+// action left the database as it found it. Sequences are left out: a number once drawn is
+// gone, stored or not, as in Oracle.
+QMap<QString, QStringList> everyTable(Database &db);
 
 } // namespace DatabaseRows
