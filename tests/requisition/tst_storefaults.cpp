@@ -1,11 +1,12 @@
-// A disk that fails under a store, at each of the store's writes in turn: whatever the write,
-// the clerk is told the truth. Either nothing of the store is there, the error window says so
-// and the input stays on screen for the same store to succeed once the disk is back; or the
-// store got past its commit, and it is all there with no error shown.
+// A disk that fails under a store at each of the store's writes in turn, or a server that
+// cancels each of its statements in turn: whatever fails, the clerk is told the truth. Either nothing of the store is
+// there, the error window says so and the input stays on screen for the same store to succeed once the disk is back; or
+// the store got past its commit, and it is all there with no error shown.
 #include "hostdb/StockCheck.h"
 
 #include "DatabaseRows.h"
 #include "FaultyDisk.h"
+#include "FaultyServerLink.h"
 #include "StorePaths.h"
 
 #include <QtTest>
@@ -18,16 +19,21 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void diskFailingAtEveryWriteOfAStore_data();
-    void diskFailingAtEveryWriteOfAStore();
+    void faultAtEveryStepOfAStore_data();
+    void faultAtEveryStepOfAStore();
 
 private:
-    // The store of `path` with the `nth` write from the moment it is pressed failing; false
-    // when the store made fewer writes than that.
+    // The store of `path` with its `nth` write (the disk) or statement (the server) failing,
+    // counted from the moment it is pressed; false when the store made fewer than that.
     bool storeFailingAt(StorePaths::Path path, int nth);
     void checkTheTruthAfterTheFault(const StoreAttempt &attempt, const QMap<QString, QStringList> &before);
     // What the error window and message boxes have told the clerk; a question asks instead.
     QStringList told() const;
+    // The embedded engine's disk fails at a write; the server's link at a statement.
+    static FaultCountdown &fault()
+    {
+        return TestDatabase::onServer() ? FaultyServerLink::statements() : FaultyDisk::operations();
+    }
     QMap<QString, QStringList> everyTable() { return DatabaseRows::everyTable(m_fixture->db()); }
 
     std::unique_ptr<WindowFixture> m_fixture;
@@ -36,19 +42,18 @@ private:
 
 void TestStoreFaults::initTestCase()
 {
-    if (TestDatabase::onServer())
-        QSKIP("the embedded engine's own files fail here");
-    FaultyDisk::install();
+    if (!TestDatabase::onServer())
+        FaultyDisk::install();
 }
 
 void TestStoreFaults::cleanup()
 {
-    FaultyDisk::heal();
+    fault().heal();
     m_screens.closeList();
     m_fixture.reset();
 }
 
-void TestStoreFaults::diskFailingAtEveryWriteOfAStore_data()
+void TestStoreFaults::faultAtEveryStepOfAStore_data()
 {
     QTest::addColumn<StorePaths::Path>("path");
     QTest::newRow("item window") << &StorePaths::typedItem;
@@ -61,12 +66,12 @@ void TestStoreFaults::diskFailingAtEveryWriteOfAStore_data()
     QTest::newRow("deleted") << &StorePaths::deletedHeader;
 }
 
-void TestStoreFaults::diskFailingAtEveryWriteOfAStore()
+void TestStoreFaults::faultAtEveryStepOfAStore()
 {
     QFETCH(StorePaths::Path, path);
     for (int nth = 1; storeFailingAt(path, nth); ++nth) {
         if (QTest::currentTestFailed())
-            QFAIL(qPrintable(QStringLiteral("with write %1 of the store failing").arg(nth)));
+            QFAIL(qPrintable(QStringLiteral("with step %1 of the store failing").arg(nth)));
         cleanup();
     }
 }
@@ -80,10 +85,10 @@ bool TestStoreFaults::storeFailingAt(StorePaths::Path path, int nth)
     (paths.*path)([&](const StoreAttempt &attempt) {
         QCOMPARE(told(), QStringList());
         const QMap<QString, QStringList> before = everyTable();
-        FaultyDisk::failOperation(nth);
+        fault().failAt(nth);
         attempt.store();
-        reached = FaultyDisk::failed();
-        FaultyDisk::heal();
+        reached = fault().failed();
+        fault().heal();
         if (reached)
             checkTheTruthAfterTheFault(attempt, before);
     });
@@ -95,7 +100,10 @@ void TestStoreFaults::checkTheTruthAfterTheFault(const StoreAttempt &attempt, co
     QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
     const QStringList toldOfTheFault = told();
     if (everyTable() != before) {
-        QVERIFY2(toldOfTheFault.isEmpty(), qPrintable("stored, yet the clerk was told: " + toldOfTheFault.join('|')));
+        // On the server the statements after the store fail too: the list read again after a
+        // close may say so, the close stored.
+        QVERIFY2(toldOfTheFault.isEmpty() || TestDatabase::onServer(),
+                 qPrintable("stored, yet the clerk was told: " + toldOfTheFault.join('|')));
         return;
     }
     QVERIFY2(!toldOfTheFault.isEmpty(), "nothing stored and nothing said");

@@ -2,24 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cstring>
 
 namespace {
 
-std::atomic<int> operationsLeft{0};
-std::atomic<bool> reached{false};
-
-// Counts a write, sync, truncation or deletion down; true for the one that is to fail.
-bool fails()
-{
-    int left = operationsLeft.load();
-    while (left > 0 && !operationsLeft.compare_exchange_weak(left, left - 1)) {}
-    if (left != 1)
-        return false;
-    reached = true;
-    return true;
-}
+bool fails() { return FaultyDisk::operations().failsNow(); }
 
 sqlite3_vfs *realDisk = nullptr;
 sqlite3_vfs faultyDisk;
@@ -112,14 +99,10 @@ void install()
     sqlite3_vfs_register(&faultyDisk, 1);
 }
 
-void failOperation(int nth)
+FaultCountdown &operations()
 {
-    reached = false;
-    operationsLeft = nth;
+    static FaultCountdown countdown;
+    return countdown;
 }
-
-bool failed() { return reached; }
-
-void heal() { operationsLeft = 0; }
 
 } // namespace FaultyDisk

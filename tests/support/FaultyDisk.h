@@ -1,21 +1,17 @@
 #pragma once
 
-// A disk that fails on command, under every embedded database the test process opens:
+#include "FaultCountdown.h"
+
+// A disk that fails on command, under every embedded database the test process opens: the
+// write, sync, truncation or deletion `operations().failAt(n)` names returns the engine's own
+// I/O error ("disk I/O error"), as a disk failing under a store would. Every operation after
+// it goes through untouched.
 //
-//   FaultyDisk::install();          // once, before the first connection opens
-//   FaultyDisk::failOperation(3);   // the third write, sync, truncation or deletion from now fails
-//   ...store...
-//   const bool reached = FaultyDisk::failed();
-//   FaultyDisk::heal();
-//
-// A failed operation returns the engine's own I/O error ("disk I/O error"), as a disk that
-// fails under a store would. Every operation after it goes through untouched.
+//   FaultyDisk::install();   // once, before the first connection opens
+//   FaultyDisk::operations().failAt(3);
 namespace FaultyDisk {
 
 void install();
-void failOperation(int nth);
-// Whether the operation that was to fail has been reached since `failOperation`.
-bool failed();
-void heal();
+FaultCountdown &operations();
 
 } // namespace FaultyDisk
