@@ -21,6 +21,7 @@ private slots:
 
     void faultAtEveryStepOfAStore_data();
     void faultAtEveryStepOfAStore();
+    void superJournalIsItsOwnersOnly();
 
 private:
     // The store of `path` with its `nth` write (the disk) or statement (the server) failing,
@@ -74,6 +75,27 @@ void TestStoreFaults::faultAtEveryStepOfAStore()
             QFAIL(qPrintable(QStringLiteral("with step %1 of the store failing").arg(nth)));
         cleanup();
     }
+}
+
+// A store writes an item and its box's mark, two files, and lists their journals in a
+// super-journal: like the database's files, it is for their owner's eyes only.
+void TestStoreFaults::superJournalIsItsOwnersOnly()
+{
+    if (TestDatabase::onServer())
+        QSKIP("the embedded engine's files");
+    m_fixture = std::make_unique<WindowFixture>(TestDatabase::DemoData);
+    QList<QFileDevice::Permissions> superJournals;
+    FaultyDisk::watchWrites([&](const QString &path) {
+        if (path.contains("-mj"))
+            superJournals.append(QFileInfo(path).permissions());
+    });
+    StorePaths(*m_fixture, m_screens).scannedLeftover([](const StoreAttempt &attempt) { attempt.store(); });
+    FaultyDisk::watchWrites({});
+    QVERIFY(!superJournals.isEmpty());
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (QFileDevice::Permissions permissions : superJournals)
+        QCOMPARE(permissions & others, QFileDevice::Permissions());
 }
 
 bool TestStoreFaults::storeFailingAt(StorePaths::Path path, int nth)

@@ -8,6 +8,12 @@ namespace {
 
 bool fails() { return FaultyDisk::operations().failsNow(); }
 
+std::function<void(const QString &)> &writeWatcher()
+{
+    static std::function<void(const QString &)> watcher;
+    return watcher;
+}
+
 sqlite3_vfs *realDisk = nullptr;
 sqlite3_vfs faultyDisk;
 
@@ -16,6 +22,8 @@ struct FaultyFile
 {
     sqlite3_file base;
     sqlite3_file *real;
+    // The engine keeps the name it opened the file with until it closes it.
+    const char *path;
 };
 
 sqlite3_file *real(sqlite3_file *file) { return reinterpret_cast<FaultyFile *>(file)->real; }
@@ -30,6 +38,9 @@ int readFile(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 
 int writeFile(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset)
 {
+    const char *path = reinterpret_cast<FaultyFile *>(file)->path;
+    if (writeWatcher() && path)
+        writeWatcher()(QString::fromUtf8(path));
     return fails() ? SQLITE_IOERR_WRITE : realMethods(file).xWrite(real(file), buffer, amount, offset);
 }
 
@@ -72,6 +83,7 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int
 {
     auto *faulty = reinterpret_cast<FaultyFile *>(file);
     faulty->real = reinterpret_cast<sqlite3_file *>(faulty + 1);
+    faulty->path = name;
     const int result = realDisk->xOpen(realDisk, name, faulty->real, flags, outFlags);
     faulty->base.pMethods = result == SQLITE_OK ? &faultyMethods : nullptr;
     return result;
@@ -104,5 +116,7 @@ FaultCountdown &operations()
     static FaultCountdown countdown;
     return countdown;
 }
+
+void watchWrites(std::function<void(const QString &path)> watcher) { writeWatcher() = std::move(watcher); }
 
 } // namespace FaultyDisk

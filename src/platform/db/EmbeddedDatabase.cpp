@@ -1,6 +1,7 @@
 #include "platform/db/EmbeddedDatabase.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/OwnerOnlyJournals.h"
 #include "platform/db/SqliteEngine.h"
 
 #include <QDir>
@@ -208,7 +209,9 @@ void clearFinishedJournals(QSqlDatabase &db, const QDir &folder)
 void openAndAttach(QSqlDatabase &db, const QString &folder, const QString &user)
 {
     const QDir dir(folder);
-    db.setDatabaseName(existingFileUri(dir.filePath(QStringLiteral("main.db"))));
+    // The transaction's super-journal is written beside the main file, through its file system.
+    db.setDatabaseName(existingFileUri(dir.filePath(QStringLiteral("main.db"))) + QLatin1String("&vfs=")
+                       + QLatin1String(OwnerOnlyJournals::fileSystem()));
     db.setUserName(user);
     // Another terminal may hold the write lock for a moment; wait rather than fail.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
