@@ -1032,11 +1032,10 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
         Grava();
         Altera();
     }
-    Database &db = item.database();
-    // Nothing in a reading passes over a failed statement, so a failure ends the whole of it
-    // and its statements take no savepoint each.
-    db.startTransaction(Database::StatementFailure::AbandonsTheTransaction);
     try {
+        // Nothing in a reading passes over a failed statement, so a failure ends the whole of it
+        // and its statements take no savepoint each. It is rolled back before anyone is told.
+        Transaction transaction(item.database(), Database::StatementFailure::AbandonsTheTransaction);
         item.append();
         item.setValue(QStringLiteral("ORIGEM"), QStringLiteral("P"));
         item.setValue(Column::sequencialProduto, fromLot("SEQUENCIAL_PRODUTO"));
@@ -1052,7 +1051,7 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
         item.setValue(Column::codigoAlmoxarifado, fromLot("CODIGO_ALMOXARIFADO"));
         item.setValue(Column::numeroCaixa, box.trimmed());
         item.post();
-        db.commit();
+        transaction.commit();
     } catch (const DatabaseError &) {
         forgetScannedBox(item);
         // Most likely another terminal stored the box since the gate looked.
@@ -1068,7 +1067,6 @@ void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
 // A refused box leaves no row behind: the reading ends there.
 void TF_RequisicaoProdutoDetalhe::forgetScannedBox(Dataset &item)
 {
-    item.database().rollback();
     item.cancel();
     item.cancelUpdates();
 }
