@@ -89,9 +89,9 @@ public:
     qint16 int16(const char *column) const { return qint16(std::lround(number(column))); }
     double real(const char *column) const { return number(column); }
     double rounded(const char *column) const { return std::round(number(column)); }
-    TParidadePeriferico parity(const char *column) const { return paridadeDoTexto(text(column)); }
-    TControleFluxo flow(const char *column) const { return controleFluxoDoTexto(text(column)); }
-    QString port(const char *column) const { return nomePortaDoTexto(text(column)); }
+    TParidadePeriferico parity(const char *column) const { return parityFromText(text(column)); }
+    TControleFluxo flow(const char *column) const { return flowControlFromText(text(column)); }
+    QString port(const char *column) const { return portNameFromText(text(column)); }
     QVariant value(const char *column) const { return m_query.field(QLatin1String(column)).value(); }
 
 private:
@@ -218,7 +218,7 @@ QString unavailablePortText(const QString &portName, SerialDevice::Availability 
     if (reason == SerialDevice::Availability::NotAllowed)
         return QStringLiteral("Sem permissão para abrir a porta de comunicação \"%1\" (%2). Peça ao administrador "
                               "para incluir o usuário no grupo dialout.")
-            .arg(portName, dispositivoDaPorta(portName));
+            .arg(portName, deviceOfPort(portName));
     return QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(portName);
 }
 
@@ -226,7 +226,7 @@ QString configuredFolder(const QString &folder) { return folder.trimmed().isEmpt
 
 } // namespace
 
-TParidadePeriferico paridadeDoTexto(const QString &text)
+TParidadePeriferico parityFromText(const QString &text)
 {
     const QString upper = text.toUpper();
     if (upper == QLatin1String("NENHUM"))
@@ -240,7 +240,7 @@ TParidadePeriferico paridadeDoTexto(const QString &text)
     return TParidadePeriferico::ppEspaco;
 }
 
-TControleFluxo controleFluxoDoTexto(const QString &text)
+TControleFluxo flowControlFromText(const QString &text)
 {
     const QString upper = text.toUpper();
     if (upper == QLatin1String("HARDWARE"))
@@ -250,9 +250,9 @@ TControleFluxo controleFluxoDoTexto(const QString &text)
     return TControleFluxo::cfNenhum;
 }
 
-QString nomePortaDoTexto(const QString &text) { return workstationPortName(text).hasMatch() ? text.toUpper() : text; }
+QString portNameFromText(const QString &text) { return workstationPortName(text).hasMatch() ? text.toUpper() : text; }
 
-QString dispositivoDaPorta(const QString &portName)
+QString deviceOfPort(const QString &portName)
 {
     if (portName.contains(u'/'))
         return portName;
@@ -331,7 +331,7 @@ SerialSettings configuracaoLeitor(const TParametrizacaoPeriferico &settings, Ser
 bool ConfiguraPortaLeitor(ComPort &port, DataPacket &packet, TParametrizacaoPeriferico settings)
 {
     const QString folder = PastaConfiguracao();
-    port.deviceOf = dispositivoDaPorta;
+    port.deviceOf = deviceOfPort;
     FechaPorta(port);
     if (!settings.Parametrizado) {
         port.loadSettings(folder + portIni);
@@ -376,7 +376,7 @@ void FechaPorta(ComPort &port)
 
 SerialDevice::Availability portAvailability(const QString &portName)
 {
-    return SerialDevice::availability(dispositivoDaPorta(portName));
+    return SerialDevice::availability(deviceOfPort(portName));
 }
 
 bool PortaSerialExiste(const QString &portName)

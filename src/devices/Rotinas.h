@@ -115,15 +115,15 @@ struct TParametrizacaoPeriferico
 };
 
 // The database's parity and flow-control texts, compared in upper case (accents too).
-TParidadePeriferico paridadeDoTexto(const QString &text);
-TControleFluxo controleFluxoDoTexto(const QString &text);
+TParidadePeriferico parityFromText(const QString &text);
+TControleFluxo flowControlFromText(const QString &text);
 // A port name as the record keeps it: a workstation's name ("com3") in upper case; a device
 // path ("/dev/ttyUSB0", a link under /dev/serial/by-id) or a bare device name ("ttyACM0") as
 // it was written, since device names are case-sensitive.
-QString nomePortaDoTexto(const QString &text);
+QString portNameFromText(const QString &text);
 // The device file of a port name: a path as it is; "COMn" as the machine's settings file
 // maps it (`serial/COMn`), else /dev/ttyS<n-1>; any other name under /dev.
-QString dispositivoDaPorta(const QString &portName);
+QString deviceOfPort(const QString &portName);
 
 // The workstation's settings in the company; `Parametrizado` false when it has none.
 TParametrizacaoPeriferico CarregaParametroPeriferico(int company, const QString &workstation);

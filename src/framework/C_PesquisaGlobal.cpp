@@ -59,7 +59,7 @@ StatementParts split(const QString &statement)
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     : QDialog(parent),
-      Query(moduleDatabase()),
+      lookupRows(moduleDatabase()),
       m_searchRow(new QWidget(this))
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
@@ -152,17 +152,17 @@ void TF_PesquisaGlobal::setWordParameter()
 {
     const QString w = Word_Search->text().toUpper().trimmed();
     const QString value = RadioButton2->isChecked() ? w + u'%' : RadioButton3->isChecked() ? u'%' + w : u'%' + w + u'%';
-    Query.setParam(wordParameter, value);
+    lookupRows.setParam(wordParameter, value);
 }
 
 void TF_PesquisaGlobal::reopen()
 {
-    Query.close();
-    Query.open();
+    lookupRows.close();
+    lookupRows.open();
     QList<GridColumn> columns;
-    for (const Field &field : Query.fields())
+    for (const Field &field : lookupRows.fields())
         columns.append({field.name(), field.name(), 0});
-    DBGrid1->setDataset(Query, columns);
+    DBGrid1->setDataset(lookupRows, columns);
     DBGrid1->setReadOnly(true);
 }
 
@@ -175,13 +175,13 @@ void TF_PesquisaGlobal::search()
 QVariant TF_PesquisaGlobal::Open()
 {
     QVariant result;
-    if (execReturningFocus(*this) == QDialog::Accepted && Query.hasCurrentRecord()) {
+    if (execReturningFocus(*this) == QDialog::Accepted && lookupRows.hasCurrentRecord()) {
         m_results.clear();
-        for (const Field &field : Query.fields())
+        for (const Field &field : lookupRows.fields())
             m_results.append(field.value());
         result = m_results.value(ResultField - 1);
     }
-    Query.close();
+    lookupRows.close();
     return result;
 }
 
@@ -194,7 +194,7 @@ void TF_PesquisaGlobal::OrdenaPelaColuna(const QString &fieldName)
     {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    const QString statement = Query.sql().join(u'\n') + u'\n';
+    const QString statement = lookupRows.sql().join(u'\n') + u'\n';
     const StatementParts parts = split(statement);
     QString quoted = fieldName;
     quoted = u'"' + quoted.replace(u'"', QLatin1String("\"\"")) + u'"';
@@ -207,15 +207,15 @@ void TF_PesquisaGlobal::OrdenaPelaColuna(const QString &fieldName)
         sorted += QStringLiteral(" order by ") + quoted
             + (wasAscending ? QStringLiteral(" DESC /* ORDER DESC */") : QStringLiteral(" ASC /* ORDER ASC */"));
     }
-    Query.setSql(QStringList{sorted});
+    lookupRows.setSql(QStringList{sorted});
     try {
-        Query.close();
-        Query.open();
+        lookupRows.close();
+        lookupRows.open();
     } catch (const std::exception &) {
         MessageService::show({QString(), QStringLiteral("Erro no filtro!"), QMessageBox::Critical, QMessageBox::Ok});
-        Query.setSql(statement);
-        Query.close();
-        Query.open();
+        lookupRows.setSql(statement);
+        lookupRows.close();
+        lookupRows.open();
         abortSilently();
     }
 }

@@ -12,7 +12,7 @@ class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
-// The first-generation lookup dialog: the caller writes the statement into `Query` itself
+// The first-generation lookup dialog: the caller writes the statement into `lookupRows` itself
 // (with the parameter `WordSearch` when `WordSearch` is true), sets `ResultField`, and calls
 // Open; GetResults gives any column of the last confirmed row.
 class TF_PesquisaGlobal : public QDialog
@@ -27,7 +27,7 @@ public:
     // database refuses is put back with "Erro no filtro!".
     void OrdenaPelaColuna(const QString &fieldName);
 
-    Dataset Query;
+    Dataset lookupRows;
     int ResultField = 1;
     bool WordSearch = false;
 

@@ -119,10 +119,10 @@ void TF_PesquisaGlobal5Report::showSearchControls(bool visible)
 
 void TF_PesquisaGlobal5Report::openBaseStatement()
 {
-    Query.close();
-    Query.setSql(QStringList{QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
-                             QStringLiteral("/* Clausula WHERE */"), orderByMarker});
-    Query.open();
+    lookupRows.close();
+    lookupRows.setSql(QStringList{QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
+                                  QStringLiteral("/* Clausula WHERE */"), orderByMarker});
+    lookupRows.open();
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
@@ -137,8 +137,9 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         pnlAtivo->setVisible(!request.nomeCampoAtivo.isEmpty());
         openBaseStatement();
         const int bindable = dataColumns + (multiple ? 2 : 1);
-        if (Query.fields().size() > bindable
-            || (multiple && (Query.fields().isEmpty() || Query.fields().first().name().toUpper() != selColumn)))
+        if (lookupRows.fields().size() > bindable
+            || (multiple
+                && (lookupRows.fields().isEmpty() || lookupRows.fields().first().name().toUpper() != selColumn)))
             throw DatabaseError(QStringLiteral("The lookup statement does not fit the dialog"));
         rebuildGrid();
         showSearchControls(true);
@@ -160,7 +161,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         LimpaParametros();
         result.reset();
     }
-    Query.close();
+    lookupRows.close();
     return result;
 }
 
@@ -168,7 +169,7 @@ void TF_PesquisaGlobal5Report::rebuildGrid()
 {
     const TParametrosPesquisa &request = parametrosPesquisa;
     QList<GridColumn> columns;
-    for (const Field &field : Query.fields()) {
+    for (const Field &field : lookupRows.fields()) {
         const QString name = field.name().toUpper();
         if (request.utilizaMultiplasSelecao && name == selColumn)
             columns.append({field.name(), QString(), 41, {}, true});
@@ -178,10 +179,10 @@ void TF_PesquisaGlobal5Report::rebuildGrid()
     // With more than three columns each fits its contents; otherwise they share the width.
     DBGrid1->view()->horizontalHeader()->setSectionResizeMode(columns.size() > 3 ? QHeaderView::Interactive
                                                                                  : QHeaderView::Stretch);
-    DBGrid1->setDataset(Query, columns);
-    const int active = Query.fieldIndex(request.nomeCampoAtivo);
+    DBGrid1->setDataset(lookupRows, columns);
+    const int active = lookupRows.fieldIndex(request.nomeCampoAtivo);
     DBGrid1->model()->rowTextColor = [this, active](int row) {
-        if (active < 0 || Query.valueAt(row, active).toString() == QLatin1String("1"))
+        if (active < 0 || lookupRows.valueAt(row, active).toString() == QLatin1String("1"))
             return QColor(Qt::black);
         return QColor(Qt::red);
     };
@@ -218,11 +219,11 @@ void TF_PesquisaGlobal5Report::search()
     if (pnlAtivo->isVisibleTo(this)) {
         // The line extends the search condition, so it goes before the ORDER BY marker,
         // where a sort by a column title leaves it in place.
-        QStringList &lines = Query.sql();
+        QStringList &lines = lookupRows.sql();
         lines.insert(lines.lastIndexOf(orderByMarker), activeCondition());
     }
-    Query.close();
-    Query.open();
+    lookupRows.close();
+    lookupRows.open();
     if (!m_showing)
         confirmSingleRow();
 }
@@ -239,7 +240,7 @@ QString TF_PesquisaGlobal5Report::activeCondition() const
 
 bool TF_PesquisaGlobal5Report::isMarked(int row) const
 {
-    const QVariant sel = Query.valueAt(row, Query.fieldIndex(selColumn));
+    const QVariant sel = lookupRows.valueAt(row, lookupRows.fieldIndex(selColumn));
     return sel.toString() == QLatin1String("1");
 }
 
@@ -249,17 +250,17 @@ QStringList TF_PesquisaGlobal5Report::chosenValues()
     QStringList values;
     const auto textOf = [this](int row, int column) {
         Field field(QString(), FieldType::String);
-        field.setValue(Query.valueAt(row, column));
+        field.setValue(lookupRows.valueAt(row, column));
         return field.asString();
     };
     if (!request.utilizaMultiplasSelecao) {
-        if (Query.hasCurrentRecord())
-            values.append(textOf(Query.recNo(), request.ResultField - 1));
+        if (lookupRows.hasCurrentRecord())
+            values.append(textOf(lookupRows.recNo(), request.ResultField - 1));
         return values;
     }
-    if (Query.recordCount() == 1)
+    if (lookupRows.recordCount() == 1)
         return {textOf(0, request.ResultField)};
-    for (int row = 0; row < Query.recordCount(); ++row)
+    for (int row = 0; row < lookupRows.recordCount(); ++row)
         if (isMarked(row))
             values.append(textOf(row, request.ResultField));
     return values;
@@ -267,25 +268,25 @@ QStringList TF_PesquisaGlobal5Report::chosenValues()
 
 void TF_PesquisaGlobal5Report::markEveryRow(const std::function<QVariant(const QVariant &)> &mark)
 {
-    if (Query.isEmpty())
+    if (lookupRows.isEmpty())
         return;
-    const Dataset::Bookmark current = Query.bookmark();
-    for (Query.first(); !Query.eof(); Query.next()) {
-        Query.edit();
-        Query.setValue(selColumn, mark(Query.field(selColumn).value()));
-        Query.post();
+    const Dataset::Bookmark current = lookupRows.bookmark();
+    for (lookupRows.first(); !lookupRows.eof(); lookupRows.next()) {
+        lookupRows.edit();
+        lookupRows.setValue(selColumn, mark(lookupRows.field(selColumn).value()));
+        lookupRows.post();
     }
-    Query.gotoBookmark(current);
+    lookupRows.gotoBookmark(current);
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DblClick()
 {
-    if (Query.isEmpty())
+    if (lookupRows.isEmpty())
         return;
     if (parametrosPesquisa.utilizaMultiplasSelecao) {
-        Query.edit();
-        Query.setValue(selColumn, 1);
-        Query.post();
+        lookupRows.edit();
+        lookupRows.setValue(selColumn, 1);
+        lookupRows.post();
     }
     B_OK->click();
 }

@@ -48,7 +48,7 @@ struct BusyCursor
 
 LookupDialog::LookupDialog(const Variant &variant, QWidget *parent)
     : QDialog(parent),
-      Query(moduleDatabase()),
+      lookupRows(moduleDatabase()),
       m_variant(variant),
       m_toolbar(new ToolbarStrip(this)),
       m_searchRow(new QWidget(this))
@@ -156,11 +156,12 @@ void LookupDialog::keyPressEvent(QKeyEvent *event)
 QVariant LookupDialog::run(const QString &sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
                            const QString &orderField)
 {
-    Query.close();
-    Query.setSql(QStringList{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker, orderByMarker});
+    lookupRows.close();
+    lookupRows.setSql(
+        QStringList{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker, orderByMarker});
     if (!orderField.isEmpty())
-        Query.sql().append(QStringLiteral("ORDER BY %1").arg(quotedName(orderField.trimmed())));
-    Query.open();
+        lookupRows.sql().append(QStringLiteral("ORDER BY %1").arg(quotedName(orderField.trimmed())));
+    lookupRows.open();
     rebuildGrid();
 
     m_wordSearch = style == pgStyle::pgWordSearch;
@@ -170,17 +171,17 @@ QVariant LookupDialog::run(const QString &sql, int resultField, int defaultField
         offerFields(defaultField, defaultOperator);
 
     QVariant result;
-    if (execReturningFocus(*this) == QDialog::Accepted && Query.hasCurrentRecord() && resultField >= 1
-        && resultField <= Query.fields().size())
-        result = Query.fields()[resultField - 1].value();
-    Query.close();
+    if (execReturningFocus(*this) == QDialog::Accepted && lookupRows.hasCurrentRecord() && resultField >= 1
+        && resultField <= lookupRows.fields().size())
+        result = lookupRows.fields()[resultField - 1].value();
+    lookupRows.close();
     return result;
 }
 
 void LookupDialog::offerFields(int defaultField, int defaultOperator)
 {
     ComboBox1->clear();
-    for (const Field &field : Query.fields())
+    for (const Field &field : lookupRows.fields())
         ComboBox1->addItem(field.name());
     ComboBox1->setCurrentIndex(defaultField - 1);
     if (m_variant.hidesRowId)
@@ -206,10 +207,10 @@ void LookupDialog::showEvent(QShowEvent *event)
 void LookupDialog::rebuildGrid()
 {
     QList<GridColumn> columns;
-    for (const Field &field : Query.fields())
+    for (const Field &field : lookupRows.fields())
         if (!(m_variant.hidesRowId && isRowId(field.name())))
             columns.append({field.name(), field.name(), 0});
-    DBGrid1->setDataset(Query, columns);
+    DBGrid1->setDataset(lookupRows, columns);
     DBGrid1->setReadOnly(true);
 }
 
@@ -237,21 +238,21 @@ QString LookupDialog::Predicado(const QString &operador, const QString &word)
     const QString w = word.trimmed();
     QString condition = QStringLiteral("LIKE :") + wordParameter;
     if (operador == QLatin1String("Iniciado"))
-        Query.setParam(wordParameter, w + u'%');
+        lookupRows.setParam(wordParameter, w + u'%');
     else if (operador == QLatin1String("Finalizado"))
-        Query.setParam(wordParameter, u'%' + w);
+        lookupRows.setParam(wordParameter, u'%' + w);
     else if (operador == QLatin1String("Contendo"))
-        Query.setParam(wordParameter, u'%' + w + u'%');
+        lookupRows.setParam(wordParameter, u'%' + w + u'%');
     else {
         condition = operador + QStringLiteral(" :") + wordParameter;
-        Query.setParam(wordParameter, w);
+        lookupRows.setParam(wordParameter, w);
     }
     return condition;
 }
 
 void LookupDialog::insertSearchCondition()
 {
-    QStringList &lines = Query.sql();
+    QStringList &lines = lookupRows.sql();
     const qsizetype where = lastLineWith(lines, whereMarker);
     const qsizetype orderBy = lastLineWith(lines, orderByMarker);
     if (where >= 0 && orderBy > where)
@@ -269,7 +270,7 @@ void LookupDialog::search()
     {
         BusyCursor busy;
         insertSearchCondition();
-        Query.open();
+        lookupRows.open();
     }
     if (m_variant.confirmsSingleRow)
         confirmSingleRow();
@@ -277,14 +278,14 @@ void LookupDialog::search()
 
 void LookupDialog::confirmSingleRow()
 {
-    if (Query.isEmpty())
+    if (lookupRows.isEmpty())
         return;
-    if (Query.recordCount() == 1) {
+    if (lookupRows.recordCount() == 1) {
         B_OK->click();
         return;
     }
-    Query.first();
+    lookupRows.first();
     abortSilently();
 }
 
-void LookupDialog::sortBy(const QString &field) { SortClause::resort(Query, field); }
+void LookupDialog::sortBy(const QString &field) { SortClause::resort(lookupRows, field); }

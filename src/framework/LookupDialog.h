@@ -32,7 +32,7 @@ public:
     // the value of `WordSearch` for `word`.
     QString Predicado(const QString &operador, const QString &word);
 
-    Dataset Query;
+    Dataset lookupRows;
     QToolButton *B_OK;
     QToolButton *B_Cancela;
     QToolButton *B_Tabela;

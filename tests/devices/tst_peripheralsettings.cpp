@@ -183,7 +183,7 @@ void TestPeripheralSettings::parityTexts()
 {
     QFETCH(QString, text);
     QFETCH(TParidadePeriferico, expected);
-    QCOMPARE(paridadeDoTexto(text), expected);
+    QCOMPARE(parityFromText(text), expected);
 }
 
 void TestPeripheralSettings::flowControlTexts_data()
@@ -201,7 +201,7 @@ void TestPeripheralSettings::flowControlTexts()
 {
     QFETCH(QString, text);
     QFETCH(TControleFluxo, expected);
-    QCOMPARE(controleFluxoDoTexto(text), expected);
+    QCOMPARE(flowControlFromText(text), expected);
 }
 
 void TestPeripheralSettings::readerSettingsOnThePort_data()
@@ -292,19 +292,19 @@ void TestPeripheralSettings::portNames()
     QFETCH(QString, stored);
     QFETCH(QString, name);
     QFETCH(QString, device);
-    QCOMPARE(nomePortaDoTexto(stored), name);
-    QCOMPARE(dispositivoDaPorta(name), device);
+    QCOMPARE(portNameFromText(stored), name);
+    QCOMPARE(deviceOfPort(name), device);
 }
 
 void TestPeripheralSettings::workstationPortsMapToDevices()
 {
-    QCOMPARE(dispositivoDaPorta("COM1"), QString("/dev/ttyS0"));
+    QCOMPARE(deviceOfPort("COM1"), QString("/dev/ttyS0"));
     {
         QSettings machine(qEnvironmentVariable("KELTA_SETTINGS_FILE"), QSettings::IniFormat);
         machine.setValue("serial/COM1", "/dev/serial/by-id/usb-Reader-if00");
     }
-    QCOMPARE(dispositivoDaPorta("COM1"), QString("/dev/serial/by-id/usb-Reader-if00"));
-    QCOMPARE(dispositivoDaPorta("COM2"), QString("/dev/ttyS1"));
+    QCOMPARE(deviceOfPort("COM1"), QString("/dev/serial/by-id/usb-Reader-if00"));
+    QCOMPARE(deviceOfPort("COM2"), QString("/dev/ttyS1"));
     QFile::remove(qEnvironmentVariable("KELTA_SETTINGS_FILE"));
 }
 

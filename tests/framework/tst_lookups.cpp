@@ -152,7 +152,7 @@ void TestLookups::wordNeverBecomesStatementText()
     ModalWatcher watcher([&](QWidget *) {
         F_PesquisaGlobal2->Word_Search->setText(word);
         F_PesquisaGlobal2->B_Pesquisa->click();
-        statement = F_PesquisaGlobal2->Query.sql().join('\n');
+        statement = F_PesquisaGlobal2->lookupRows.sql().join('\n');
         listed = gridColumn(F_PesquisaGlobal2->DBGrid1);
         F_PesquisaGlobal2->reject();
     });
@@ -201,7 +201,7 @@ void TestLookups::confirmReturnsTheResultColumn()
     ModalWatcher watcher([&](QWidget *window) {
         QApplication::setActiveWindow(window);
         TF_PesquisaGlobal2 *dialog = &F_PesquisaGlobal2.window();
-        dialog->Query.locate("Código", 3);
+        dialog->lookupRows.locate("Código", 3);
         if (how == "ok")
             dialog->B_OK->click();
         else if (how == "cancel")
@@ -218,7 +218,7 @@ void TestLookups::confirmReturnsTheResultColumn()
         }
     });
     QCOMPARE(F_PesquisaGlobal2->Open(products, 2, 2, 1, pgStyle::pgWordSearch), expected);
-    QVERIFY(!F_PesquisaGlobal2->Query.isOpen());
+    QVERIFY(!F_PesquisaGlobal2->lookupRows.isOpen());
 }
 
 void TestLookups::singleRowConfirmsAtOnce()
@@ -242,7 +242,7 @@ void TestLookups::twoRowsStayOpenOnTheFirst()
         F_PesquisaGlobal5->Word_Search->setText("cx");
         F_PesquisaGlobal5->B_Localiza->click();
         stillOpen = window->isVisible();
-        currentRow = F_PesquisaGlobal5->Query.recNo();
+        currentRow = F_PesquisaGlobal5->lookupRows.recNo();
         F_PesquisaGlobal5->reject();
     });
     F_PesquisaGlobal5->Open(products, 1, 2, 3, pgStyle::pgWordSearch, QString());
@@ -257,14 +257,14 @@ void TestLookups::enterInTheWordSearchesOnce()
     QWidget *focusAfter = nullptr;
     ModalWatcher watcher([&](QWidget *window) {
         QApplication::setActiveWindow(window);
-        F_PesquisaGlobal2->Query.afterOpen = [&](Dataset &) { ++opens; };
+        F_PesquisaGlobal2->lookupRows.afterOpen = [&](Dataset &) { ++opens; };
         F_PesquisaGlobal2->Word_Search->setText("abc");
         QTest::keyClick(F_PesquisaGlobal2->Word_Search, Qt::Key_Return);
         focusAfter = QApplication::focusWidget();
         QTest::keyClick(F_PesquisaGlobal2->DBGrid1->view(), Qt::Key_Return);
     });
     const QVariant chosen = F_PesquisaGlobal2->Open(products, 1, 2, 1, pgStyle::pgWordSearch);
-    F_PesquisaGlobal2->Query.afterOpen = nullptr;
+    F_PesquisaGlobal2->lookupRows.afterOpen = nullptr;
     QCOMPARE(opens, 1);
     QCOMPARE(focusAfter, F_PesquisaGlobal2->DBGrid1->view());
     QCOMPARE(chosen.toInt(), 1);
@@ -291,7 +291,7 @@ void TestLookups::enterOutsideTheWordConfirms()
         {"identical", lookup->RadioIdentico},   {"grid", lookup->DBGrid1->view()}};
     ModalWatcher watcher([&](QWidget *window) {
         QApplication::setActiveWindow(window);
-        lookup->Query.locate("Código", 4);
+        lookup->lookupRows.locate("Código", 4);
         QWidget *focused = controls.value(control);
         focused->setFocus();
         QTest::keyClick(focused, Qt::Key_Return);
@@ -402,7 +402,7 @@ void TestLookups::rejectedStatementShowsNoDialog()
 
 void TestLookups::firstGenerationSearchAndResults()
 {
-    F_PesquisaGlobal->Query.setSql(
+    F_PesquisaGlobal->lookupRows.setSql(
         "select codigo, descricao from produto_lookup where upper(descricao) like :WordSearch");
     F_PesquisaGlobal->WordSearch = true;
     F_PesquisaGlobal->ResultField = 2;
@@ -421,7 +421,7 @@ void TestLookups::firstGenerationSearchAndResults()
 
 void TestLookups::restoringAMinimisedLookupKeepsTheSearch()
 {
-    F_PesquisaGlobal->Query.setSql(
+    F_PesquisaGlobal->lookupRows.setSql(
         "select codigo, descricao from produto_lookup where upper(descricao) like :WordSearch");
     F_PesquisaGlobal->WordSearch = true;
     F_PesquisaGlobal->ResultField = 2;
@@ -439,14 +439,14 @@ void TestLookups::restoringAMinimisedLookupKeepsTheSearch()
 
 void TestLookups::firstGenerationSortAlternates()
 {
-    F_PesquisaGlobal->Query.setSql(QStringList{"select codigo, descricao from produto_lookup", "where codigo < 4"});
+    F_PesquisaGlobal->lookupRows.setSql(QStringList{"select codigo, descricao from produto_lookup", "where codigo < 4"});
     F_PesquisaGlobal->WordSearch = false;
     QStringList statements;
     QStringList orders;
     ModalWatcher watcher([&](QWidget *) {
         for (int click = 0; click < 3; ++click) {
             F_PesquisaGlobal->OrdenaPelaColuna("CODIGO");
-            statements.append(F_PesquisaGlobal->Query.sql().join(' '));
+            statements.append(F_PesquisaGlobal->lookupRows.sql().join(' '));
             orders.append(gridColumn(F_PesquisaGlobal->DBGrid1).join(','));
         }
         F_PesquisaGlobal->reject();
@@ -460,7 +460,7 @@ void TestLookups::firstGenerationSortAlternates()
 
 void TestLookups::firstGenerationBadSortIsPutBack()
 {
-    F_PesquisaGlobal->Query.setSql("select codigo, descricao from produto_lookup");
+    F_PesquisaGlobal->lookupRows.setSql("select codigo, descricao from produto_lookup");
     F_PesquisaGlobal->WordSearch = false;
     int rowsAfter = 0;
     ModalWatcher watcher([&](QWidget *) {

@@ -24,9 +24,9 @@ const QString single = "select codigo \"Código\", descricao \"Descrição\" fro
 QStringList shownNames(TF_PesquisaGlobal5Report *dialog)
 {
     QStringList names;
-    const int column = dialog->Query.fieldIndex("Descrição");
-    for (int row = 0; row < dialog->Query.recordCount(); ++row)
-        names.append(dialog->Query.valueAt(row, column).toString());
+    const int column = dialog->lookupRows.fieldIndex("Descrição");
+    for (int row = 0; row < dialog->lookupRows.recordCount(); ++row)
+        names.append(dialog->lookupRows.valueAt(row, column).toString());
     return names;
 }
 
@@ -94,7 +94,7 @@ void TestMultiSelect::singleSelectionReturnsTheCurrentRow()
     m_dialog->parametrosPesquisa.Sql = single;
     m_dialog->parametrosPesquisa.ResultField = 2;
     ModalWatcher watcher([this](QWidget *) {
-        m_dialog->Query.locate("Código", 2);
+        m_dialog->lookupRows.locate("Código", 2);
         m_dialog->B_OK->click();
     });
     QCOMPARE(m_dialog->Open(), std::optional<QStringList>(QStringList{"VERDE"}));
@@ -125,7 +125,7 @@ void TestMultiSelect::doubleClickMarksAndConfirms()
     ModalWatcher watcher([this](QWidget *) {
         DatasetModel *model = m_dialog->DBGrid1->model();
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        m_dialog->Query.moveTo(2);
+        m_dialog->lookupRows.moveTo(2);
         m_dialog->cxGrid1DblClick();
     });
     QCOMPARE(m_dialog->Open(), std::optional<QStringList>(QStringList({"1", "4"})));
@@ -150,10 +150,10 @@ void TestMultiSelect::markButtons()
     ModalWatcher watcher([&](QWidget *window) {
         DatasetModel *model = m_dialog->DBGrid1->model();
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        m_dialog->Query.moveTo(1);
+        m_dialog->lookupRows.moveTo(1);
         for (const QString &button : clicks)
             window->findChild<QToolButton *>(button)->click();
-        currentAfter = m_dialog->Query.recNo();
+        currentAfter = m_dialog->lookupRows.recNo();
         m_dialog->B_OK->click();
     });
     QCOMPARE(m_dialog->Open(), std::optional<QStringList>(chosen));
@@ -240,7 +240,7 @@ void TestMultiSelect::bothBoxesClearedIsRefused()
     int rows = 0;
     ModalWatcher watcher([&](QWidget *) {
         m_dialog->chkAtivos->setChecked(false);
-        rows = m_dialog->Query.recordCount();
+        rows = m_dialog->lookupRows.recordCount();
         m_dialog->reject();
     });
     m_dialog->Open();
@@ -258,7 +258,7 @@ void TestMultiSelect::activeWordInTheConditionTurnsTheFilterOn()
     ModalWatcher watcher([&](QWidget *) {
         for (int i = 0; i < m_dialog->ComboBox1->count(); ++i)
             offered.append(m_dialog->ComboBox1->itemText(i));
-        statement = m_dialog->Query.sql().join('\n');
+        statement = m_dialog->lookupRows.sql().join('\n');
         m_dialog->reject();
     });
     m_dialog->Open();

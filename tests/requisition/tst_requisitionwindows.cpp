@@ -795,7 +795,7 @@ void TestRequisitionWindows::warehouseLookupFillsTheFilter()
 {
     openList();
     ModalWatcher chooser([](QWidget *) {
-        F_PesquisaGlobal2->Query.locate("Código", 1);
+        F_PesquisaGlobal2->lookupRows.locate("Código", 1);
         F_PesquisaGlobal2->B_OK->click();
     });
     QTest::keyClick(m_list->edtAlmoxarifado, Qt::Key_F3);
