@@ -5,10 +5,10 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/EventGuard.h"
 
+#include "MessagesInTransaction.h"
 #include "TestDatabase.h"
 #include "TestWindows.h"
 #include "UserActions.h"
-#include "MessagesInTransaction.h"
 #include "WindowFixture.h"
 
 #include <QAbstractButton>

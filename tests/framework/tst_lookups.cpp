@@ -439,7 +439,8 @@ void TestLookups::restoringAMinimisedLookupKeepsTheSearch()
 
 void TestLookups::firstGenerationSortAlternates()
 {
-    F_PesquisaGlobal->lookupRows.setSql(QStringList{"select codigo, descricao from produto_lookup", "where codigo < 4"});
+    F_PesquisaGlobal->lookupRows.setSql(
+        QStringList{"select codigo, descricao from produto_lookup", "where codigo < 4"});
     F_PesquisaGlobal->WordSearch = false;
     QStringList statements;
     QStringList orders;

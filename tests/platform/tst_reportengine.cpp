@@ -79,7 +79,8 @@ class tst_ReportEngine : public QObject
 private slots:
     void elementsArePlacedInMillimetresFromTheMargins()
     {
-        const ReportDocument document = layOutReport(listLayout(), RowsSource(numberedRows(2)), QDateTime(QDate(2026, 12, 14), QTime(9, 5, 30)));
+        const ReportDocument document =
+            layOutReport(listLayout(), RowsSource(numberedRows(2)), QDateTime(QDate(2026, 12, 14), QTime(9, 5, 30)));
         QCOMPARE(document.pageCount(), 1);
         const ReportPage &page = document.pages.first();
         const ReportItem *title = page.findText("Título");

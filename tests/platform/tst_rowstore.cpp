@@ -80,8 +80,8 @@ void TestRowStore::engineValuesReadBackAsGiven_data()
     QTest::newRow("text") << "text" << QVariant(QString("Pão de açúcar"));
     QTest::newRow("blob") << "blob" << QVariant(QByteArray("\x01\x00\x02", 3));
     QTest::newRow("date") << "date" << QVariant(QDate(2026, 12, 17));
-    QTest::newRow("local date and time")
-        << "local date and time" << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 30, 15, 123)));
+    QTest::newRow("local date and time") << "local date and time"
+                                         << QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 30, 15, 123)));
     QTest::newRow("last millisecond of a day")
         << "local date and time" << QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)));
     QTest::newRow("midnight") << "local date and time" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));

@@ -26,15 +26,15 @@ struct ReportFont
 struct ReportElement
 {
     enum class Kind {
-        Label,      // `text` as it is
-        Field,      // the current row's value of field `text`, in `format` when a number
-        Sum,        // the sum of field `text` over the band's scope (its group, or the report)
-        PageNumber, // the page's number
-        PageCount,  // the number of pages of the report
+        Label,         // `text` as it is
+        Field,         // the current row's value of field `text`, in `format` when a number
+        Sum,           // the sum of field `text` over the band's scope (its group, or the report)
+        PageNumber,    // the page's number
+        PageCount,     // the number of pages of the report
         PrintDate,     // the date of printing, short format
         PrintDateTime, // the date and time of printing
-        Line,       // a horizontal line of `lineWeight` points
-        Image,      // `image` stretched to the box
+        Line,          // a horizontal line of `lineWeight` points
+        Image,         // `image` stretched to the box
     };
 
     Kind kind = Kind::Label;
