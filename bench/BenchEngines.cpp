@@ -4,6 +4,7 @@
 #include "PostgresCluster.h"
 #include "ServerData.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -11,6 +12,19 @@ namespace {
 const QString serverDatabase = QStringLiteral("bench");
 
 } // namespace
+
+QString hostProgram() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelta-host")); }
+
+QProcessEnvironment probedHostEnvironment(const BenchEngine &engine, const QString &action)
+{
+    QProcessEnvironment environment = engine.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(
+        QStringLiteral("LD_PRELOAD"),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libkelta_bench_probe.so")));
+    environment.insert(QStringLiteral("KELTA_BENCH_ACTION"), action);
+    return environment;
+}
 
 std::unique_ptr<BareConnection> EmbeddedBench::bare(BareConnection::Access access) const
 {

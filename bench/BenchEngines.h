@@ -46,6 +46,13 @@ public:
     virtual Goal goal(const Goal &embedded) const { return embedded; }
 };
 
+// kelta-host, beside the benchmark.
+QString hostProgram();
+
+// The environment kelta-host runs in on `engine` with the benchmark's probe acting as the
+// user (KELTA_BENCH_ACTION `action`, see PaintProbe.cpp), on the offscreen platform.
+QProcessEnvironment probedHostEnvironment(const BenchEngine &engine, const QString &action);
+
 // The generated embedded database in its folder.
 class EmbeddedBench : public BenchEngine
 {

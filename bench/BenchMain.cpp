@@ -82,14 +82,8 @@ public:
         : m_options(options),
           m_size(size),
           m_engine(engine),
-          m_today(DayNumber::fromDate(QDate::currentDate())),
-          m_binaries(QCoreApplication::applicationDirPath())
-    {
-        m_hostEnvironment = engine.environment();
-        m_hostEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_hostEnvironment.insert(QStringLiteral("LD_PRELOAD"),
-                                 m_binaries.filePath(QStringLiteral("libkelta_bench_probe.so")));
-    }
+          m_today(DayNumber::fromDate(QDate::currentDate()))
+    {}
 
     QList<ActionResult> runAll()
     {
@@ -165,7 +159,7 @@ private:
                             m_engine.goal(Goal{1.5, 200})};
         QProcessEnvironment environment = probeEnvironment(QStringLiteral("reload"));
         environment.insert(QStringLiteral("KELTA_BENCH_REPEAT"), QString::number(m_options.runs + 1));
-        result.module = timeProcess(host(), hostArguments(), environment, QStringLiteral("reload"))
+        result.module = timeProcess(hostProgram(), hostArguments(), environment, QStringLiteral("reload"))
                             .values(QStringLiteral("reload"));
         result.module.removeFirst();
         const auto engine = m_engine.bare();
@@ -187,7 +181,7 @@ private:
         takeInTurn(
             result,
             [&] {
-                return timeProcess(host(), hostArguments(), probeEnvironment(QStringLiteral("print")),
+                return timeProcess(hostProgram(), hostArguments(), probeEnvironment(QStringLiteral("print")),
                                    QStringLiteral("print"))
                     .values(QStringLiteral("print"))
                     .value(0);
@@ -217,7 +211,7 @@ private:
         takeInTurn(
             result,
             [&] {
-                return timeProcess(host(), hostArguments(), environment, QStringLiteral("detail"))
+                return timeProcess(hostProgram(), hostArguments(), environment, QStringLiteral("detail"))
                     .values(QStringLiteral("detail"))
                     .value(0);
             },
@@ -281,7 +275,7 @@ private:
         environment.insert(QStringLiteral("KELTA_BENCH_COST_OBJECT"), QString::number(DataGenerator::costObject));
         RunsInTurn runs;
         const std::function<double()> hostRun = [&] {
-            runs.module.append(timeProcess(host(), hostArguments(), environment, last));
+            runs.module.append(timeProcess(hostProgram(), hostArguments(), environment, last));
             releaseBoxes();
             return runs.module.last().ms;
         };
@@ -440,7 +434,7 @@ private:
         takeInTurn(
             result,
             [&] {
-                return timeProcess(host(),
+                return timeProcess(hostProgram(),
                                    m_engine.sqlArguments()
                                        + QStringList{BareStatements::pointQueryOracle(),
                                                      QStringLiteral("id=%1").arg(requisition)},
@@ -451,27 +445,22 @@ private:
         return result;
     }
 
-    QString host() const { return m_binaries.filePath(QStringLiteral("kelta-host")); }
     QStringList hostArguments() const { return m_engine.hostArguments(); }
 
     QProcessEnvironment probeEnvironment(const QString &action) const
     {
-        QProcessEnvironment environment = m_hostEnvironment;
-        environment.insert(QStringLiteral("KELTA_BENCH_ACTION"), action);
-        return environment;
+        return probedHostEnvironment(m_engine, action);
     }
 
     ProcessTiming runHost(const QString &action)
     {
-        return timeProcess(host(), hostArguments(), probeEnvironment(action), QStringLiteral("painted"));
+        return timeProcess(hostProgram(), hostArguments(), probeEnvironment(action), QStringLiteral("painted"));
     }
 
     Options m_options;
     DatasetSize m_size;
     const BenchEngine &m_engine;
     double m_today;
-    QDir m_binaries;
-    QProcessEnvironment m_hostEnvironment;
     QList<QPair<QString, double>> m_figures;
 };
 
@@ -483,8 +472,7 @@ std::unique_ptr<BenchEngine> makeEngine(const QString &name, const Options &opti
 {
     if (name == QLatin1String("embedded"))
         return std::make_unique<EmbeddedBench>(options.folder);
-    return std::make_unique<ServerBench>(
-        options.folder, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelta-host")));
+    return std::make_unique<ServerBench>(options.folder, hostProgram());
 }
 
 void print(const EngineResults &engine)
