@@ -57,7 +57,12 @@ QStringList ServerBench::serverArguments() const
 
 QStringList ServerBench::hostArguments() const { return serverArguments(); }
 
-QStringList ServerBench::sqlArguments() const { return QStringList{QStringLiteral("sql")} + serverArguments(); }
+QStringList ServerBench::sqlArguments() const { return commandArguments(QStringLiteral("sql")); }
+
+QStringList ServerBench::commandArguments(const QString &command) const
+{
+    return QStringList{command} + serverArguments();
+}
 
 QProcessEnvironment ServerBench::environment() const { return ServerData::hostEnvironment(); }
 

@@ -94,6 +94,8 @@ public:
     double timeClient(const QString &sql) const override;
     // On a server every action is to stay within twice its bare statements.
     Goal goal(const Goal &) const override { return Goal{2, 0}; }
+    // kelta-host's arguments for an administration command on the server ("check-db").
+    QStringList commandArguments(const QString &command) const;
 
 private:
     QStringList serverArguments() const;

@@ -2,17 +2,25 @@
 // run bare on the same data, in one run, on the embedded engine and on PostgreSQL.
 //
 //   kelta-bench FOLDER [--small] [--runs N] [--engine embedded|postgres|both] [--out FILE.json]
+//   kelta-bench FOLDER --load [--seconds S] [--terminals N] [--one-requisition] [--small] [--out FILE.json]
 //
 // Generates the embedded database in FOLDER first when it is not there (seeded: the same rows
 // each time, dates counted back from today), and for PostgreSQL a server cluster in FOLDER-pg
 // holding the same rows. Prints a table of medians and ratios per engine and writes every
 // sample to FILE.json (default: FOLDER.json).
+//
+// With --load it runs the load instead (LoadRun.h): N terminals (20) at once on the server,
+// storing for S seconds (60) on boxes they compete for, pallets and batches each into a
+// requisition of its own (--one-requisition: all into one); it prints the stores per second
+// and the times per kind of store and the checks of the stock after it, writes every sample
+// to FILE.json (default: FOLDER-load.json), and exits with status 2 when a check fails.
 
 #include "platform/db/DayNumber.h"
 
 #include "BareStatements.h"
 #include "BenchEngines.h"
 #include "DataGenerator.h"
+#include "LoadRun.h"
 #include "Timings.h"
 
 #include <QCoreApplication>
@@ -36,10 +44,21 @@ struct Options
     int runs = 5;
     QStringList engines = allEngines;
     QString out;
+    bool load = false;
+    LoadOptions loadOptions;
 };
 
 const char *usage =
-    "usage: kelta-bench FOLDER [--small] [--runs N] [--engine embedded|postgres|both] [--out FILE.json]";
+    "usage: kelta-bench FOLDER [--small] [--runs N] [--engine embedded|postgres|both] [--out FILE.json]\n"
+    "       kelta-bench FOLDER --load [--seconds S] [--terminals N] [--one-requisition] [--small] [--out FILE.json]";
+
+int positive(const QString &number)
+{
+    const int value = number.toInt();
+    if (value <= 0)
+        throw std::invalid_argument(usage);
+    return value;
+}
 
 QStringList engines(const QString &option)
 {
@@ -63,6 +82,14 @@ Options parse(QStringList arguments)
             options.engines = engines(arguments.takeFirst());
         else if (argument == QLatin1String("--out") && !arguments.isEmpty())
             options.out = arguments.takeFirst();
+        else if (argument == QLatin1String("--load"))
+            options.load = true;
+        else if (argument == QLatin1String("--seconds") && !arguments.isEmpty())
+            options.loadOptions.seconds = positive(arguments.takeFirst());
+        else if (argument == QLatin1String("--terminals") && !arguments.isEmpty())
+            options.loadOptions.terminals = positive(arguments.takeFirst());
+        else if (argument == QLatin1String("--one-requisition"))
+            options.loadOptions.oneRequisition = true;
         else if (!argument.startsWith(u'-') && options.folder.isEmpty())
             options.folder = QFileInfo(argument).absoluteFilePath();
         else
@@ -71,7 +98,7 @@ Options parse(QStringList arguments)
     if (options.folder.isEmpty())
         throw std::invalid_argument(usage);
     if (options.out.isEmpty())
-        options.out = options.folder + QStringLiteral(".json");
+        options.out = options.folder + (options.load ? QStringLiteral("-load.json") : QStringLiteral(".json"));
     return options;
 }
 
@@ -475,6 +502,24 @@ std::unique_ptr<BenchEngine> makeEngine(const QString &name, const Options &opti
     return std::make_unique<ServerBench>(options.folder, hostProgram());
 }
 
+void write(const QString &file, const QByteArray &json)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(json) < 0)
+        throw std::runtime_error("cannot write " + file.toStdString());
+    std::cout << "Samples: " << file.toStdString() << '\n';
+}
+
+// The load on the server: whether every fact it checks holds.
+bool runLoad(const Options &options, const DatasetSize &size)
+{
+    const ServerBench server(options.folder, hostProgram());
+    const LoadResult result = LoadRun(server, size, options.loadOptions).run();
+    std::cout << "Dataset: " << size.describe().toStdString() << "\n\n" << loadReport(result).toStdString() << '\n';
+    write(options.out, loadJson(result));
+    return result.holds();
+}
+
 void print(const EngineResults &engine)
 {
     std::cout << "## " << engine.title.toStdString() << "\n\n"
@@ -498,6 +543,8 @@ int main(int argc, char *argv[])
                       << '\n';
             DataGenerator::generate(options.folder, size, QDate::currentDate());
         }
+        if (options.load)
+            return runLoad(options, size) ? 0 : 2;
         // Every engine is ready (a server started, its rows loaded) before any is timed: one that
         // cannot be fails at once.
         std::vector<std::unique_ptr<BenchEngine>> engines;
@@ -515,10 +562,7 @@ int main(int argc, char *argv[])
             print(engine);
         if (results.size() > 1)
             std::cout << "## Side by side\n\n" << comparisonTable(results).toStdString() << '\n';
-        QFile out(options.out);
-        if (!out.open(QIODevice::WriteOnly) || out.write(resultJson(results, size.describe())) < 0)
-            throw std::runtime_error("cannot write " + options.out.toStdString());
-        std::cout << "Samples: " << options.out.toStdString() << '\n';
+        write(options.out, resultJson(results, size.describe()));
         return 0;
     } catch (const std::exception &error) {
         std::cerr << error.what() << '\n';

@@ -36,13 +36,8 @@ constexpr std::array<int, 1> movementTypes{504};
 // the demo pallets' product, the batch's of a product no demo box is free of there.
 constexpr Warehouse newestWarehouse{1, DataGenerator::benchWarehouse};
 constexpr qint64 palletProduct = 11;
-constexpr qint64 batchProduct = 15;
-// The demo's production order with leftovers, its leftover movement type, a product it makes,
-// and the lot parameter of leftover weighings.
-constexpr qint64 leftoverOrder = 1001;
+// The demo's leftover movement type.
 constexpr qint64 leftoverMovementType = 503;
-constexpr qint64 leftoverProduct = 14;
-constexpr qint64 leftoverLotParameter = 2;
 
 class ProgressBar
 {
@@ -206,7 +201,7 @@ public:
         for (int n = 0; n < m_size.palletBoxes; ++n)
             writeFreeBox(box++, palletProduct, today, DataGenerator::benchPallet);
         for (int n = 0; n < m_size.batchBoxes; ++n)
-            writeFreeBox(box++, batchProduct, today, 0);
+            writeFreeBox(box++, DataGenerator::batchProduct, today, 0);
         for (int n = 0; n < m_size.scanBoxes; ++n)
             writeLeftoverBox(box++, today);
         execute(engine, "COMMIT");
@@ -222,7 +217,7 @@ private:
             .bind(3, qint64(newestWarehouse.code))
             .bind(4, qint64(newestWarehouse.company))
             .bind(5, leftoverMovementType)
-            .bind(6, leftoverOrder)
+            .bind(6, DataGenerator::leftoverOrder)
             .run();
         for (int n = 0; n < m_size.largeRequisitionItems; ++n, ++item)
             writeItem(item, id, newestWarehouse.company, newestWarehouse.code, today);
@@ -231,9 +226,9 @@ private:
     // Weighed as a leftover of the order the day before, free to be scanned.
     void writeLeftoverBox(qint64 box, double today)
     {
-        bindFreeBox(m_leftoverBox, box, leftoverProduct, today - 1)
-            .bind(8, leftoverLotParameter)
-            .bind(9, leftoverOrder)
+        bindFreeBox(m_leftoverBox, box, DataGenerator::leftoverProduct, today - 1)
+            .bind(8, DataGenerator::leftoverLotParameter)
+            .bind(9, DataGenerator::leftoverOrder)
             .run();
     }
 
@@ -354,12 +349,16 @@ int DataGenerator::scanRequisition(const DatasetSize &size) { return largeRequis
 
 QStringList DataGenerator::scanLabels(const DatasetSize &size)
 {
-    // 30 characters, the box number at 5-14.
     QStringList labels;
     const qint64 first = firstFreeBox + size.palletBoxes + size.batchBoxes;
     for (qint64 box = first; box < first + size.scanBoxes; ++box)
-        labels.append(QStringLiteral("2004%1%2").arg(firstBoxNumber + box).arg(QStringLiteral("0101250001012500")));
+        labels.append(scanLabel(firstBoxNumber + box));
     return labels;
+}
+
+QString DataGenerator::scanLabel(qint64 boxNumber)
+{
+    return QStringLiteral("2004%1%2").arg(boxNumber).arg(QStringLiteral("0101250001012500"));
 }
 
 void DataGenerator::generate(const QString &folder, const DatasetSize &size, QDate today, quint64 seed)

@@ -40,6 +40,9 @@ int largeRequisition(const DatasetSize &size);
 int scanRequisition(const DatasetSize &size);
 // The labels of the leftover boxes the scan action reads, as a reader sends them.
 QStringList scanLabels(const DatasetSize &size);
+// The label of the box numbered `boxNumber` (10 digits), as a reader sends it: 30 characters,
+// the box number at 5-14.
+QString scanLabel(qint64 boxNumber);
 
 // What the pallet and batch actions work on: the newest requisition's warehouse (company
 // 1), the pallet of free boxes, the product code of the batch's free boxes, and a cost
@@ -48,6 +51,14 @@ constexpr int benchWarehouse = 2;
 constexpr int benchPallet = 900'001;
 constexpr int batchProductCode = 2005;
 constexpr int costObject = 110;
+// The batch's product (the demo's product of that code).
+constexpr qint64 batchProduct = 15;
+// The demo's production order with leftovers, the product of its leftovers (and that
+// product's code), and the lot parameter of leftover weighings.
+constexpr qint64 leftoverOrder = 1001;
+constexpr qint64 leftoverProduct = 14;
+constexpr int leftoverProductCode = 2004;
+constexpr qint64 leftoverLotParameter = 2;
 // Every free box the generator writes has this id or a higher one.
 constexpr qint64 firstFreeBox = 30'000'001;
 // The last item the generator writes: every item a run stores comes after it, so that the

@@ -28,7 +28,9 @@
 //                               written, KELTA_BENCH_PDF)
 //
 // Every action also prints "rss_kb <n>", the resident memory when the list was painted.
+// KELTA_BENCH_ACTION=load makes the host a terminal of the load run instead (LoadTerminal.h).
 
+#include "LoadTerminal.h"
 #include "ProbeUser.h"
 
 #include <QAbstractButton>
@@ -226,10 +228,13 @@ private:
 
 void installProbe()
 {
-    if (qEnvironmentVariableIsEmpty("KELTA_BENCH_ACTION")
-        || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    const QString action = qEnvironmentVariable("KELTA_BENCH_ACTION");
+    if (action.isEmpty() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    qApp->installEventFilter(new Probe);
+    if (action == QLatin1String("load"))
+        qApp->installEventFilter(new LoadTerminal);
+    else
+        qApp->installEventFilter(new Probe);
 }
 
 } // namespace

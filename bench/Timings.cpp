@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 double median(QList<double> samples)
@@ -16,6 +17,16 @@ double median(QList<double> samples)
     std::sort(samples.begin(), samples.end());
     const qsizetype middle = samples.size() / 2;
     return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
+
+double percentile(QList<double> samples, double fraction)
+{
+    if (samples.isEmpty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    // Less a hair: 0.99 × 200 is not exactly 198 in binary.
+    const auto rank = qsizetype(std::ceil(fraction * double(samples.size()) - 1e-9));
+    return samples[std::clamp<qsizetype>(rank, 1, samples.size()) - 1];
 }
 
 QList<double> timeRuns(int runs, const std::function<void()> &function)
@@ -164,15 +175,15 @@ QString comparisonTable(const QList<EngineResults> &engines)
     return table;
 }
 
-namespace {
-
-QJsonArray samples(const QList<double> &values)
+QJsonArray samplesJson(const QList<double> &values)
 {
     QJsonArray array;
     for (double value : values)
         array.append(value);
     return array;
 }
+
+namespace {
 
 QJsonObject engineJson(const EngineResults &engine)
 {
@@ -186,8 +197,8 @@ QJsonObject engineJson(const EngineResults &engine)
                                    {QStringLiteral("goal_ratio"), result.goal.ratio},
                                    {QStringLiteral("goal_within_ms"), result.goal.withinMs},
                                    {QStringLiteral("holds"), result.holds()},
-                                   {QStringLiteral("module_ms"), samples(result.module)},
-                                   {QStringLiteral("bare_ms"), samples(result.bare)}});
+                                   {QStringLiteral("module_ms"), samplesJson(result.module)},
+                                   {QStringLiteral("bare_ms"), samplesJson(result.bare)}});
     QJsonObject figures;
     for (const auto &[name, value] : engine.figures)
         figures.insert(name, value);

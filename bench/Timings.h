@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
@@ -8,6 +9,9 @@
 #include <functional>
 
 double median(QList<double> samples);
+// The sample that `fraction` of the samples do not exceed (nearest rank: 0.99 of 200 samples
+// is the 198th smallest); 0 without samples.
+double percentile(QList<double> samples, double fraction);
 
 // Runs `function` `runs` times after one run that is not counted; the times in ms.
 QList<double> timeRuns(int runs, const std::function<void()> &function);
@@ -85,3 +89,5 @@ QString resultTable(const QList<ActionResult> &results);
 QString memoryTable(const MemoryResult &memory);
 QString comparisonTable(const QList<EngineResults> &engines);
 QByteArray resultJson(const QList<EngineResults> &engines, const QString &dataset);
+// Samples as a JSON array, as every JSON of the benchmark holds them.
+QJsonArray samplesJson(const QList<double> &values);
