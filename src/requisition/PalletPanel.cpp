@@ -166,10 +166,10 @@ void PalletPanel::edPalletExit()
         edPallet->setText(u'P' + edPallet->text());
         returnFocus(edPallet);
     }
-    m_detail.CodBarra = edPallet->text().trimmed();
-    if (m_detail.CodBarra.isEmpty())
+    const QString code = edPallet->text().trimmed();
+    if (code.isEmpty())
         m_pallet.reset();
-    else if (!BuscaPallet(m_detail.CodBarra, true)) {
+    else if (!BuscaPallet(code, true)) {
         showPalletNotFound();
         returnFocus(edPallet);
     }

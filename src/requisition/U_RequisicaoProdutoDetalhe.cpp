@@ -92,14 +92,6 @@ const QStringList productionOrderStatement = sqlLines(R"(
      WHERE i.situacao = 'A' AND t.id_tabela_pcp = :id_tabela_pcp
 )");
 
-const QStringList barcodeLayoutStatement = sqlLines(R"(
-    SELECT /*PRG#7636*/ i.*
-      FROM kelta_pcp.item_parametro_codigo_barras i
-      JOIN kelta_pcp.parametro_codigo_barras p ON p.id_parametro_codigo_barras = i.id_parametro_codigo_barras
-     WHERE p.campo_chave = :campo_chave
-       AND i.coluna_relacionada = decode(:coluna_relacionada, '', i.coluna_relacionada, :coluna_relacionada)
-)");
-
 // The newest lot of a box number, with what the checks and the new item need.
 const QStringList boxStatement = sqlLines(R"(
     SELECT /*PRG#7635*/ P.CODIGO_PRODUTO, P.CODIGO_MATERIAL, L.SEQUENCIAL_PRODUTO, L.PESO,
@@ -139,7 +131,7 @@ TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
       boxLookup(moduleDatabase()),
       Q_BuscaTipoMovimentacao(moduleDatabase()),
       Q_BuscaOP(moduleDatabase()),
-      Q_ParametroCodigoBarras(moduleDatabase()),
+      m_layouts(moduleDatabase()),
       Q_BuscaCaixa(moduleDatabase()),
       m_gate(moduleDatabase())
 {
@@ -846,7 +838,6 @@ void TF_RequisicaoProdutoDetalhe::setUpBarcodeReading()
 {
     Q_BuscaOP.setSql(productionOrderStatement
                      + QStringList{productionOrderCondition, QStringLiteral(" ORDER BY t.prioridade, 3")});
-    Q_ParametroCodigoBarras.setSql(barcodeLayoutStatement);
     Q_BuscaCaixa.setSql(boxStatement);
 
     new FieldExitWatcher(edtCodigoBarras, [this] { edtCodigoBarrasExit(); });
@@ -879,59 +870,12 @@ void TF_RequisicaoProdutoDetalhe::openProductionOrder()
     Q_BuscaOP.open();
 }
 
-void TF_RequisicaoProdutoDetalhe::LocalizaParametro(double campo_chave, const QString &coluna_relacionada)
-{
-    Q_ParametroCodigoBarras.close();
-    Q_ParametroCodigoBarras.setParam(QStringLiteral("campo_chave"), campo_chave);
-    // An empty name selects every field of the layout.
-    Q_ParametroCodigoBarras.setParam(QStringLiteral("coluna_relacionada"),
-                                     coluna_relacionada.isEmpty() ? QVariant() : QVariant(coluna_relacionada));
-    Q_ParametroCodigoBarras.open();
-}
-
 QString TF_RequisicaoProdutoDetalhe::PegaNumeroCaixa(const QString &Codigo)
 {
-    const QString code = Codigo.trimmed();
-    const qsizetype length = code.size();
-    const auto invalid = [] {
-        MessageService::show(
-            {advertencia, QStringLiteral("Código de Barras Inválido!"), QMessageBox::Critical, QMessageBox::Ok});
-        return QString();
-    };
-    bool layoutFound = false;
-    try {
-        LocalizaParametro(double(length), QString());
-        layoutFound = !Q_ParametroCodigoBarras.eof();
-        if (!layoutFound) {
-            MessageService::show({advertencia,
-                                  QStringLiteral("Tamanho(%1) do Código de Barras não cadastrado!").arg(length),
-                                  QMessageBox::Critical, QMessageBox::Ok});
-            return QString();
-        }
-        const qsizetype barcodeLength = CodBarra.trimmed().size();
-        LocalizaParametro(double(barcodeLength), Column::numeroCaixa);
-        if (Q_ParametroCodigoBarras.eof())
-            return invalid();
-        const int start = Q_ParametroCodigoBarras.field(QStringLiteral("POSICAO")).asInteger();
-        int count = Q_ParametroCodigoBarras.field(QStringLiteral("QTD_DIGITOS")).asInteger();
-        if (ImprimeEmpresa == 1) {
-            LocalizaParametro(double(barcodeLength), QStringLiteral("CODIGO_FABRICA"));
-            if (!Q_ParametroCodigoBarras.eof())
-                count += Q_ParametroCodigoBarras.field(QStringLiteral("QTD_DIGITOS")).asInteger();
-        }
-        const QString box = start >= 1 ? CodBarra.trimmed().mid(start - 1, count) : QString();
-        if (count <= 0 || box.size() < count)
-            return invalid();
-        return box;
-    } catch (const DatabaseError &) {
-        if (!layoutFound)
-            MessageService::show({advertencia,
-                                  QStringLiteral("Tamanho(%1) do Código de Barras não cadastrado!").arg(length),
-                                  QMessageBox::Critical, QMessageBox::Ok});
-        else
-            invalid();
-        return QString();
-    }
+    const BarcodeLayouts::BoxNumber read = m_layouts.boxNumber(Codigo, ImprimeEmpresa == 1);
+    if (!read.refusal.isEmpty())
+        MessageService::show({advertencia, read.refusal, QMessageBox::Critical, QMessageBox::Ok});
+    return read.box;
 }
 
 void TF_RequisicaoProdutoDetalhe::edtCodigoBarrasExit()
@@ -954,8 +898,7 @@ void TF_RequisicaoProdutoDetalhe::readScan()
     // The one gate of both entry paths, the keyboard and the reader.
     if (!takesScans())
         abortSilently();
-    CodBarra = edtCodigoBarras->text().trimmed();
-    const QString box = PegaNumeroCaixa(CodBarra);
+    const QString box = PegaNumeroCaixa(edtCodigoBarras->text());
     if (box.isEmpty())
         abortSilently();
     // Only digits can name a lot; anything else is not found without asking the database.
@@ -1074,7 +1017,6 @@ void TF_RequisicaoProdutoDetalhe::forgetScannedBox(Dataset &item)
 void TF_RequisicaoProdutoDetalhe::endScan()
 {
     edtCodigoBarras->clear();
-    CodBarra.clear();
     QTimer::singleShot(0, edtCodigoBarras, [field = edtCodigoBarras] {
         if (field->isVisible() && field->isEnabled())
             field->setFocus();

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/serial/ComPort.h"
 #include "platform/serial/DataPacket.h"
+#include "requisition/BarcodeLayouts.h"
 #include "requisition/BoxLookup.h"
 #include "requisition/ItemGate.h"
 #include "requisition/RequisitionRecords.h"
@@ -73,14 +74,13 @@ public:
     TF_RequisicaoProdutoItem *F_RequisicaoProdutoItem;
 
     int ImprimeEmpresa = 0;
-    QString CodBarra;
     // The item as the item window was shown with it.
     ItemGate::ShownItem shownItem;
     // The origin a new item starts with: the origin of the last new item posted.
     QString V_OrigemProduto = RequisitionRecords::origemPropria;
     BoxLookup boxLookup;
 
-    // Barcode reading of leftover boxes.
+    // The box number held in a label, or empty when it holds none (the clerk is told why).
     QString PegaNumeroCaixa(const QString &Codigo);
     void DataPacketLeitorPacket(const QString &Str);
 
@@ -131,7 +131,6 @@ private:
     void b_ExcluiClick();
     void B_SelecionarTodosClick();
     void b_RequisitarLoteClick();
-    void LocalizaParametro(double campo_chave, const QString &coluna_relacionada);
     void edtCodigoBarrasExit();
     void B_LeitorClick();
 
@@ -145,7 +144,7 @@ private:
     Dataset Q_BuscaTipoMovimentacao;
     // The production order's products (the leftover boxes must be among them).
     Dataset Q_BuscaOP;
-    Query Q_ParametroCodigoBarras;
+    BarcodeLayouts m_layouts;
     Query Q_BuscaCaixa;
     DataPacket DataPacketLeitor;
     ReaderPort *m_reader = nullptr;

@@ -415,8 +415,7 @@ void TF_RequisicaoProdutoItem::focusWhenPossible(Field field)
 
 void TF_RequisicaoProdutoItem::edNumeroCaixaExit()
 {
-    m_detail->CodBarra = edNumeroCaixa->text().trimmed();
-    const QString code = m_detail->CodBarra;
+    const QString code = edNumeroCaixa->text().trimmed();
     if (!code.isEmpty()) {
         constexpr int labelLength = 16;
         QString box = code;
@@ -623,12 +622,12 @@ void TF_RequisicaoProdutoItem::B_LeitorClick()
 
 void TF_RequisicaoProdutoItem::DataPacketLeitorPacket(const QString &Str)
 {
-    m_detail->CodBarra = Str.trimmed();
+    const QString code = Str.trimmed();
     if (palletReading()) {
-        pnlDadosPallet->readCode(m_detail->CodBarra);
+        pnlDadosPallet->readCode(code);
         return;
     }
-    const QString box = m_detail->PegaNumeroCaixa(m_detail->CodBarra);
+    const QString box = m_detail->PegaNumeroCaixa(code);
     if (box.isEmpty())
         return;
     if (BuscaCaixaPropria(box, true))

@@ -144,7 +144,6 @@ void TestBarcodeReading::boxNumberFromTheLayout()
     QFETCH(QStringList, messages);
     m_screens.inDetail(1005, [&](TF_RequisicaoProdutoDetalhe *detail) {
         detail->ImprimeEmpresa = imprimeEmpresa;
-        detail->CodBarra = code.trimmed();
         QCOMPARE(detail->PegaNumeroCaixa(code), box);
     });
     QCOMPARE(m_fixture->messageBoxes().texts(), messages);
