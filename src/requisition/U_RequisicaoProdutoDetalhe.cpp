@@ -92,28 +92,6 @@ const QStringList productionOrderStatement = sqlLines(R"(
      WHERE i.situacao = 'A' AND t.id_tabela_pcp = :id_tabela_pcp
 )");
 
-// The newest lot of a box number, with what the checks and the new item need.
-const QStringList boxStatement = sqlLines(R"(
-    SELECT /*PRG#7635*/ P.CODIGO_PRODUTO, P.CODIGO_MATERIAL, L.SEQUENCIAL_PRODUTO, L.PESO,
-           L.CODIGO_ALMOXARIFADO, DECODE(P.APURACAO_QUANTIDADE_EXPEDIDA, 1, L.QUANTIDADE, 1) QUANTIDADE,
-           L.DATA_PRODUCAO, L.CANCELADO, L.EXPEDIDO, NVL(L.BLOQUEADO, 0) BLOQUEADO, PL.SOBRA_PRODUCAO,
-           KELTA_MAT.CUSTO_MEDIO(P.CODIGO_MATERIAL, :DATA_MOVIMENTO, :CODIGO_EMPRESA) CUSTO,
-           L.ID_LOTE_ENTRADA, P.CODIGO_UNIDADE_MEDIDA, L.LIBERADO, L.ESPECIE_MOVIMENTO, AL.NOME, L.DATA_ETIQUETA
-      FROM KELTA_PCP.LOTE_ENTRADA L
-      JOIN KELTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO
-      LEFT JOIN KELTA_PCP.PARAMETRO_LOTE PL ON PL.ID_PARAMETRO_LOTE = L.ID_PARAMETRO_LOTE
-      LEFT JOIN KELTA_MAT.ALMOXARIFADO AL ON AL.CODIGO_ALMOXARIFADO = L.CODIGO_ALMOXARIFADO
-     WHERE L.ID_LOTE_ENTRADA = (SELECT MAX(L2.ID_LOTE_ENTRADA) FROM KELTA_PCP.LOTE_ENTRADA L2
-                                 WHERE L2.NUMERO_CAIXA = :P_CAIXA)
-)");
-
-const QChar quote = u'"';
-
-bool isBoxNumber(const QString &box)
-{
-    return !box.isEmpty() && std::all_of(box.cbegin(), box.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 // Production orders that admit requisitions: open, of the company, and started when the
 // company controls its production.
 const QString productionOrderCondition = QStringLiteral(
@@ -132,7 +110,7 @@ TF_RequisicaoProdutoDetalhe::TF_RequisicaoProdutoDetalhe(QWidget *parent)
       Q_BuscaTipoMovimentacao(moduleDatabase()),
       Q_BuscaOP(moduleDatabase()),
       m_layouts(moduleDatabase()),
-      Q_BuscaCaixa(moduleDatabase()),
+      m_leftoverScan(moduleDatabase(), boxLookup),
       m_gate(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProdutoDetalhe"));
@@ -838,7 +816,6 @@ void TF_RequisicaoProdutoDetalhe::setUpBarcodeReading()
 {
     Q_BuscaOP.setSql(productionOrderStatement
                      + QStringList{productionOrderCondition, QStringLiteral(" ORDER BY t.prioridade, 3")});
-    Q_BuscaCaixa.setSql(boxStatement);
 
     new FieldExitWatcher(edtCodigoBarras, [this] { edtCodigoBarrasExit(); });
     // A keyboard scanner ends each label with Enter and may type the next one at once: the
@@ -901,72 +878,29 @@ void TF_RequisicaoProdutoDetalhe::readScan()
     const QString box = PegaNumeroCaixa(edtCodigoBarras->text());
     if (box.isEmpty())
         abortSilently();
-    // Only digits can name a lot; anything else is not found without asking the database.
-    if (isBoxNumber(box)) {
-        Q_BuscaCaixa.setParam(QStringLiteral("P_CAIXA"), box);
-        Q_BuscaCaixa.setParam(Column::dataMovimento, m_header->field(Column::dataMovimento).value());
-        Q_BuscaCaixa.setParam(Column::codigoEmpresa, headerCompany());
-        Q_BuscaCaixa.open();
-    } else {
-        Q_BuscaCaixa.close();
-    }
+    const LeftoverScan::Requisition requisition = scannedInto();
+    m_leftoverScan.lookUp(box, requisition);
     if (!Q_BuscaOP.isOpen())
         openProductionOrder();
-    checkScannedBox(box);
+    const auto inProductionOrder = [this](const QVariant &product) {
+        return Q_BuscaOP.locate(Column::sequencialProduto, product);
+    };
+    if (const auto refusal = m_leftoverScan.refusal(box, requisition, inProductionOrder))
+        refuseWithDialog(refusal->message,
+                         refusal->severity == LeftoverScan::Refusal::Severity::Error ? QMessageBox::Critical
+                                                                                     : QMessageBox::Warning);
     addScannedBox(box);
 }
 
-void TF_RequisicaoProdutoDetalhe::checkScannedBox(const QString &box)
+LeftoverScan::Requisition TF_RequisicaoProdutoDetalhe::scannedInto() const
 {
-    Query &lot = Q_BuscaCaixa;
-    const QString quotedBox = quote + box + quote;
-    if (!lot.isOpen() || lot.eof())
-        refuseWithDialog(
-            QStringLiteral("Operação não Permitida! Caixa %1 não foi localizada na Produção!").arg(quotedBox),
-            QMessageBox::Warning);
-    const auto isOne = [&](const char *column) { return lot.field(QLatin1String(column)).asFloat() == 1; };
-    if (isOne("CANCELADO"))
-        refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 esta Cancelada no Sistema!").arg(quotedBox),
-                         QMessageBox::Warning);
-    if (isOne("EXPEDIDO"))
-        refuseWithDialog(QStringLiteral("Operação não Permitida! Caixa %1 esta Expedida no Sistema!").arg(quotedBox),
-                         QMessageBox::Warning);
-    if (isOne("BLOQUEADO"))
-        refuseWithDialog(boxLookup.blockedMessage(lot.field(Column::idLoteEntrada).value(), false),
-                         QMessageBox::Warning);
-    if (!isOne("SOBRA_PRODUCAO"))
-        refuseWithDialog(
-            QStringLiteral("Operação não Permitida! Caixa %1 não foi pesada em um lote de sobra!").arg(box),
-            QMessageBox::Warning);
-    if (!Q_BuscaOP.locate(Column::sequencialProduto, lot.field(Column::sequencialProduto).value()))
-        refuseWithDialog(QStringLiteral("Operação não Permitida! O produto %1 não pertence a OP informada. Por favor "
-                                        "verifique!")
-                             .arg(lot.field(QStringLiteral("CODIGO_PRODUTO")).asString()),
-                         QMessageBox::Warning);
-    if (lot.field(Column::codigoAlmoxarifado).asFloat() != m_header->field(Column::codigoAlmoxarifado).asFloat())
-        refuseWithDialog(QStringLiteral("Esta Etiqueta Encontra-se no Almoxarifado: %1 . Não é Possível Fazer a "
-                                        "Requisição da Mesma para o Almoxarifado: %2")
-                             .arg(quote + lot.field(QStringLiteral("NOME")).asString() + quote,
-                                  quote + m_header->field(QStringLiteral("NOME")).asString() + quote),
-                         QMessageBox::Warning);
-    const Field &produced = lot.field(QStringLiteral("DATA_PRODUCAO"));
-    if (m_header->field(Column::dataMovimento).asDateTime() < produced.asDateTime())
-        refuseWithDialog(
-            QStringLiteral("Operação não permitida! A caixa %1 está com Data Produção (%2) maior que a Data "
-                           "de Movimento da Requisição! Por favor, verifique! ")
-                .arg(box, produced.asString()),
-            QMessageBox::Critical);
-    if (lot.field(QStringLiteral("ESPECIE_MOVIMENTO")).asString() == QLatin1String("DEV")
-        && lot.field(QStringLiteral("LIBERADO")).asFloat() == 0)
-        refuseWithDialog(QStringLiteral("Operação não permitida! Esta etiqueta é de origem \"Devolução\" e a mesma "
-                                        "encontra-se em aberto! É necessário concluir a Devolução para efetuar a saida "
-                                        "desta etiqueta! "),
-                         QMessageBox::Critical);
+    return {m_header->field(Column::dataMovimento).value(), headerCompany(),
+            m_header->field(Column::codigoAlmoxarifado).asFloat(), m_header->field(QStringLiteral("NOME")).asString()};
 }
 
 void TF_RequisicaoProdutoDetalhe::addScannedBox(const QString &box)
 {
-    Query &lot = Q_BuscaCaixa;
+    Query &lot = m_leftoverScan.lot();
     Dataset &item = qryRequisicaoProdutoItem;
     const auto fromLot = [&](const char *column) { return lot.field(QLatin1String(column)).value(); };
     // A new header is stored by itself first; then the item's number and its row are

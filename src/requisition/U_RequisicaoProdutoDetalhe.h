@@ -9,6 +9,7 @@
 #include "requisition/BarcodeLayouts.h"
 #include "requisition/BoxLookup.h"
 #include "requisition/ItemGate.h"
+#include "requisition/LeftoverScan.h"
 #include "requisition/RequisitionRecords.h"
 #include "requisition/RequisitionState.h"
 
@@ -118,8 +119,8 @@ private:
     void btnOrdemProducaoClick();
     void setUpBarcodeReading();
     void openProductionOrder();
-    // The checks a scanned box must pass; each refusal shows its message and aborts.
-    void checkScannedBox(const QString &box);
+    // What the checks of a scanned box need of this requisition.
+    LeftoverScan::Requisition scannedInto() const;
     void addScannedBox(const QString &box);
     void forgetScannedBox(Dataset &item);
     void readScan();
@@ -145,7 +146,7 @@ private:
     // The production order's products (the leftover boxes must be among them).
     Dataset Q_BuscaOP;
     BarcodeLayouts m_layouts;
-    Query Q_BuscaCaixa;
+    LeftoverScan m_leftoverScan;
     DataPacket DataPacketLeitor;
     ReaderPort *m_reader = nullptr;
 
