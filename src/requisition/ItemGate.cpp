@@ -187,7 +187,7 @@ void ItemGate::check(Dataset &item, const Context &context, ItemWindow &window)
     refuseMovementBeforeInvoice(item, context);
     refuseInactiveInWarehouse(item, context, window);
     refuseCostObjectDemandOfType(item, context, window);
-    window.CalculaValor();
+    item.setValue(Column::valorTotal, RequisitionRecords::valorTotal(item));
 }
 
 void ItemGate::refuseUnderInventory(const Dataset &item, const Context &context)

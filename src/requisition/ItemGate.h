@@ -24,7 +24,6 @@ public:
 
         virtual ItemAccounts &accounts() = 0;
         virtual bool BuscaCaixaTerceiro(const QString &codigoProduto, double peso, bool setaDados) = 0;
-        virtual void CalculaValor() = 0;
         // Moves the focus to the field when it can take it.
         virtual void focusWhenPossible(Field field) = 0;
 

@@ -229,9 +229,7 @@ void PalletBoxes::setInsertValues(const Box &box, const Requisition &requisition
                                   double valorUnitario, const QString &usuario)
 {
     const QString unidade = charge.unidade.trimmed();
-    // One unit per box unless the pallet is counted by the kilogram (the unit as typed).
-    const double valorTotal =
-        RequisitionRecords::cents(unidade == QLatin1String("KG") ? box.peso * valorUnitario : valorUnitario);
+    const double valorTotal = RequisitionRecords::palletBoxTotal(unidade, valorUnitario, box.peso);
     const std::pair<const char *, QVariant> values[] = {
         {"id_lote_entrada", box.idLoteEntrada},
         {"id_requisicao_produto_item", ProximoSequencial(RequisitionRecords::itemSequence)},

@@ -1,5 +1,6 @@
 #include "requisition/RequisitionRecords.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/db/SqlLines.h"
 
 #include <cmath>
@@ -150,6 +151,18 @@ double valorTotal(const QString &unidade, double valorUnitario, double peso, dou
 {
     const bool byWeight = unidade.trimmed().compare(QLatin1String("KG"), Qt::CaseInsensitive) == 0;
     return cents(valorUnitario * (byWeight ? peso : quantidade));
+}
+
+double palletBoxTotal(const QString &unidadeTyped, double valorUnitario, double peso)
+{
+    return cents(unidadeTyped == QLatin1String("KG") ? peso * valorUnitario : valorUnitario);
+}
+
+double valorTotal(const Dataset &items)
+{
+    return valorTotal(items.field(Column::codigoUnidadeDigitada).asString(),
+                      items.field(Column::valorUnitario).asFloat(), items.field(Column::peso).asFloat(),
+                      items.field(Column::quantidade).asFloat());
 }
 
 } // namespace RequisitionRecords

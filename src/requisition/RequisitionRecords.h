@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Dataset;
+
 // Every statement by which the module writes requisition headers
 // (kelta_ven.requisicao_produto) and items (kelta_ven.requisicao_produto_item). Each
 // parameter takes the value of the record's column of the same name; `OLD_name` takes the
@@ -89,5 +91,10 @@ double cents(double amount);
 // valor_total of an item: per kilogram of weight when the unit is KG, else per unit of
 // quantity; in cents.
 double valorTotal(const QString &unidade, double valorUnitario, double peso, double quantidade);
+// valor_total of the item `items` is on, from its own unit, price, weight and quantity.
+double valorTotal(const Dataset &items);
+// valor_total of a box read on a pallet: one unit per box, whatever the box's quantity, unless
+// the unit was typed exactly "KG"; then by the box's weight.
+double palletBoxTotal(const QString &unidadeTyped, double valorUnitario, double peso);
 
 } // namespace RequisitionRecords

@@ -292,13 +292,8 @@ void TF_RequisicaoProdutoItem::applyOrigin(bool clickedByUser)
 
 void TF_RequisicaoProdutoItem::CalculaValor()
 {
-    if (!itemEditing())
-        return;
-    const double valorUnitario = item().field(Column::valorUnitario).asFloat();
-    const double base = itemText(Column::codigoUnidadeDigitada) == QLatin1String("KG")
-        ? item().field(Column::peso).asFloat()
-        : item().field(Column::quantidade).asFloat();
-    item().setValue(Column::valorTotal, RequisitionRecords::cents(valorUnitario * base));
+    if (itemEditing())
+        item().setValue(Column::valorTotal, RequisitionRecords::valorTotal(item()));
 }
 
 void TF_RequisicaoProdutoItem::CarregaProduto()

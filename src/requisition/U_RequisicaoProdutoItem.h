@@ -31,8 +31,8 @@ class TF_RequisicaoProdutoItem : public TF_DetailGrid5, public ItemGate::ItemWin
 public:
     explicit TF_RequisicaoProdutoItem(TF_RequisicaoProdutoDetalhe *detail);
 
-    // VALOR_TOTAL of the item being edited: per kilogram for unit "KG", else per unit.
-    void CalculaValor() override;
+    // VALOR_TOTAL of the item being edited, by the items' one rule (RequisitionRecords::valorTotal).
+    void CalculaValor();
     // An own box that may leave; with `setaDados` its product, weight, quantity and number
     // fill the item. The box's warehouse always does.
     bool BuscaCaixaPropria(const QString &caixa, bool setaDados);
