@@ -102,8 +102,10 @@ QStringList LoadPools::remove()
 QString LoadPools::freeBoxes()
 {
     return QStringLiteral("SELECT count(*) FILTER (WHERE id_lote_entrada <= %1) leftovers,"
+                          " count(*) FILTER (WHERE id_lote_entrada <= %1 AND id_camara = %2) batched,"
                           " count(*) FILTER (WHERE id_lote_entrada > %1) pallets FROM kelta_pcp.lote_entrada"
-                          " WHERE %2 AND id_requisicao_produto_item IS NULL")
+                          " WHERE %3 AND id_requisicao_produto_item IS NULL")
         .arg(palletBoxIds)
+        .arg(batchedChamber)
         .arg(poolBoxes);
 }

@@ -39,6 +39,7 @@ struct LoadPools
     QStringList create() const;
     // The statements that remove them; the items that took them must be gone first.
     static QStringList remove();
-    // The statement that counts each pool's boxes still free: columns leftovers, pallets.
+    // The statement that counts each pool's boxes still free: columns leftovers, leftovers
+    // in the batched chamber, pallets' boxes.
     static QString freeBoxes();
 };

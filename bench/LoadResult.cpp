@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-double LoadResult::rateSeconds() const { return std::min(double(options.seconds), ranMs / 1000); }
-
 qint64 LoadResult::totalBoxesStored() const
 {
     qint64 total = 0;
@@ -120,6 +118,15 @@ QString messageList(const QString &title, const QMap<QString, int> &messages)
     return text + u'\n';
 }
 
+QStringList storedNothing(const QList<TerminalSummary> &terminals)
+{
+    QStringList names;
+    for (const TerminalSummary &terminal : terminals)
+        if (terminal.stored == 0)
+            names.append(QStringLiteral("%1 (%2)").arg(terminal.name, terminal.kind));
+    return names;
+}
+
 QString plainList(const QString &title, const QStringList &lines)
 {
     return lines.isEmpty() ? QString() : title + QStringLiteral("\n- ") + lines.join(QStringLiteral("\n- ")) + u'\n';
@@ -135,10 +142,15 @@ QString loadReport(const LoadResult &result)
             exhausted += QStringLiteral("%1 %2 terminal(s) ran out of boxes before the end.\n")
                              .arg(kind.exhausted)
                              .arg(kind.name);
+    const QString early = result.endedEarly.isEmpty()
+        ? QString()
+        : QStringLiteral("The terminals were told to stop after %1 s: %2.\n\n")
+              .arg(result.windowMs / 1000, 0, 'f', 1)
+              .arg(result.endedEarly);
     return QStringLiteral("## Load: %1 terminals storing for %2 s on PostgreSQL\n\n")
                .arg(result.options.terminals)
                .arg(result.options.seconds)
-        + storeTable(result) + u'\n'
+        + early + storeTable(result) + u'\n'
         + QStringLiteral("Boxes left free: %1 of %2 leftovers, %3 of %4 pallets' boxes. %5\n")
               .arg(result.checks.leftoversFree)
               .arg(result.leftoverBoxes)
@@ -148,6 +160,8 @@ QString loadReport(const LoadResult &result)
         + checkTable(result) + u'\n'
         + messageList(QStringLiteral("Errors of the run (messages other than a lost race's):"), result.errors)
         + messageList(QStringLiteral("Shown after a lost race's message, in the same store:"), result.afterLostRace)
+        + plainList(QStringLiteral("Terminals that stored nothing (every box they wanted went elsewhere first):"),
+                    storedNothing(result.terminals))
         + plainList(QStringLiteral("Stores the database does not hold as the terminals saw them:"),
                     result.checks.itemsDiffering)
         + plainList(QStringLiteral("Terminals still storing after the grace (their last line):"), result.checks.hung)
@@ -186,6 +200,19 @@ QJsonObject kindJson(const StoreKind &kind, double seconds)
             {QStringLiteral("lost_ms"), samplesJson(kind.lostMs)}};
 }
 
+QJsonArray terminalsJson(const QList<TerminalSummary> &terminals)
+{
+    QJsonArray array;
+    for (const TerminalSummary &terminal : terminals)
+        array.append(QJsonObject{{QStringLiteral("name"), terminal.name},
+                                 {QStringLiteral("kind"), terminal.kind},
+                                 {QStringLiteral("requisition"), terminal.requisition},
+                                 {QStringLiteral("stored"), terminal.stored},
+                                 {QStringLiteral("lost"), terminal.lost},
+                                 {QStringLiteral("refused"), terminal.refused}});
+    return array;
+}
+
 QJsonObject checksJson(const LoadChecks &checks)
 {
     return {{QStringLiteral("check_db_status"), checks.checkDbStatus},
@@ -214,9 +241,12 @@ QByteArray loadJson(const LoadResult &result)
                                      {QStringLiteral("terminals"), result.options.terminals},
                                      {QStringLiteral("one_requisition"), result.options.oneRequisition},
                                      {QStringLiteral("ran_ms"), result.ranMs},
+                                     {QStringLiteral("window_ms"), result.windowMs},
+                                     {QStringLiteral("ended_early"), result.endedEarly},
                                      {QStringLiteral("leftover_boxes"), result.leftoverBoxes},
                                      {QStringLiteral("pallet_boxes"), result.palletBoxes},
                                      {QStringLiteral("kinds"), kinds},
+                                     {QStringLiteral("terminals_by_name"), terminalsJson(result.terminals)},
                                      {QStringLiteral("errors"), counts(result.errors)},
                                      {QStringLiteral("after_lost_race"), counts(result.afterLostRace)},
                                      {QStringLiteral("checks"), checksJson(result.checks)},

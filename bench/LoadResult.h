@@ -37,6 +37,17 @@ struct StoreKind
     int exhausted = 0;
 };
 
+// What one terminal did.
+struct TerminalSummary
+{
+    QString name;
+    QString kind;
+    int requisition = 0;
+    int stored = 0;
+    int lost = 0;
+    int refused = 0;
+};
+
 // The stock and the server after the run.
 struct LoadChecks
 {
@@ -66,9 +77,14 @@ struct LoadResult
     // The pools' sizes.
     int leftoverBoxes = 0;
     int palletBoxes = 0;
-    // ms from "go" to the last terminal's end.
+    // ms from "go" to the last terminal's end, and to "stop" (or to the last end, if sooner):
+    // the rates count the stores that ended before it.
     double ranMs = 0;
+    double windowMs = 0;
+    // Why the terminals were told to stop before the time was up (a pool ran low).
+    QString endedEarly;
     QList<StoreKind> kinds;
+    QList<TerminalSummary> terminals;
     // Boxes the terminals saw stored, per requisition.
     QMap<int, qint64> boxesStored;
     // Messages that are errors of the run ("kind: text"), and further messages shown after a
@@ -77,8 +93,7 @@ struct LoadResult
     QMap<QString, int> afterLostRace;
     LoadChecks checks;
 
-    // The seconds the rates are counted over: the run's time, or less if every terminal ended sooner.
-    double rateSeconds() const;
+    double rateSeconds() const { return windowMs / 1000; }
     qint64 totalBoxesStored() const;
     // Every fact the run is to keep holds (no timing among them).
     bool holds() const;

@@ -163,6 +163,19 @@ double LoadRun::longestLockWaitMs(BareConnection &observer)
         .toDouble();
 }
 
+QString LoadRun::poolRunningLow(BareConnection &observer) const
+{
+    // Every terminal may still take a batch's or a pallet's boxes.
+    const qint64 low = qint64(m_pools.palletBoxes) * m_options.terminals;
+    const QVariantList free = observer.read(LoadPools::freeBoxes()).values.value(0);
+    const QStringList pools{QStringLiteral("leftovers"), QStringLiteral("leftovers in the batches' chamber"),
+                            QStringLiteral("pallets' boxes")};
+    for (int pool = 0; pool < pools.size(); ++pool)
+        if (qint64(free.value(pool).toDouble()) < low)
+            return QStringLiteral("the %1 ran low (%2 free)").arg(pools[pool]).arg(qint64(free.value(pool).toDouble()));
+    return {};
+}
+
 LoadResult LoadRun::run()
 {
     LoadResult result;
@@ -197,8 +210,11 @@ void LoadRun::drive(LoadResult &result) const
     const auto observer = reader();
     terminals.run(m_options.seconds * 1000, graceMs, lockSampleMs, [&] {
         result.checks.longestLockWaitMs = std::max(result.checks.longestLockWaitMs, longestLockWaitMs(*observer));
+        result.endedEarly = poolRunningLow(*observer);
+        return !result.endedEarly.isEmpty();
     });
     result.ranMs = terminals.ranMs();
+    result.windowMs = terminals.stoppedMs() >= 0 ? terminals.stoppedMs() : terminals.ranMs();
     collect(terminals, result);
     noteEnds(terminals, result.checks);
     if (result.checks.hung.isEmpty())
@@ -209,41 +225,95 @@ void LoadRun::drive(LoadResult &result) const
                                   " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
 }
 
+namespace {
+
+// One terminal's lines added up into the run's result.
+class Tally
+{
+public:
+    Tally(LoadResult &result, StoreKind &kind, TerminalSummary &terminal)
+        : m_result(result),
+          m_kind(kind),
+          m_terminal(terminal)
+    {}
+
+    void add(const Terminals::Line &line)
+    {
+        const QString outcome = line.text.section(u' ', 0, 0);
+        const bool inTime = line.atMs <= m_result.windowMs;
+        if (outcome == QLatin1String("stored"))
+            stored(line.text, inTime);
+        else if (outcome == QLatin1String("lost"))
+            lost(line.text, inTime);
+        else if (outcome == QLatin1String("refused"))
+            refused(line.text, inTime);
+        else if (outcome == QLatin1String("also"))
+            ++(m_lastLost ? m_result.afterLostRace : m_result.errors)[errorText(line.text, 2)];
+        else if (outcome == QLatin1String("message"))
+            ++m_result.errors[errorText(line.text, 2)];
+        else if (outcome == QLatin1String("exhausted"))
+            ++m_kind.exhausted;
+        // A further message belongs to the attempt before it.
+        if (outcome != QLatin1String("also"))
+            m_lastLost = outcome == QLatin1String("lost");
+    }
+
+private:
+    // "stored KIND MS BOXES"
+    void stored(const QString &line, bool inTime)
+    {
+        const qint64 boxes = line.section(u' ', 3, 3).toLongLong();
+        m_kind.storedMs.append(msOf(line));
+        m_kind.boxes += boxes;
+        m_kind.storedInTime += inTime ? 1 : 0;
+        m_kind.attemptsInTime += inTime ? 1 : 0;
+        m_result.boxesStored[m_terminal.requisition] += boxes;
+        ++m_terminal.stored;
+    }
+
+    // "lost KIND MS"
+    void lost(const QString &line, bool inTime)
+    {
+        m_kind.lostMs.append(msOf(line));
+        m_kind.attemptsInTime += inTime ? 1 : 0;
+        ++m_terminal.lost;
+    }
+
+    // "refused KIND MS TEXT"
+    void refused(const QString &line, bool inTime)
+    {
+        ++m_kind.refused;
+        m_kind.attemptsInTime += inTime ? 1 : 0;
+        ++m_terminal.refused;
+        ++m_result.errors[errorText(line, 3)];
+    }
+
+    // "KIND: TEXT", the text from word `from` of the line on.
+    QString errorText(const QString &line, int from) const
+    {
+        return m_kind.name + QStringLiteral(": ") + line.section(u' ', from);
+    }
+
+    LoadResult &m_result;
+    StoreKind &m_kind;
+    TerminalSummary &m_terminal;
+    bool m_lastLost = false;
+};
+
+} // namespace
+
 void LoadRun::collect(const Terminals &terminals, LoadResult &result) const
 {
-    const double runMs = m_options.seconds * 1000.0;
     for (std::size_t index = 0; index < terminals.terminals().size(); ++index) {
+        const Terminals::Terminal &terminal = terminals.terminals()[index];
         const Role &role = m_roles[int(index)];
         StoreKind &kind = result.kinds[role.kind];
-        const QString prefix = kind.name + QStringLiteral(": ");
         ++kind.terminals;
-        bool lastLost = false;
-        for (const Terminals::Line &line : terminals.terminals()[index].lines) {
-            const QString outcome = line.text.section(u' ', 0, 0);
-            const bool ends = outcome == QLatin1String("stored") || outcome == QLatin1String("lost")
-                || outcome == QLatin1String("refused");
-            kind.attemptsInTime += ends && line.atMs <= runMs ? 1 : 0;
-            if (outcome == QLatin1String("stored")) {
-                const qint64 boxes = line.text.section(u' ', 3, 3).toLongLong();
-                kind.storedMs.append(msOf(line.text));
-                kind.boxes += boxes;
-                kind.storedInTime += line.atMs <= runMs ? 1 : 0;
-                result.boxesStored[role.requisition] += boxes;
-            } else if (outcome == QLatin1String("lost")) {
-                kind.lostMs.append(msOf(line.text));
-            } else if (outcome == QLatin1String("refused")) {
-                ++kind.refused;
-                ++result.errors[prefix + line.text.section(u' ', 3)];
-            } else if (outcome == QLatin1String("also")) {
-                ++(lastLost ? result.afterLostRace : result.errors)[prefix + line.text.section(u' ', 2)];
-                continue;
-            } else if (outcome == QLatin1String("message")) {
-                ++result.errors[prefix + line.text.section(u' ', 2)];
-            } else if (outcome == QLatin1String("exhausted")) {
-                ++kind.exhausted;
-            }
-            lastLost = outcome == QLatin1String("lost");
-        }
+        TerminalSummary summary{terminal.name, kind.name, role.requisition};
+        Tally tally(result, kind, summary);
+        for (const Terminals::Line &line : terminal.lines)
+            tally.add(line);
+        result.terminals.append(summary);
     }
 }
 
@@ -298,7 +368,7 @@ void LoadRun::check(LoadResult &result) const
     compareItems(result);
     const BareConnection::Rows free = server->read(LoadPools::freeBoxes());
     checks.leftoversFree = qint64(free.values.value(0).value(0).toDouble());
-    checks.palletBoxesFree = qint64(free.values.value(0).value(1).toDouble());
+    checks.palletBoxesFree = qint64(free.values.value(0).value(2).toDouble());
 }
 
 // Every box a terminal saw stored is an item of its requisition, and no other item was written.

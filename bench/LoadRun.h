@@ -50,6 +50,8 @@ private:
     qint64 deadlocks() const;
     // The terminals started, told to go and to stop; what they did noted in `result`.
     void drive(LoadResult &result) const;
+    // What pool has too few boxes left to go on with, if one has.
+    QString poolRunningLow(BareConnection &observer) const;
     // The longest any session has been waiting for a lock, now.
     static double longestLockWaitMs(BareConnection &observer);
     void collect(const Terminals &terminals, LoadResult &result) const;

@@ -116,20 +116,30 @@ void Terminals::tell(const QByteArray &line)
             m_processes[i]->write(line + '\n');
 }
 
-void Terminals::run(int runMs, int graceMs, int sampleMs, const std::function<void()> &sample)
+void Terminals::stop()
 {
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, sample);
-    sampler.start(sampleMs);
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [this] { tell("stop"); });
+    if (m_stoppedMs >= 0)
+        return;
+    m_stoppedMs = sinceGo();
+    tell("stop");
+}
+
+void Terminals::run(int runMs, int graceMs, int sampleMs, const std::function<bool()> &sampleSaysStop)
+{
     m_goNs = m_clock.nsecsElapsed();
     tell("go");
-    stop.start(runMs);
-    waitUntil([this] { return allEnded(); }, runMs + graceMs);
+    QTimer timeUp;
+    timeUp.setSingleShot(true);
+    QObject::connect(&timeUp, &QTimer::timeout, [this] { stop(); });
+    timeUp.start(runMs);
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (sampleSaysStop())
+            stop();
+    });
+    sampler.start(sampleMs);
+    waitUntil([&] { return allEnded() || (m_stoppedMs >= 0 && sinceGo() > m_stoppedMs + graceMs); }, runMs + graceMs);
     m_ranMs = sinceGo();
-    sample();
 }
 
 void Terminals::killRunning()

@@ -45,22 +45,25 @@ public:
     // when one ends first, or when `timeoutMs` pass.
     void awaitReady(int timeoutMs);
 
-    // "go" to every terminal, "stop" `runMs` later; returns when every one has ended, or
-    // `graceMs` after "stop" (those still running are left running). `sample` is called every
-    // `sampleMs` meanwhile.
-    void run(int runMs, int graceMs, int sampleMs, const std::function<void()> &sample);
+    // "go" to every terminal, "stop" `runMs` later, or sooner when `sample` (called every
+    // `sampleMs` meanwhile) says so; returns when every one has ended, or `graceMs` after
+    // "stop" (those still running are left running).
+    void run(int runMs, int graceMs, int sampleMs, const std::function<bool()> &sampleSaysStop);
 
     // Ends the terminals still running.
     void killRunning();
 
     const std::vector<Terminal> &terminals() const { return m_terminals; }
-    // ms from "go" to the last terminal's end (or to the end of the grace).
+    // ms from "go" to the last terminal's end (or to the end of the grace), and to "stop"
+    // (negative when every terminal ended before).
     double ranMs() const { return m_ranMs; }
+    double stoppedMs() const { return m_stoppedMs; }
 
 private:
     void readLines(std::size_t index);
     bool allEnded() const;
     void tell(const QByteArray &line);
+    void stop();
     double sinceGo() const;
 
     QString m_program;
@@ -69,4 +72,5 @@ private:
     std::vector<Terminal> m_terminals;
     qint64 m_goNs = -1;
     double m_ranMs = 0;
+    double m_stoppedMs = -1;
 };
