@@ -79,7 +79,10 @@ QDate serverDate() { return DataServidor().date(); }
 
 } // namespace
 
-TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent) : TF_EntryGrid5(parent), Q_Empresa(moduleDatabase())
+TF_RequisicaoProduto::TF_RequisicaoProduto(QWidget *parent)
+    : TF_EntryGrid5(parent),
+      Q_Empresa(moduleDatabase()),
+      m_headerChecks(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_RequisicaoProduto"));
     texts()->caption(this, {"Requisição de Produto", {}, {}});
@@ -317,60 +320,32 @@ void TF_RequisicaoProduto::MainTableAfterInsert(Dataset &header)
     header.setValue(Column::situacao, RequisitionRecords::situacaoAberta);
 }
 
+QWidget *TF_RequisicaoProduto::headerField(HeaderChecks::Refusal::Field field)
+{
+    using Field = HeaderChecks::Refusal::Field;
+    switch (field) {
+    case Field::MovementType:
+        return detail()->DBEdit3;
+    case Field::Warehouse:
+        return detail()->DBEdit1;
+    case Field::MovementDate:
+        return detail()->cxDBDateEdit1;
+    case Field::None:
+        break;
+    }
+    return nullptr;
+}
+
 void TF_RequisicaoProduto::MainTableBeforePost(Dataset &header)
 {
-    QLineEdit *typeField = detail()->DBEdit3;
-    if (typeField->text().trimmed().isEmpty()) {
-        if (typeField->isEnabled() && typeField->isVisible())
-            typeField->setFocus();
-        refuse(QStringLiteral("O Tipo de Movimentação deve ser Informado!"));
-    }
-    // A header without a warehouse would vanish from every list for good.
-    if (header.field(Column::codigoAlmoxarifado).isNull()) {
-        QLineEdit *warehouseField = detail()->DBEdit1;
-        if (warehouseField->isEnabled() && warehouseField->isVisible())
-            warehouseField->setFocus();
-        refuse(QStringLiteral("O Almoxarifado deve ser Informado!"));
-    }
-    Query approval(moduleDatabase());
-    approval.setSql(sqlLines(R"(
-        select t.necessita_aprovacao ,
-        sysdate data_sistema ,
-        user usuario
-        from  kelta_mat.tipo_movimentacao t
-        where t.codigo_tipo_movimentacao = :tipo
-    )"));
-    approval.setParam(QStringLiteral("tipo"), typeField->text().toDouble());
-    approval.open();
-    if (!approval.eof() && !approval.field(QStringLiteral("NECESSITA_APROVACAO")).isNull()
-        && approval.field(QStringLiteral("NECESSITA_APROVACAO")).asFloat() == 0) {
-        header.setValue(Column::dataAprovacao, approval.field(QStringLiteral("DATA_SISTEMA")).asDateTime());
-        header.setValue(Column::usuarioAprovacao, approval.field(QStringLiteral("USUARIO")).value());
-    }
-    const Field &order = header.field(Column::idTabelaPcp);
-    if (header.field(Column::sobraProducao).asInteger() == 1 && (order.isNull() || order.asFloat() == 0))
-        refuseWithDialog(QStringLiteral("É Necessário Informar a Ordem de Produção!"), QMessageBox::Warning);
-    if (header.field(Column::especie).isNull())
-        refuse(QStringLiteral("A Espécie de Movimentação deve ser informada no Cadastro de Tipo de Movimentação!"));
-    Query limit(moduleDatabase());
-    limit.setSql(sqlLines(R"(
-        select trunc((sysdate) + pm.dias_futuros_estoque) as data_limite
-        from kelta_mat.parametro_materiais pm
-        where pm.codigo_empresa = :codigo_empresa
-    )"));
-    limit.setParam(QStringLiteral("codigo_empresa"), header.field(Column::codigoEmpresa).value());
-    limit.open();
-    // A company without the parameter has no limit date: it reads as the zero date.
-    const QDateTime limitDate = limit.eof() || limit.field(QStringLiteral("DATA_LIMITE")).isNull()
-        ? QDateTime(QDate(1899, 12, 30), QTime(0, 0))
-        : limit.field(QStringLiteral("DATA_LIMITE")).asDateTime();
-    if (header.field(Column::dataMovimento).asDateTime() > limitDate) {
-        QWidget *dateField = detail()->cxDBDateEdit1;
-        if (dateField->isEnabled() && dateField->isVisible())
-            dateField->setFocus();
-        refuse(QStringLiteral("A Data do Movimento não pode ultrapassar a quantidade de dias futuros! (parâmetros "
-                              "materiais)"));
-    }
+    const auto refusal = m_headerChecks.refusal(header, detail()->DBEdit3->text());
+    if (!refusal)
+        return;
+    if (QWidget *field = headerField(refusal->field); field && field->isEnabled() && field->isVisible())
+        field->setFocus();
+    if (refusal->asDialog)
+        refuseWithDialog(refusal->message, QMessageBox::Warning);
+    refuse(refusal->message);
 }
 
 void TF_RequisicaoProduto::MainTableAfterScroll()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/C_EntryGrid5.h"
+#include "requisition/HeaderChecks.h"
 
 class DataGrid;
 class DateField;
@@ -61,11 +62,14 @@ private:
     void B_FecharClick();
     void MainTableAfterInsert(Dataset &header);
     void MainTableBeforePost(Dataset &header);
+    // The detail window's field the clerk is to correct.
+    QWidget *headerField(HeaderChecks::Refusal::Field field);
     void MainTableAfterScroll();
     // "&Imprimir" of the detail window: the report of the requisition being edited.
     void SpeedButton1Click();
     void storeListedNumbers();
 
     Dataset Q_Empresa;
+    HeaderChecks m_headerChecks;
     TF_RequisicaoProdutoDetalhe *m_detail = nullptr;
 };

@@ -1,8 +1,11 @@
-// Labels read without a window: the box number out of a label by the plant's registered
-// layouts, and the checks a scanned leftover box passes before it may leave.
+// The requisition's rules without a window: the box number out of a label by the plant's
+// registered layouts, the checks a scanned leftover box passes before it may leave, and the
+// checks of a header before it is saved.
 
+#include "platform/db/Dataset.h"
 #include "requisition/BarcodeLayouts.h"
 #include "requisition/BoxLookup.h"
+#include "requisition/HeaderChecks.h"
 #include "requisition/LeftoverScan.h"
 
 #include "RequisitionScreens.h"
@@ -10,7 +13,9 @@
 
 #include <QtTest>
 
-class TestLabelReading : public QObject
+Q_DECLARE_METATYPE(HeaderChecks::Refusal::Field)
+
+class TestRules : public QObject
 {
     Q_OBJECT
 
@@ -20,9 +25,12 @@ private slots:
     void unreadableLayoutsRefuseTheLabel();
     void leftoverChecks_data();
     void leftoverChecks();
+    void headerChecks_data();
+    void headerChecks();
+    void headerApprovedWhereTheTypeNeedsNone();
 };
 
-void TestLabelReading::boxNumber_data()
+void TestRules::boxNumber_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("factoryPrinted");
@@ -45,7 +53,7 @@ void TestLabelReading::boxNumber_data()
                            << "Tamanho(0) do Código de Barras não cadastrado!";
 }
 
-void TestLabelReading::boxNumber()
+void TestRules::boxNumber()
 {
     QFETCH(QString, label);
     QFETCH(bool, factoryPrinted);
@@ -58,7 +66,7 @@ void TestLabelReading::boxNumber()
 }
 
 // Layouts that cannot be read leave the label unread, with the message of a length that has none.
-void TestLabelReading::unreadableLayoutsRefuseTheLabel()
+void TestRules::unreadableLayoutsRefuseTheLabel()
 {
     TestDatabase database(TestDatabase::DemoData);
     database.dropTable("kelta_pcp.item_parametro_codigo_barras");
@@ -67,7 +75,7 @@ void TestLabelReading::unreadableLayoutsRefuseTheLabel()
     QCOMPARE(read.refusal, QString("Tamanho(30) do Código de Barras não cadastrado!"));
 }
 
-void TestLabelReading::leftoverChecks_data()
+void TestRules::leftoverChecks_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("productInOrder");
@@ -94,7 +102,7 @@ void TestLabelReading::leftoverChecks_data()
 }
 
 // Requisition 1005 (leftovers) as the checks see it.
-void TestLabelReading::leftoverChecks()
+void TestRules::leftoverChecks()
 {
     QFETCH(QString, box);
     QFETCH(bool, productInOrder);
@@ -121,5 +129,88 @@ void TestLabelReading::leftoverChecks()
     QCOMPARE(refusal->severity == LeftoverScan::Refusal::Severity::Error, error);
 }
 
-QTEST_MAIN(TestLabelReading)
-#include "tst_labelreading.moc"
+void TestRules::headerChecks_data()
+{
+    using Field = HeaderChecks::Refusal::Field;
+    QTest::addColumn<double>("requisition");
+    QTest::addColumn<QString>("typedType");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<bool>("asDialog");
+    QTest::newRow("may be saved") << 1003.0 << "502"
+                                  << ""
+                                  << "" << Field::None << false;
+    QTest::newRow("no movement type") << 1003.0 << " "
+                                      << ""
+                                      << "O Tipo de Movimentação deve ser Informado!" << Field::MovementType << false;
+    QTest::newRow("no warehouse") << 1003.0 << "502"
+                                  << "CODIGO_ALMOXARIFADO"
+                                  << "O Almoxarifado deve ser Informado!" << Field::Warehouse << false;
+    QTest::newRow("leftovers without a production order")
+        << 1005.0 << "503"
+        << "ID_TABELA_PCP"
+        << "É Necessário Informar a Ordem de Produção!" << Field::None << true;
+    QTest::newRow("no kind of movement")
+        << 1003.0 << "502"
+        << "ESPECIE"
+        << "A Espécie de Movimentação deve ser informada no Cadastro de Tipo de Movimentação!" << Field::None << false;
+    QTest::newRow("too far ahead") << 1003.0 << "502"
+                                   << "DATA_MOVIMENTO"
+                                   << "A Data do Movimento não pode ultrapassar a quantidade de dias futuros! "
+                                      "(parâmetros materiais)"
+                                   << Field::MovementDate << false;
+}
+
+// The header of a demo requisition with one column changed: cleared, or the date ten years on.
+void TestRules::headerChecks()
+{
+    using Field = HeaderChecks::Refusal::Field;
+    QFETCH(double, requisition);
+    QFETCH(QString, typedType);
+    QFETCH(QString, change);
+    QFETCH(QString, refusal);
+    QFETCH(Field, field);
+    QFETCH(bool, asDialog);
+    TestDatabase database(TestDatabase::DemoData);
+    Dataset header(database.db());
+    header.setSql({"select r.codigo_almoxarifado, r.id_tabela_pcp, t.sobra_producao, r.especie, r.data_movimento,",
+                   "r.codigo_empresa, r.data_aprovacao, r.usuario_aprovacao from kelta_ven.requisicao_produto r",
+                   "join kelta_mat.tipo_movimentacao t on t.codigo_tipo_movimentacao = r.codigo_tipo_movimentacao",
+                   "where r.id_requisicao_produto = :id"});
+    header.setParam("id", requisition);
+    header.open();
+    header.edit();
+    if (change == "DATA_MOVIMENTO")
+        header.setValue(change, QDateTime::currentDateTime().addYears(10));
+    else if (!change.isEmpty())
+        header.setValue(change, QVariant());
+    const auto refused = HeaderChecks(database.db()).refusal(header, typedType);
+    QCOMPARE(refused.has_value(), !refusal.isEmpty());
+    if (!refused)
+        return;
+    QCOMPARE(refused->message, refusal);
+    QCOMPARE(refused->field, field);
+    QCOMPARE(refused->asDialog, asDialog);
+}
+
+// A header whose movement type needs no approval is stamped approved by the session's user.
+void TestRules::headerApprovedWhereTheTypeNeedsNone()
+{
+    TestDatabase database(TestDatabase::DemoData);
+    Dataset header(database.db());
+    header.setSql({"select r.codigo_almoxarifado, r.id_tabela_pcp, 0 sobra_producao, r.especie, r.data_movimento,",
+                   "r.codigo_empresa, r.data_aprovacao, r.usuario_aprovacao from kelta_ven.requisicao_produto r",
+                   "where r.id_requisicao_produto = 1002"});
+    header.open();
+    header.edit();
+    HeaderChecks checks(database.db());
+    QVERIFY(!checks.refusal(header, "502"));
+    QVERIFY(header.field("USUARIO_APROVACAO").isNull());
+    QVERIFY(!checks.refusal(header, "501"));
+    QCOMPARE(header.field("USUARIO_APROVACAO").asString(), QString("OPERADOR"));
+    QVERIFY(!header.field("DATA_APROVACAO").isNull());
+}
+
+QTEST_MAIN(TestRules)
+#include "tst_rules.moc"
