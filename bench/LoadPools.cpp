@@ -59,7 +59,13 @@ QStringList LoadPools::labels() const
     return labels;
 }
 
-int LoadPools::firstPallet() { return palletIds + 1; }
+QStringList LoadPools::palletNumbers() const
+{
+    QStringList numbers;
+    for (int p = 1; p <= pallets; ++p)
+        numbers.append(QString::number(palletIds + p));
+    return numbers;
+}
 
 QStringList LoadPools::create() const
 {

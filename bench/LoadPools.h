@@ -12,8 +12,8 @@
 //   pallets    pallets of one product, read one after the other, and batches of that product
 //              list their boxes
 //
-// Every terminal of a kind takes the boxes in the same order (labels and pallets in turn,
-// batches the lowest numbers listed), so they want the same box at the same moment. A batch
+// Terminals of a kind take the boxes in the same order (labels and pallets in turn, batches
+// the lowest numbers listed), so they want the same box at about the same moment. A batch
 // takes five boxes in the time a scan takes one: listing only every other leftover, the
 // batches leave the scanning terminals boxes to win. Box numbers are below the generated ones
 // and above the demo's, so that a batch ticks the pools' boxes before the timed actions' free
@@ -32,9 +32,10 @@ struct LoadPools
     // Pools that terminals storing for `seconds` do not run out of on this kind of machine.
     static LoadPools forSeconds(int seconds);
 
-    // The labels of the leftover boxes, in the order the scanning terminals read them.
+    // The labels of the leftover boxes, and the pallets' numbers, in the order of their boxes'
+    // numbers.
     QStringList labels() const;
-    static int firstPallet();
+    QStringList palletNumbers() const;
     // The statements that write the pools (the boxes free).
     QStringList create() const;
     // The statements that remove them; the items that took them must be gone first.

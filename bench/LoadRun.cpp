@@ -21,8 +21,6 @@ constexpr int lockSampleMs = 250;
 enum KindIndex { Scan, Pallet, Batch };
 const QStringList kindNames{QStringLiteral("scan"), QStringLiteral("pallet"), QStringLiteral("batch")};
 
-QString labelFileName() { return QStringLiteral("labels.txt"); }
-
 qint64 firstValue(BareConnection &server, const QString &sql)
 {
     return qint64(server.read(sql).values.value(0).value(0).toDouble());
@@ -50,10 +48,7 @@ LoadRun::LoadRun(const ServerBench &server, const DatasetSize &size, const LoadO
       m_roles(assignRoles())
 {
     if (!m_files.isValid())
-        throw std::runtime_error("cannot make a temporary folder for the labels");
-    QFile labels(m_files.filePath(labelFileName()));
-    if (!labels.open(QIODevice::WriteOnly) || labels.write(m_pools.labels().join(u'\n').toUtf8()) < 0)
-        throw std::runtime_error("cannot write the labels");
+        throw std::runtime_error("cannot make a temporary folder for the terminals' labels and pallets");
 }
 
 // Terminals take turns at the kinds of store; batches take turns at the two pools, each
@@ -62,14 +57,16 @@ QList<LoadRun::Role> LoadRun::assignRoles() const
 {
     const int scanning = (m_options.terminals + 2) / 3;
     const QList<int> own = m_options.oneRequisition ? QList<int>() : openRequisitions(m_options.terminals - scanning);
+    const auto members = [&](int kind) { return (m_options.terminals - kind + 2) / 3; };
     QList<Role> roles;
     for (int index = 0, next = 0; index < m_options.terminals; ++index) {
         const int kind = index % 3;
         if (kind == Scan) {
-            roles.append({Scan, DataGenerator::scanRequisition(m_size)});
+            roles.append({Scan, DataGenerator::scanRequisition(m_size), index / 3, members(Scan)});
             continue;
         }
-        Role role{kind, own.isEmpty() ? DataGenerator::largeRequisition(m_size) : own[next++]};
+        Role role{kind, own.isEmpty() ? DataGenerator::largeRequisition(m_size) : own[next++], index / 3,
+                  members(kind)};
         const bool onPallets = (index / 3) % 2 == 0;
         role.product = onPallets ? DataGenerator::batchProductCode : DataGenerator::leftoverProductCode;
         role.chamber = onPallets ? 0 : LoadPools::batchedChamber;
@@ -101,15 +98,28 @@ QList<int> LoadRun::openRequisitions(int count) const
     return requisitions;
 }
 
-QProcessEnvironment LoadRun::environmentOf(const Role &role) const
+// Each label or pallet is wanted by two neighbouring terminals of the kind: item i by terminals
+// i % n and (i + 1) % n. Neighbours go at about the same pace, so they come to the boxes they
+// share at about the same moment, and no terminal trails behind all the others for ever.
+QStringList LoadRun::sequenceOf(const Role &role) const
+{
+    const QStringList all = role.kind == Scan ? m_pools.labels()
+        : role.kind == Pallet                 ? m_pools.palletNumbers()
+                                              : QStringList();
+    QStringList mine;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (i % role.members == role.member || (i + 1) % role.members == role.member)
+            mine.append(all[i]);
+    return mine;
+}
+
+QProcessEnvironment LoadRun::environmentOf(const Role &role, const QString &sequenceFile) const
 {
     QProcessEnvironment environment = probedHostEnvironment(m_server, QStringLiteral("load"));
     const auto set = [&](const char *name, const QString &value) { environment.insert(QLatin1String(name), value); };
     set("KELTA_BENCH_KIND", kindNames[role.kind]);
     set("KELTA_BENCH_REQUISITION", QString::number(role.requisition));
-    set("KELTA_BENCH_LABEL_FILE", m_files.filePath(labelFileName()));
-    set("KELTA_BENCH_PALLET", QString::number(LoadPools::firstPallet()));
-    set("KELTA_BENCH_PALLET_COUNT", QString::number(m_pools.pallets));
+    set("KELTA_BENCH_SEQUENCE_FILE", sequenceFile);
     set("KELTA_BENCH_PALLET_BOXES", QString::number(m_pools.palletBoxes));
     set("KELTA_BENCH_COST_OBJECT", QString::number(DataGenerator::costObject));
     set("KELTA_BENCH_PRODUCT", QString::number(role.product));
@@ -125,8 +135,11 @@ void LoadRun::startTerminals(Terminals &terminals) const
 {
     for (int index = 0; index < m_options.terminals; ++index) {
         const QString name = QStringLiteral("LOAD-%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+        QFile sequence(m_files.filePath(name + QStringLiteral(".txt")));
+        if (!sequence.open(QIODevice::WriteOnly) || sequence.write(sequenceOf(m_roles[index]).join(u'\n').toUtf8()) < 0)
+            throw std::runtime_error("cannot write " + sequence.fileName().toStdString());
         terminals.start(name, m_server.hostArguments() + QStringList{QStringLiteral("--workstation"), name},
-                        environmentOf(m_roles[index]));
+                        environmentOf(m_roles[index], sequence.fileName()));
     }
 }
 

@@ -29,18 +29,21 @@ public:
     LoadResult run();
 
 private:
-    // What a terminal stores (KindIndex), where, and for a batch the product and chamber it
-    // lists (0: every chamber).
+    // What a terminal stores (KindIndex), where, which of the terminals of its kind it is, and
+    // for a batch the product and chamber it lists (0: every chamber).
     struct Role
     {
         int kind;
         int requisition;
+        int member = 0;
+        int members = 1;
         int product = 0;
         int chamber = 0;
     };
     QList<Role> assignRoles() const;
     QList<int> openRequisitions(int count) const;
-    QProcessEnvironment environmentOf(const Role &role) const;
+    QStringList sequenceOf(const Role &role) const;
+    QProcessEnvironment environmentOf(const Role &role, const QString &sequenceFile) const;
 
     std::unique_ptr<BareConnection> reader() const;
     void startTerminals(Terminals &terminals) const;

@@ -20,12 +20,12 @@ namespace {
 // What the clerk reads when another terminal took the box first.
 const QString takenElsewhere = QStringLiteral("já foi requisitada");
 
-QStringList labelsOf(const QString &file)
+QStringList linesOf(const QString &file)
 {
-    QFile labels(file);
-    if (!labels.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile lines(file);
+    if (!lines.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    return QString::fromUtf8(labels.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(lines.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool messageOpen()
@@ -57,9 +57,7 @@ int tickColumn(const QAbstractItemModel &model)
 LoadTerminal::LoadTerminal()
     : m_kind(qgetenv("KELTA_BENCH_KIND")),
       m_requisition(qEnvironmentVariable("KELTA_BENCH_REQUISITION")),
-      m_labels(labelsOf(qEnvironmentVariable("KELTA_BENCH_LABEL_FILE"))),
-      m_nextPallet(qEnvironmentVariableIntValue("KELTA_BENCH_PALLET")),
-      m_lastPallet(m_nextPallet + qEnvironmentVariableIntValue("KELTA_BENCH_PALLET_COUNT") - 1),
+      m_sequence(linesOf(qEnvironmentVariable("KELTA_BENCH_SEQUENCE_FILE"))),
       m_palletBoxes(qEnvironmentVariableIntValue("KELTA_BENCH_PALLET_BOXES")),
       m_batchBoxes(qEnvironmentVariableIntValue("KELTA_BENCH_BATCH_BOXES"))
 {
@@ -111,16 +109,16 @@ void LoadTerminal::next()
 
 void LoadTerminal::nextScan()
 {
-    if (m_nextLabel == m_labels.size())
+    if (m_next == m_sequence.size())
         return exhausted();
     begin();
-    scanLabel(m_labels[m_nextLabel++], [this] { stored(1); });
+    scanLabel(m_sequence[m_next++], [this] { stored(1); });
 }
 
 // Adiciona opens the item window; after a refused pallet it is still open, the pallet typed.
 void LoadTerminal::nextPallet()
 {
-    if (m_nextPallet > m_lastPallet)
+    if (m_next == m_sequence.size())
         return exhausted();
     begin();
     if (isShown(item))
@@ -131,7 +129,7 @@ void LoadTerminal::nextPallet()
 
 void LoadTerminal::storePallet()
 {
-    typePallet(QString::number(m_nextPallet++), qEnvironmentVariable("KELTA_BENCH_COST_OBJECT"));
+    typePallet(m_sequence[m_next++], qEnvironmentVariable("KELTA_BENCH_COST_OBJECT"));
     // Grava closes the item window once the pallet is stored.
     awaitNewRows(detail, [this] { stored(m_palletBoxes); });
     clickTimed(buttonIn(item, QStringLiteral("B_Grava")));

@@ -5,10 +5,10 @@
 // benchmark says stop. KELTA_BENCH_KIND says what the clerk stores, always into requisition
 // KELTA_BENCH_REQUISITION, opened from the list:
 //
-//   scan    each label of KELTA_BENCH_LABEL_FILE (one a line) in turn, into the barcode field
-//   pallet  pallet KELTA_BENCH_PALLET, then the next number, and so on (KELTA_BENCH_PALLET_COUNT
-//           pallets of KELTA_BENCH_PALLET_BOXES boxes), each read in the item window (Adiciona,
-//           cost object KELTA_BENCH_COST_OBJECT) and stored with Grava
+//   scan    each label of KELTA_BENCH_SEQUENCE_FILE (one a line) in turn, into the barcode field
+//   pallet  each pallet number of KELTA_BENCH_SEQUENCE_FILE in turn (pallets of
+//           KELTA_BENCH_PALLET_BOXES boxes), read in the item window (Adiciona, cost object
+//           KELTA_BENCH_COST_OBJECT) and stored with Grava
 //   batch   the batch window on product KELTA_BENCH_PRODUCT (in chamber KELTA_BENCH_CHAMBER
 //           when set): its free boxes listed, the KELTA_BENCH_BATCH_BOXES of the lowest numbers
 //           ticked, Requisitar; then again
@@ -24,7 +24,7 @@
 //   refused KIND MS TEXT  its first message was any other
 //   also KIND TEXT        a further message of the same attempt
 //   message KIND TEXT     a message outside any attempt
-//   exhausted KIND        no label or pallet left to store
+//   exhausted KIND        no label or pallet of its sequence left to store
 
 #include "ProbeUser.h"
 
@@ -64,10 +64,9 @@ private:
 
     QByteArray m_kind;
     QString m_requisition;
-    QStringList m_labels;
-    int m_nextLabel = 0;
-    int m_nextPallet = 0;
-    int m_lastPallet = 0;
+    // The labels or pallet numbers the clerk types in turn.
+    QStringList m_sequence;
+    int m_next = 0;
     int m_palletBoxes = 0;
     int m_batchBoxes = 0;
     QSocketNotifier *m_control = nullptr;
