@@ -96,6 +96,8 @@ QString quotedName(QString name)
 
 QString text(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
 
+[[noreturn]] void refuseCriterion(const QString &message, int row) { throw FilterRefusal{message, row}; }
+
 } // namespace
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
@@ -509,9 +511,10 @@ void TF_FiltroGlobal2::refuse(const QString &message, int row)
     abortSilently();
 }
 
-TF_FiltroGlobal2::Criteria TF_FiltroGlobal2::buildCriteria(const QStringList &statementOutsideFilter)
+FilterCriteria filterCriteria(const QList<FilterCriterion> &criteria, const QList<Field> &fields,
+                              const QStringList &statementOutsideFilter)
 {
-    Criteria criteria;
+    FilterCriteria result;
     // The filter's parameter names must differ from every name the list query keeps.
     const QStringList taken = sqlParameterNames(tokenizeSql(statementOutsideFilter.join(u'\n')));
     int counter = 0;
@@ -520,36 +523,31 @@ TF_FiltroGlobal2::Criteria TF_FiltroGlobal2::buildCriteria(const QStringList &st
         do
             name = QStringLiteral("FILTRO_%1").arg(++counter);
         while (taken.contains(name, Qt::CaseInsensitive));
-        criteria.parameters.append({name, value});
+        result.parameters.append({name, value});
         return u':' + name;
     };
 
-    const int columnConector = Q_Criterio.fieldIndex(colConector);
-    const int columnCampo = Q_Criterio.fieldIndex(colCampo);
-    const int columnOperador = Q_Criterio.fieldIndex(colOperador);
-    const int columnValor1 = Q_Criterio.fieldIndex(colValor1);
-    const int columnValor2 = Q_Criterio.fieldIndex(colValor2);
-    for (int row = 0; row < Q_Criterio.recordCount(); ++row) {
+    for (int row = 0; row < criteria.size(); ++row) {
+        const FilterCriterion &criterion = criteria[row];
         QString connector;
         if (row > 0) {
-            const QString chosen = text(Q_Criterio.valueAt(row, columnConector)).trimmed();
+            const QString chosen = criterion.connector.trimmed();
             if (chosen == QLatin1String("E"))
                 connector = QStringLiteral("AND");
             else if (chosen == QLatin1String("OU"))
                 connector = QStringLiteral("OR");
             else
-                refuse(invalidCriteria, row);
+                refuseCriterion(invalidCriteria, row);
         }
 
         // Only a field of the list query is ever written into the statement.
-        const QString fieldName = text(Q_Criterio.valueAt(row, columnCampo));
         const Field *field = nullptr;
-        for (const Field &candidate : m_listFields)
-            if (candidate.name() == fieldName)
+        for (const Field &candidate : fields)
+            if (candidate.name() == criterion.field)
                 field = &candidate;
-        const Operator *op = findOperator(text(Q_Criterio.valueAt(row, columnOperador)).trimmed());
+        const Operator *op = findOperator(criterion.op.trimmed());
         if (!field || !op)
-            refuse(invalidCriteria, row);
+            refuseCriterion(invalidCriteria, row);
 
         const FieldType type = field->type();
         const auto bound = [&](const QString &typed) {
@@ -559,11 +557,11 @@ TF_FiltroGlobal2::Criteria TF_FiltroGlobal2::buildCriteria(const QStringList &st
             static const QRegularExpression datePattern(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
             const QDate date = QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
             if (!datePattern.match(value).hasMatch() || !date.isValid())
-                refuse(invalidDate, row);
+                refuseCriterion(invalidDate, row);
             return parameter(date);
         };
-        const QString value1 = text(Q_Criterio.valueAt(row, columnValor1)).trimmed();
-        const QString value2 = text(Q_Criterio.valueAt(row, columnValor2)).trimmed();
+        const QString value1 = criterion.value1.trimmed();
+        const QString value2 = criterion.value2.trimmed();
         QString expression;
         switch (op->values) {
         case Operator::One:
@@ -591,11 +589,30 @@ TF_FiltroGlobal2::Criteria TF_FiltroGlobal2::buildCriteria(const QStringList &st
         }
 
         if (row == 0)
-            criteria.lines << whereMarker << QStringLiteral("WHERE ");
-        criteria.lines.append(connector + QStringLiteral("  ") + quotedName(field->name()) + u' ' + op->sql + u' '
-                              + expression);
+            result.lines << whereMarker << QStringLiteral("WHERE ");
+        result.lines.append(connector + QStringLiteral("  ") + quotedName(field->name()) + u' ' + op->sql + u' '
+                            + expression);
     }
-    return criteria;
+    return result;
+}
+
+FilterCriteria TF_FiltroGlobal2::buildCriteria(const QStringList &statementOutsideFilter)
+{
+    const int columnConector = Q_Criterio.fieldIndex(colConector);
+    const int columnCampo = Q_Criterio.fieldIndex(colCampo);
+    const int columnOperador = Q_Criterio.fieldIndex(colOperador);
+    const int columnValor1 = Q_Criterio.fieldIndex(colValor1);
+    const int columnValor2 = Q_Criterio.fieldIndex(colValor2);
+    QList<FilterCriterion> criteria;
+    for (int row = 0; row < Q_Criterio.recordCount(); ++row)
+        criteria.append({text(Q_Criterio.valueAt(row, columnConector)), text(Q_Criterio.valueAt(row, columnCampo)),
+                         text(Q_Criterio.valueAt(row, columnOperador)), text(Q_Criterio.valueAt(row, columnValor1)),
+                         text(Q_Criterio.valueAt(row, columnValor2))});
+    try {
+        return filterCriteria(criteria, m_listFields, statementOutsideFilter);
+    } catch (const FilterRefusal &refusal) {
+        refuse(refusal.message, refusal.row);
+    }
 }
 
 void TF_FiltroGlobal2::bindSavedParameters(Query &query) const
@@ -640,7 +657,7 @@ void TF_FiltroGlobal2::applyCriteria()
     if (where > 0)
         working.erase(working.begin() + where, working.end());
 
-    const Criteria criteria = buildCriteria(working + tail);
+    const FilterCriteria criteria = buildCriteria(working + tail);
     working += criteria.lines;
     m_hasCriteria = !criteria.lines.isEmpty();
     m_testParameters = criteria.parameters;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/C_Global_Form5.h"
 
@@ -13,6 +14,40 @@ class QLineEdit;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+// One criterion of the filter dialog as the user left it: connector (E or OU), field name,
+// operator name and the values typed.
+struct FilterCriterion
+{
+    QString connector;
+    QString field;
+    QString op;
+    QString value1;
+    QString value2;
+};
+
+// The filter's part of a list statement: its lines after "/* Clausula WHERE */", and the
+// values of the parameters they bind.
+struct FilterCriteria
+{
+    QStringList lines;
+    QList<std::pair<QString, QVariant>> parameters;
+};
+
+// Why a criterion cannot run, in the user's words, and its row.
+struct FilterRefusal
+{
+    QString message;
+    int row = -1;
+};
+
+// The lines of `criteria` over the list query's `fields`: typed values only as bind
+// parameters (FILTRO_1, FILTRO_2, ..., never a name `statementOutsideFilter` uses), a field
+// name only when it is one of `fields`, operators and connectors from fixed tables. Throws
+// FilterRefusal for the first criterion with an unknown connector, field or operator, or a
+// date value that is no DD/MM/AAAA date.
+FilterCriteria filterCriteria(const QList<FilterCriterion> &criteria, const QList<Field> &fields,
+                              const QStringList &statementOutsideFilter);
 
 // The filter dialog of the list windows. The user builds criteria of the form field,
 // operator, value, joined by E (AND) or OU (OR); confirming rewrites the list query's lines
@@ -86,13 +121,6 @@ private:
         QLineEdit *value1;
         QLineEdit *value2;
     };
-    // The filter's part of a candidate statement and the values of its parameters.
-    struct Criteria
-    {
-        QStringList lines;
-        QList<std::pair<QString, QVariant>> parameters;
-    };
-
     void buildRows();
     void refreshRow(int row);
     void markCurrentRow();
@@ -103,7 +131,7 @@ private:
     void deleteCriterion();
 
     // Builds the criteria lines; shows the reason and aborts when a criterion is invalid.
-    Criteria buildCriteria(const QStringList &statementOutsideFilter);
+    FilterCriteria buildCriteria(const QStringList &statementOutsideFilter);
     void bindSavedParameters(Query &query) const;
     // Tests the criteria and reopens the list with them; shows why and aborts when it cannot.
     void applyCriteria();
