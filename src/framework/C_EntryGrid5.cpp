@@ -51,7 +51,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent)
     // A button or its shortcut takes no focus: what is still being typed is handed on first,
     // and a refusal ends the action. Closing the window leaves the input as it is.
     for (const auto &[button, handler] : handlers)
-        connect(button, &QToolButton::clicked, this, [this, handler, closes = button == B_Sair] {
+        connect(button, &QToolButton::clicked, this, [this, handler = handler, closes = button == B_Sair] {
             EventGuard::run([&] {
                 if (!closes)
                     commitPendingInput(this);
