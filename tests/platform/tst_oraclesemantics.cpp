@@ -172,6 +172,7 @@ void TestOracleSemantics::expression_data()
     fails("to_char(d): ordinal suffix unsupported", "to_char(sysdate, 'DDTH')", "TH");
     fails("to_char(d): spelled year unsupported", "to_char(sysdate, 'YEAR')", "YEAR");
     fails("to_char(d): an unknown element", "to_char(sysdate, 'DD/ZZ')", "ORA-01821");
+    fails("to_char(d): a number beyond any date", "to_char(1e48, 'DD/MM/YYYY')", "ORA-01841");
 
     row("to_date: lower-case model reads mm as the month",
         "to_char(to_date('15/03/2026', 'dd/mm/yyyy'), 'DD/MM/YYYY HH24:MI:SS')", "15/03/2026 00:00:00");
@@ -223,6 +224,7 @@ void TestOracleSemantics::expression_data()
                  "31/03/2026 00:00");
     dateFunction("add_months: backwards, time kept",
                  "add_months(to_date('15/03/2026 14:05', 'DD/MM/YYYY HH24:MI'), -2)", "15/01/2026 14:05");
+    fails("add_months: past the year 9999", "add_months(to_date('15/03/2026', 'DD/MM/YYYY'), 100000)", "ORA-01841");
     dateFunction("last_day: leap year", "last_day(to_date('15/02/2024', 'DD/MM/YYYY'))", "29/02/2024 00:00");
     dateFunction("next_day: a day name", "next_day(to_date('02/02/2001', 'DD/MM/YYYY'), 'TERÇA-FEIRA')",
                  "06/02/2001 00:00");

@@ -11,6 +11,9 @@ namespace {
 QDateTime convert(double dayNumber)
 {
     const double whole = std::floor(dayNumber);
+    // A number no count of days can be (not a number, or beyond any calendar) is no date.
+    if (!(whole >= double(std::numeric_limits<qint64>::min()) && whole < double(std::numeric_limits<qint64>::max())))
+        return {};
     // Round to the millisecond so that values written from a QDateTime read back equal.
     qint64 ms = qRound64((dayNumber - whole) * 86400000.0);
     QDate date = epoch().addDays(qint64(whole));

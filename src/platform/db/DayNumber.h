@@ -22,7 +22,8 @@ inline double fromDateTime(const QDateTime &value)
 
 inline double fromDate(const QDate &value) { return epoch().daysTo(value); }
 
-// The local date and time of a day number, to the millisecond.
+// The local date and time of a day number, to the millisecond; an invalid QDateTime for a
+// number no date stands for.
 QDateTime toDateTime(double dayNumber);
 
 } // namespace DayNumber

@@ -191,9 +191,29 @@ int rrYear(int twoDigits, int currentYear)
     return current < 50 ? century - 100 + twoDigits : century + twoDigits;
 }
 
+// Oracle's dates run from the year -4713 to 9999, without a year 0: a date computed beyond
+// them, or a number read as a date that stands for none, fails as in Oracle.
+bool isOracleYear(int year) { return year != 0 && year >= -4713 && year <= 9999; }
+
+[[noreturn]] void failYear() { fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"); }
+
+const QDate &oracleDate(const QDate &date)
+{
+    if (!date.isValid() || !isOracleYear(date.year()))
+        failYear();
+    return date;
+}
+
+QDateTime momentOf(double dayNumber)
+{
+    const QDateTime moment = DayNumber::toDateTime(dayNumber);
+    oracleDate(moment.date());
+    return moment;
+}
+
 double dayNumberOf(const QDate &date, const QTime &time = QTime(0, 0))
 {
-    return DayNumber::fromDateTime(QDateTime(date, time));
+    return DayNumber::fromDateTime(QDateTime(oracleDate(date), time));
 }
 
 QDate startOfWeek(const QDate &date) { return date.addDays(-weekdayIndex(date)); }
@@ -202,7 +222,7 @@ QDate startOfWeek(const QDate &date) { return date.addDays(-weekdayIndex(date));
 
 QString format(double dayNumber, const QString &model)
 {
-    const QDateTime moment = DayNumber::toDateTime(dayNumber);
+    const QDateTime moment = momentOf(dayNumber);
     const QDate date = moment.date();
     const QTime time = moment.time();
     bool fill = false;
@@ -398,8 +418,8 @@ double parse(const QString &text, const QString &model)
     reader.skipBlanks();
     if (!reader.atEnd())
         fail("ORA-01830: date format picture ends before converting entire input string");
-    if (year == 0 || year < -4713 || year > 9999)
-        fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    if (!isOracleYear(year))
+        failYear();
     if (month < 1 || month > 12)
         fail("ORA-01843: not a valid month");
     if (twelveHour || meridian)
@@ -419,7 +439,7 @@ double parse(const QString &text, const QString &model)
 
 double truncate(double dayNumber, const QString &unit)
 {
-    const QDateTime moment = DayNumber::toDateTime(dayNumber);
+    const QDateTime moment = momentOf(dayNumber);
     const QDate date = moment.date();
     const QString u = unit.trimmed().toUpper();
     const auto is = [&u](std::initializer_list<const char *> names) {
@@ -454,7 +474,7 @@ double truncate(double dayNumber, const QString &unit)
 
 double round(double dayNumber, const QString &unit)
 {
-    const QDateTime moment = DayNumber::toDateTime(dayNumber);
+    const QDateTime moment = momentOf(dayNumber);
     const QDate date = moment.date();
     const QTime time = moment.time();
     const QString u = unit.trimmed().toUpper();
@@ -485,7 +505,7 @@ double round(double dayNumber, const QString &unit)
 
 double addMonths(double dayNumber, int months)
 {
-    const QDateTime moment = DayNumber::toDateTime(dayNumber);
+    const QDateTime moment = momentOf(dayNumber);
     const QDate date = moment.date();
     const QDate first = QDate(date.year(), date.month(), 1).addMonths(months);
     const bool lastOfMonth = date.day() == date.daysInMonth();
@@ -495,15 +515,15 @@ double addMonths(double dayNumber, int months)
 
 double lastDay(double dayNumber)
 {
-    const QDateTime moment = DayNumber::toDateTime(dayNumber);
+    const QDateTime moment = momentOf(dayNumber);
     const QDate date = moment.date();
     return dayNumberOf(QDate(date.year(), date.month(), date.daysInMonth()), moment.time());
 }
 
 double monthsBetween(double later, double earlier)
 {
-    const QDateTime a = DayNumber::toDateTime(later);
-    const QDateTime b = DayNumber::toDateTime(earlier);
+    const QDateTime a = momentOf(later);
+    const QDateTime b = momentOf(earlier);
     const double months = (a.date().year() - b.date().year()) * 12 + (a.date().month() - b.date().month());
     const bool bothLast = a.date().day() == a.date().daysInMonth() && b.date().day() == b.date().daysInMonth();
     if (a.date().day() == b.date().day() || bothLast)
@@ -515,7 +535,7 @@ double monthsBetween(double later, double earlier)
 
 double nextDay(double dayNumber, const QString &dayName)
 {
-    const QDateTime moment = DayNumber::toDateTime(dayNumber);
+    const QDateTime moment = momentOf(dayNumber);
     const QString wanted = dayName.trimmed();
     for (int i = 0; i < 7; ++i) {
         if (wanted.compare(SessionNls::dayNames()[i], Qt::CaseInsensitive) == 0
