@@ -234,6 +234,8 @@ void TestOracleSemantics::expression_data()
     row("months_between: last days of months",
         "months_between(to_date('31/03/2026', 'DD/MM/YYYY'), to_date('28/02/2026', 'DD/MM/YYYY'))", "1");
 
+    row("round(n): more places than any number has", "round(8.5, 1e10)", "8.5");
+    row("trunc(n): to more tens than any number has", "trunc(8, -88811111111888)", "0");
     row("decode: the first search value's type, text", "decode(1, '01', 'sim', 'não')", "não");
     row("decode: the first search value's type, number", "decode('01', 1, 'sim', 'não')", "sim");
     row("decode: NULL matches NULL", "decode(NULL, NULL, 'nulo', 'valor')", "nulo");

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -66,9 +67,13 @@ double numberOf(sqlite3_value *value)
     return isNumeric(value) ? sqlite3_value_double(value) : OracleNumber::toDouble(decimalOf(value));
 }
 
+// A value as a whole number of places, characters, a position or months, truncated as Oracle
+// does. Past int's range each means what the range's end means: no number has so many digits
+// nor a text so many characters, and no date is so many months away.
 int integerOf(sqlite3_value *value)
 {
-    return int(OracleNumber::toDouble(OracleNumber::truncated(decimalOf(value), 0)));
+    const double whole = OracleNumber::toDouble(OracleNumber::truncated(decimalOf(value), 0));
+    return int(std::clamp<double>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // A value as Oracle's text: a number as TO_CHAR(n) prints it.
