@@ -71,6 +71,7 @@ private slots:
     void textTypedBackAfterTheProgramWroteTheFieldReachesIt_data();
     void textTypedBackAfterTheProgramWroteTheFieldReachesIt();
     void plainFieldTypedBackAfterTheProgramSetItRunsItsExit();
+    void plainFieldDestroyedWithTheFocusRunsNoExit();
     void checkBoxAndRadioGroup();
     void textStopsAtTheColumnLength_data();
     void textStopsAtTheColumnLength();
@@ -733,6 +734,21 @@ void TestDataGrid::plainFieldTypedBackAfterTheProgramSetItRunsItsExit()
     field->setFocus();
     other->setFocus();
     QCOMPARE(checked, QStringList{"0"});
+}
+
+// A changed field that goes (its window closing) loses the focus as it is destroyed: that is
+// no leaving it for another control, and no exit runs on a field half gone.
+void TestDataGrid::plainFieldDestroyedWithTheFocusRunsNoExit()
+{
+    auto *field = new QLineEdit("0", m_window.get());
+    m_window->layout()->addWidget(field);
+    int exits = 0;
+    new FieldExitWatcher(field, [&] { ++exits; });
+    showWindow();
+    field->setFocus();
+    QTest::keyClicks(field, "1");
+    delete field;
+    QCOMPARE(exits, 0);
 }
 
 void TestDataGrid::checkBoxAndRadioGroup()

@@ -58,8 +58,12 @@ FieldExitWatcher::FieldExitWatcher(QLineEdit *field, std::function<void()> handl
     });
 }
 
-bool FieldExitWatcher::eventFilter(QObject *, QEvent *event)
+bool FieldExitWatcher::eventFilter(QObject *watched, QEvent *event)
 {
+    // A field being destroyed loses the focus as a mere QWidget: that is no leaving it, and
+    // its text is gone.
+    if (!qobject_cast<QLineEdit *>(watched))
+        return false;
     if (event->type() == QEvent::FocusIn) {
         m_rule.shown(m_field->text());
     } else if (event->type() == QEvent::FocusOut && leavesForAnotherControl(static_cast<QFocusEvent *>(event)->reason())
