@@ -500,6 +500,7 @@ void TestDataGrid::cellsLookAsQtDrawsThem()
     model.setItem(0, 0, item);
     const auto draw = [&](QAbstractItemDelegate *delegate) {
         QTableView view;
+        delegate->setParent(&view);
         view.setItemDelegate(delegate);
         view.setWordWrap(false); // as the grid has it
         view.setFont(GridStyle::Default().font());

@@ -169,7 +169,7 @@ void TestRowStore::copyAppendedToLeavesTheOriginal()
     QCOMPARE(copy.rowCount(), 2);
     QCOMPARE(copy.row(1), QVariantList({QString("b")}));
     QCOMPARE(original.rowCount(), 2);
-    QCOMPARE(original.row(1), QVariantList({3LL}));
+    QCOMPARE(original.row(1), QVariantList{3LL});
 }
 
 QTEST_APPLESS_MAIN(TestRowStore)
