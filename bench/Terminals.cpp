@@ -130,6 +130,8 @@ void Terminals::run(int runMs, int graceMs, int sampleMs, const std::function<bo
     tell("go");
     QTimer timeUp;
     timeUp.setSingleShot(true);
+    // A coarse timer may fire up to 5% early.
+    timeUp.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timeUp, &QTimer::timeout, [this] { stop(); });
     timeUp.start(runMs);
     QTimer sampler;
