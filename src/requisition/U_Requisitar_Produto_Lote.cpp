@@ -91,17 +91,6 @@ const QStringList resolveProductStatement = sqlLines(R"(
     )X
 )");
 
-// A listed lot as it stands now.
-const QStringList lotNowStatement = sqlLines(R"(
-    SELECT L.EXPEDIDO, L.CANCELADO, L.ID_ITEM_PEDIDO_LOTE, L.ID_REQUISICAO_PRODUTO_ITEM, NVL(L.BLOQUEADO, 0) BLOQUEADO
-      FROM KELTA_PCP.LOTE_ENTRADA L
-     WHERE L.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA
-)");
-
-const QStringList averageCostStatement{
-    QStringLiteral("SELECT KELTA_MAT.CUSTO_MEDIO(:CODIGO_MATERIAL,:DATA_MOVIMENTO,:CODIGO_EMPRESA) \"CUSTO\""),
-    QStringLiteral("FROM DUAL")};
-
 const QString informacao = QStringLiteral(".:: Informação ::.");
 
 // 0 or less in a filter means none.
@@ -152,13 +141,11 @@ TF_Requisitar_Produto_Lote::TF_Requisitar_Produto_Lote(TF_RequisicaoProdutoDetal
       m_detail(detail),
       m_accounts(moduleDatabase()),
       m_gate(moduleDatabase()),
+      m_store(moduleDatabase(), m_gate),
       Q_Camara(moduleDatabase()),
       Q_Produto(moduleDatabase()),
       Q_ObjetoCusto(moduleDatabase()),
-      m_product(moduleDatabase()),
-      m_averageCost(moduleDatabase()),
-      Q_RequisitarProdutos(moduleDatabase()),
-      m_lotNow(moduleDatabase())
+      m_product(moduleDatabase())
 {
     setObjectName(QStringLiteral("F_Requisitar_Produto_Lote"));
     setWindowTitle(QStringLiteral("Requisição de Produto em Lote"));
@@ -169,9 +156,6 @@ TF_Requisitar_Produto_Lote::TF_Requisitar_Produto_Lote(TF_RequisicaoProdutoDetal
     Q_Produto.setSql(productStatement);
     Q_ObjetoCusto.setSql(costObjectStatement);
     m_product.setSql(resolveProductStatement);
-    m_averageCost.setSql(averageCostStatement);
-    Q_RequisitarProdutos.setSql(RequisitionRecords::itemInsertFromBatch());
-    m_lotNow.setSql(lotNowStatement);
     buildHeader();
     buildGrid();
     connectHandlers();
@@ -475,13 +459,7 @@ bool TF_Requisitar_Produto_Lote::ValidaContabilizacao()
 
 double TF_Requisitar_Produto_Lote::CustoMedio(double company, const QVariant &date, double material)
 {
-    m_averageCost.setParam(QStringLiteral("CODIGO_MATERIAL"), material);
-    m_averageCost.setParam(Column::dataMovimento, date);
-    m_averageCost.setParam(Column::codigoEmpresa, company);
-    m_averageCost.open();
-    const double cost = m_averageCost.eof() ? 0 : m_averageCost.field(QStringLiteral("CUSTO")).asFloat();
-    m_averageCost.close();
-    return cost;
+    return m_store.averageCost(company, date, material);
 }
 
 void TF_Requisitar_Produto_Lote::b_executaClick()
@@ -543,111 +521,45 @@ void TF_Requisitar_Produto_Lote::B_RequisitarClick()
 
 void TF_Requisitar_Produto_Lote::storeTickedBoxes()
 {
-    Query &writer = Q_RequisitarProdutos;
-    writer.setParam(Column::idRequisicaoProduto, header().field(Column::idRequisicaoProduto).value());
-    writer.setParam(Column::codigoObjetoCusto, optionalCode(edt_ObjetoCusto));
-    writer.setParam(Column::codigoEmpenho, optionalCode(edt_ContaContabil));
-    writer.setParam(QStringLiteral("USUARIO"), UsuarioBanco());
-    writer.setParam(Column::origem, RequisitionRecords::origemPropria);
-    // Every box of the list is of one product: its cost is asked once per material.
-    QHash<double, double> unitCosts;
-    const Dataset &boxes = Q_ConsultaGrid;
-    const int tick = boxes.fieldIndex(sel);
-    const int lot = boxes.fieldIndex(Column::idLoteEntrada);
-    int row = -1;
-    QString noLongerFree;
+    QList<int> rows;
+    const QList<BatchStore::Box> boxes = tickedBoxes(rows);
+    const BatchStore::Charge charge{header().field(Column::idRequisicaoProduto).value(),
+                                    header().field(Column::dataMovimento).value(),
+                                    company(),
+                                    optionalCode(edt_ObjetoCusto),
+                                    optionalCode(edt_ContaContabil),
+                                    UsuarioBanco()};
     try {
-        // Any failure stores none of the boxes: the statements need no savepoints of their own.
-        Transaction transaction(moduleDatabase(), Database::StatementFailure::AbandonsTheTransaction);
-        RequisitionState::refuseIfClosed(moduleDatabase(), header().field(Column::idRequisicaoProduto).value(),
-                                         RequisitionState::ItemChange::Add);
-        for (row = 0; row < boxes.recordCount(); ++row) {
-            if (boxes.valueAt(row, tick).toString() != QLatin1String("1"))
-                continue;
-            noLongerFree = whyNoLongerFree(boxes.valueAt(row, lot));
-            if (!noLongerFree.isEmpty())
-                break;
-            writeItem(row, unitCosts);
-        }
-        if (noLongerFree.isEmpty()) {
-            row = -1;
-            transaction.commit();
-        }
+        m_store.store(boxes, charge, [this] { OnCommit(false); });
+    } catch (const Abort &) {
+        if (m_store.lastBox() >= 0)
+            Q_ConsultaGrid.moveTo(rows[m_store.lastBox()]);
+        throw;
     } catch (...) {
-        // The transaction has rolled back: nothing of this run is stored.
-        if (row >= 0)
-            reportFailedBox(row);
+        if (m_store.lastBox() < 0)
+            throw;
+        Q_ConsultaGrid.moveTo(rows[m_store.lastBox()]);
+        // The error window follows with the database's own words.
+        MessageService::show({advertencia,
+                              QStringLiteral("Nenhuma caixa foi requisitada: a gravação parou na caixa %1.")
+                                  .arg(boxes[m_store.lastBox()].numeroCaixa),
+                              QMessageBox::Critical, QMessageBox::Ok});
         throw;
     }
-    if (!noLongerFree.isEmpty())
-        refuseNoLongerFree(row, noLongerFree);
 }
 
-QString TF_Requisitar_Produto_Lote::whyNoLongerFree(const QVariant &idLoteEntrada)
+QList<BatchStore::Box> TF_Requisitar_Produto_Lote::tickedBoxes(QList<int> &rows) const
 {
-    m_lotNow.setParam(Column::idLoteEntrada, idLoteEntrada);
-    m_lotNow.open();
-    const auto is = [this](const char *column) { return m_lotNow.field(QLatin1String(column)).asInteger() == 1; };
-    const auto set = [this](const char *column) { return !m_lotNow.field(QLatin1String(column)).isNull(); };
-    QString why;
-    if (m_lotNow.eof())
-        why = QStringLiteral("não existe mais");
-    else if (is("EXPEDIDO"))
-        why = QStringLiteral("foi expedida");
-    else if (is("CANCELADO"))
-        why = QStringLiteral("foi cancelada");
-    else if (is("BLOQUEADO"))
-        why = QStringLiteral("foi bloqueada");
-    else if (set("ID_ITEM_PEDIDO_LOTE"))
-        why = QStringLiteral("foi reservada para um pedido");
-    else if (set("ID_REQUISICAO_PRODUTO_ITEM"))
-        why = QStringLiteral("foi requisitada");
-    m_lotNow.close();
-    return why;
-}
-
-void TF_Requisitar_Produto_Lote::refuseNoLongerFree(int row, const QString &why)
-{
-    Dataset &boxes = Q_ConsultaGrid;
-    boxes.moveTo(row);
-    const QString box = boxes.field(numeroCaixa).asString();
-    m_gate.refuseIfRequisitioned(boxes.field(Column::idLoteEntrada).value(), box);
-    refuse(QStringLiteral("Nenhuma caixa foi requisitada: a caixa %1 %2 depois da consulta.").arg(box, why),
-           QMessageBox::Critical);
-}
-
-void TF_Requisitar_Produto_Lote::writeItem(int row, QHash<double, double> &unitCosts)
-{
-    const Dataset &boxes = Q_ConsultaGrid;
-    const auto box = [&](const QString &column) { return boxes.valueAt(row, boxes.fieldIndex(column)); };
-    const double material = box(codigoMaterial).toDouble();
-    if (!unitCosts.contains(material))
-        unitCosts.insert(material, CustoMedio(company(), header().field(Column::dataMovimento).value(), material));
-    const double unitCost = unitCosts.value(material);
-    const QString unit = box(unidade).toString();
-    const double weight = box(pesoLiquido).toDouble();
-    const double quantity = box(qtd).toDouble();
-    Query &writer = Q_RequisitarProdutos;
-    writer.setParam(Column::idLoteEntrada, box(Column::idLoteEntrada));
-    writer.setParam(QStringLiteral("ID_REQUISICAO_PRODUTO_ITEM"), ProximoSequencial(RequisitionRecords::itemSequence));
-    writer.setParam(Column::sequencialProduto, box(Column::sequencialProduto));
-    writer.setParam(Column::peso, weight);
-    writer.setParam(Column::quantidade, quantity);
-    writer.setParam(Column::codigoUnidadeDigitada, unit);
-    writer.setParam(Column::valorUnitario, unitCost);
-    writer.setParam(Column::valorTotal, RequisitionRecords::valorTotal(unit, unitCost, weight, quantity));
-    writer.exec();
-    OnCommit(false);
-}
-
-void TF_Requisitar_Produto_Lote::reportFailedBox(int row)
-{
-    Dataset &boxes = Q_ConsultaGrid;
-    boxes.moveTo(row);
-    const QString box = boxes.field(numeroCaixa).asString();
-    m_gate.refuseIfRequisitioned(boxes.field(Column::idLoteEntrada).value(), box);
-    // Any other failure: the error window follows with the database's own words.
-    MessageService::show({advertencia,
-                          QStringLiteral("Nenhuma caixa foi requisitada: a gravação parou na caixa %1.").arg(box),
-                          QMessageBox::Critical, QMessageBox::Ok});
+    const Dataset &list = Q_ConsultaGrid;
+    QList<BatchStore::Box> boxes;
+    for (int row = 0; row < list.recordCount(); ++row) {
+        const auto value = [&](const QString &column) { return list.valueAt(row, list.fieldIndex(column)); };
+        if (value(sel).toString() != QLatin1String("1"))
+            continue;
+        rows.append(row);
+        boxes.append({value(Column::idLoteEntrada), value(Column::sequencialProduto), value(numeroCaixa).toString(),
+                      value(unidade).toString(), value(codigoMaterial).toDouble(), value(pesoLiquido).toDouble(),
+                      value(qtd).toDouble()});
+    }
+    return boxes;
 }

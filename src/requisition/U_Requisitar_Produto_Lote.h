@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
 #include "platform/ui/C_Form5.h"
+#include "requisition/BatchStore.h"
 #include "requisition/ItemAccounts.h"
 #include "requisition/ItemGate.h"
 
@@ -77,28 +78,20 @@ private:
     void B_RequisitarClick();
     void setTicks(const std::function<QVariant(const QVariant &)> &tick);
 
-    // One item per ticked box, in one transaction, each box read again inside it.
+    // One item per ticked box, in one transaction, each box read again inside it; the grid
+    // shows the box that stopped the store, and a failure names it.
     void storeTickedBoxes();
-    // Why a listed box may not leave any more (another terminal changed it since the
-    // listing); empty while it still may.
-    QString whyNoLongerFree(const QVariant &idLoteEntrada);
-    // After the rollback: names the box that stopped the store, and why.
-    [[noreturn]] void refuseNoLongerFree(int row, const QString &why);
-    void writeItem(int row, QHash<double, double> &unitCosts);
-    // Says which box stopped the run (positioning the grid on it); a box another
-    // requisition took meanwhile is refused with where it went.
-    void reportFailedBox(int row);
+    // The ticked boxes of the list, and the list's row of each.
+    QList<BatchStore::Box> tickedBoxes(QList<int> &rows) const;
 
     TF_RequisicaoProdutoDetalhe *m_detail;
     ItemAccounts m_accounts;
     ItemGate m_gate;
+    BatchStore m_store;
     Query Q_Camara;
     Query Q_Produto;
     Query Q_ObjetoCusto;
     Query m_product;
-    Query m_averageCost;
-    Query Q_RequisitarProdutos;
-    Query m_lotNow;
 };
 
 extern TF_Requisitar_Produto_Lote *F_Requisitar_Produto_Lote;

@@ -1,13 +1,17 @@
 // The requisition's rules without a window: the box number out of a label by the plant's
-// registered layouts, the checks a scanned leftover box passes before it may leave, and the
-// checks of a header before it is saved.
+// registered layouts, the checks a scanned leftover box passes before it may leave, the
+// checks of a header before it is saved, and a batch's store.
 
 #include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
 #include "requisition/BarcodeLayouts.h"
+#include "requisition/BatchStore.h"
 #include "requisition/BoxLookup.h"
 #include "requisition/HeaderChecks.h"
+#include "requisition/ItemGate.h"
 #include "requisition/LeftoverScan.h"
 
+#include "ModuleFixture.h"
 #include "RequisitionScreens.h"
 #include "TestDatabase.h"
 
@@ -28,6 +32,8 @@ private slots:
     void headerChecks_data();
     void headerChecks();
     void headerApprovedWhereTheTypeNeedsNone();
+    void batchStore_data();
+    void batchStore();
 };
 
 void TestRules::boxNumber_data()
@@ -210,6 +216,51 @@ void TestRules::headerApprovedWhereTheTypeNeedsNone()
     QVERIFY(!checks.refusal(header, "501"));
     QCOMPARE(header.field("USUARIO_APROVACAO").asString(), QString("OPERADOR"));
     QVERIFY(!header.field("DATA_APROVACAO").isNull());
+}
+
+void TestRules::batchStore_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("both stored") << ""
+                                 << "";
+    QTest::newRow("second box shipped meanwhile")
+        << "update kelta_pcp.lote_entrada set expedido = 1 where id_lote_entrada = 27"
+        << "Nenhuma caixa foi requisitada: a caixa 1000000027 foi expedida depois da consulta.";
+    QTest::newRow("requisition closed meanwhile")
+        << "update kelta_ven.requisicao_produto set situacao = 'F' where id_requisicao_produto = 1006"
+        << "já foi Fechada";
+}
+
+// Boxes 1000000016 and 1000000027 of product 2002 into requisition 1006: both or none.
+void TestRules::batchStore()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, refusal);
+    // The item numbers are drawn on the data module's connection.
+    ModuleFixture database(TestDatabase::DemoData);
+    if (!before.isEmpty())
+        database.exec(before);
+    ItemGate gate(moduleDatabase());
+    BatchStore store(moduleDatabase(), gate);
+    const QList<BatchStore::Box> boxes{{16, 12, "1000000016", "KG", 2002, 21.8, 1},
+                                       {27, 12, "1000000027", "KG", 2002, 20, 1}};
+    const BatchStore::Charge charge{1006, QDateTime::currentDateTime(), 1, QVariant(), QVariant(), "OPERADOR"};
+    int itemsWritten = 0;
+    QString refused;
+    try {
+        store.store(boxes, charge, [&] { ++itemsWritten; });
+    } catch (const Refusal &refusal) {
+        refused = refusal.message.text;
+    }
+    const int stored = database
+                           .value("select count(*) from kelta_pcp.lote_entrada where id_lote_entrada in (16, 27) "
+                                  "and id_requisicao_produto_item is not null")
+                           .toInt();
+    QVERIFY2(refused.contains(refusal) && refused.isEmpty() == refusal.isEmpty(), qPrintable(refused));
+    QCOMPARE(stored, refusal.isEmpty() ? 2 : 0);
+    if (refusal.isEmpty())
+        QCOMPARE(itemsWritten, 2);
 }
 
 QTEST_MAIN(TestRules)
