@@ -680,7 +680,9 @@ void TF_RequisicaoProdutoDetalhe::btnOrdemProducaoClick()
 
 void TF_RequisicaoProdutoDetalhe::saveHeaderFirst()
 {
-    if (!m_header->isEditing())
+    // A header as it was read has nothing to store: saving it would only stamp it again and
+    // stop another terminal adding items to the same requisition.
+    if (!m_header->editHoldsChanges())
         return;
     Grava();
     Altera();

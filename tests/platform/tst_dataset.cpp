@@ -10,6 +10,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
+using DatasetSteps = std::function<void(Dataset &)>;
+Q_DECLARE_METATYPE(DatasetSteps)
+
 namespace {
 
 struct Refused
@@ -48,6 +53,8 @@ private slots:
     void ownSavedChangesAreNotConflicts();
     void signalsTellTheViewsWhatChanged_data();
     void signalsTellTheViewsWhatChanged();
+    void editHoldsChanges_data();
+    void editHoldsChanges();
 
 private:
     QStringList tableRows() { return m_database->rows("select id, nome from main.produto_teste order by id"); }
@@ -493,6 +500,37 @@ void TestDataset::signalsTellTheViewsWhatChanged()
             rows.append(signal.first().toInt());
     QCOMPARE(rows, rowsChanged);
     QCOMPARE(!current.isEmpty(), currentChanged);
+}
+
+void TestDataset::editHoldsChanges_data()
+{
+    QTest::addColumn<DatasetSteps>("steps");
+    QTest::addColumn<bool>("holdsChanges");
+    QTest::newRow("browsing") << DatasetSteps([](Dataset &) {}) << false;
+    QTest::newRow("edited, nothing typed") << DatasetSteps([](Dataset &d) { d.edit(); }) << false;
+    QTest::newRow("the same value typed again") << DatasetSteps([](Dataset &d) {
+        d.edit();
+        d.setValue("NOME", "A");
+    }) << false;
+    QTest::newRow("a value changed") << DatasetSteps([](Dataset &d) {
+        d.edit();
+        d.setValue("NOME", "Z");
+    }) << true;
+    QTest::newRow("a change posted, not stored, edited again") << DatasetSteps([](Dataset &d) {
+        d.edit();
+        d.setValue("NOME", "Z");
+        d.post();
+        d.edit();
+    }) << true;
+    QTest::newRow("a new record") << DatasetSteps([](Dataset &d) { d.append(); }) << true;
+}
+
+void TestDataset::editHoldsChanges()
+{
+    QFETCH(DatasetSteps, steps);
+    QFETCH(bool, holdsChanges);
+    steps(*m_dataset);
+    QCOMPARE(m_dataset->editHoldsChanges(), holdsChanges);
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -71,6 +71,7 @@ private slots:
     void palletsSharingABoxStoredAtOnce();
     void batchesSharingABoxStoredAtOnce();
     void requisitionSavedOnBothTerminalsAtOnce();
+    void itemsAddedOnBothTerminalsToOneRequisition();
     void sequenceNumbersNeverRepeat();
     void numberDrawnWhileAnotherTerminalSaves();
     void requisitionClosedElsewhereTakesNoNewItems_data();
@@ -228,6 +229,25 @@ void TestTerminals::requisitionSavedOnBothTerminalsAtOnce()
 }
 
 // Terminals draw header numbers at once, each in transactions it keeps open a moment.
+// Another terminal adds an item to the same requisition, which stamps its header: adding an
+// item here, the header unchanged, stores nothing of the header and is not refused.
+void TestTerminals::itemsAddedOnBothTerminalsToOneRequisition()
+{
+    bool itemWindowShown = false;
+    m_screens.inDetail(1006, [&](TF_RequisicaoProdutoDetalhe *detail) {
+        m_fixture->anotherTerminal()->exec("update kelta_ven.requisicao_produto set data_aprovacao = sysdate, "
+                                           "usuario_aprovacao = 'APONTADOR' where id_requisicao_produto = 1006");
+        RequisitionScreens::inNewItemOf(detail, [&](TF_RequisicaoProdutoItem *) { itemWindowShown = true; });
+    });
+    QVERIFY(itemWindowShown);
+    QVERIFY2(m_fixture->errorWindow().errors().isEmpty(), qPrintable(m_fixture->errorWindow().errors().join('|')));
+    QCOMPARE(m_fixture
+                 ->value("select usuario_aprovacao from kelta_ven.requisicao_produto "
+                         "where id_requisicao_produto = 1006")
+                 .toString(),
+             QString("APONTADOR"));
+}
+
 void TestTerminals::sequenceNumbersNeverRepeat()
 {
     constexpr int terminals = 3;

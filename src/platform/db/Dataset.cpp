@@ -432,6 +432,21 @@ bool Dataset::updatesPending() const
     return false;
 }
 
+bool Dataset::editHoldsChanges() const
+{
+    if (m_state == State::Insert)
+        return true;
+    if (m_state != State::Edit)
+        return false;
+    const Row &row = currentRow();
+    if (row.status != RowStatus::Unmodified)
+        return true;
+    if (!row.change)
+        return false;
+    const QVariantList &before = m_editBackup ? m_editBackup->values : row.change->oldValues;
+    return row.change->values != before;
+}
+
 void Dataset::applyUpdates()
 {
     requireOpen();

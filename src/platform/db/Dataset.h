@@ -113,6 +113,9 @@ public:
     void remove();
 
     bool updatesPending() const;
+    // Does the record being edited hold anything to store: a new record, a value changed since
+    // `edit`, or a change posted before and not stored yet?
+    bool editHoldsChanges() const;
     void applyUpdates();
     void commitUpdates();
     void cancelUpdates();
