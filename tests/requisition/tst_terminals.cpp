@@ -78,6 +78,7 @@ private slots:
     void requisitionClosedElsewhereTakesNoNewItems();
     void killedTerminalLeavesNothingPartial();
     void killedAtAnyMomentOfALargeStore();
+    void killedAtAnyMomentOfALargeBatchOfTheWindows();
 
 private:
     int itemsOf(int requisition, const QString &condition = QStringLiteral("1 = 1"))
@@ -104,6 +105,12 @@ private:
     void waitUntilBlocked(const QProcess &other);
     // `kelta-host sql` running `statement` on this database, as another terminal.
     void startHost(QProcess &host, const QString &statement);
+    // kelta-host with the benchmark's probe acting as the clerk: the batch window of
+    // requisition 1006 lists the free boxes of product 2002, ticks them all and requisitions
+    // them. Returns once the list is shown and Requisitar about to be clicked.
+    void startBatchOfTheWindows(QProcess &host);
+    // The next line the host writes, without its line end; empty when it ends first.
+    static QByteArray nextLine(QProcess &host);
 
     std::unique_ptr<WindowFixture> m_fixture;
     RequisitionScreens m_screens;
@@ -393,6 +400,80 @@ void TestTerminals::killedAtAnyMomentOfALargeStore()
     QVERIFY2(whole.exitCode() == 0, qPrintable(whole.readAllStandardError()));
     QCOMPARE(itemsOf(1003, stored), boxes);
     QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
+}
+
+// The host killed at moments spread over the windows' own store of 500 boxes in one batch:
+// the store is there whole or not at all, the stock checker holds, and the next host opens the
+// database and lists the boxes again.
+void TestTerminals::killedAtAnyMomentOfALargeBatchOfTheWindows()
+{
+    constexpr int boxes = 500;
+    m_fixture->exec(QStringLiteral("insert into kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, "
+                                   "sequencial_produto, peso, quantidade, codigo_almoxarifado, data_producao, "
+                                   "especie_movimento, expedido, cancelado) "
+                                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                   "select 800000 + i, 1, 8000000000 + i, 12, 20, 1, 2, :produced, 'PRD', 0, 0 from n")
+                        .arg(boxes),
+                    {{"produced", QDate::currentDate().addDays(-30)}});
+    const QString stored = QStringLiteral("i.id_lote_entrada > 800000");
+    const auto storedWhole = [&] {
+        const int items = itemsOf(1006, stored);
+        QVERIFY2(items == 0 || items == boxes, qPrintable(QString("%1 of %2 boxes stored").arg(items).arg(boxes)));
+        QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
+        if (items == boxes)
+            m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_lote_entrada > 800000");
+    };
+    // Left alone, the store shows how long it takes; the kills fall across that time.
+    QProcess whole;
+    startBatchOfTheWindows(whole);
+    QVERIFY2(whole.waitForFinished(120000), "the store never ended");
+    const QByteArray timing = whole.readAllStandardOutput();
+    QVERIFY2(itemsOf(1006, stored) == boxes, whole.readAllStandardError().constData());
+    const int storeMs = QRegularExpression("batch-store (\\d+)").match(timing).captured(1).toInt();
+    QVERIFY2(storeMs > 0, timing.constData());
+    storedWhole();
+    for (int tenth = 0; tenth <= 12; ++tenth) {
+        QProcess host;
+        startBatchOfTheWindows(host);
+        QTest::qWait(storeMs * tenth / 10);
+        host.kill();
+        host.waitForFinished();
+        if (TestDatabase::onServer())
+            QTRY_COMPARE(m_fixture
+                             ->value("select count(*) from pg_stat_activity where datname = current_database() "
+                                     "and pid <> pg_backend_pid() and state <> 'idle'")
+                             .toInt(),
+                         0);
+        storedWhole();
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("killed %1 ms into the store").arg(storeMs * tenth / 10)));
+    }
+}
+
+void TestTerminals::startBatchOfTheWindows(QProcess &host)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KELTA_DB_PASSWORD", QString());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LD_PRELOAD", KELTA_PROBE);
+    environment.insert("KELTA_BENCH_ACTION", "batch");
+    environment.insert("KELTA_BENCH_REQUISITION", "1006");
+    environment.insert("KELTA_BENCH_PRODUCT", "2002");
+    host.setProcessEnvironment(environment);
+    const QStringList database =
+        TestDatabase::onServer() ? m_fixture->hostCommandArguments() : QStringList{"--database", m_fixture->folder()};
+    host.start(KELTA_HOST, database + QStringList{"--workstation", "OUTRA"});
+    QVERIFY(host.waitForStarted());
+    for (QByteArray line = nextLine(host); !line.startsWith("batch-list"); line = nextLine(host))
+        QVERIFY2(!line.isEmpty(), host.readAllStandardError().constData());
+}
+
+QByteArray TestTerminals::nextLine(QProcess &host)
+{
+    while (!host.canReadLine())
+        if (!host.waitForReadyRead(60000))
+            return {};
+    return host.readLine().trimmed();
 }
 
 void TestTerminals::startHost(QProcess &host, const QString &statement)
