@@ -1,0 +1,1 @@
+SELECT situacao FROM kelta_ven.requisicao_produto WHERE id_requisicao_produto = :id FOR UPDATE

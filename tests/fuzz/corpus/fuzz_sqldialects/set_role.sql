@@ -1,0 +1,1 @@
+SET ROLE KELTA_USER IDENTIFIED BY "s3nha-do ""papel"
