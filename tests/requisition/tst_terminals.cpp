@@ -105,6 +105,13 @@ private:
     void waitUntilBlocked(const QProcess &other);
     // `kelta-host sql` running `statement` on this database, as another terminal.
     void startHost(QProcess &host, const QString &statement);
+    // 500 free boxes of `product` (SEQUENCIAL_PRODUTO) in warehouse 2, produced a month ago.
+    void addFreeBoxes(int product);
+    static constexpr int freeBoxes = 500;
+    inline static const QString freeBoxesStored = QStringLiteral("i.id_lote_entrada > 800000");
+    // After a kill: the free boxes are all on items of `requisition` or none is, and the stock
+    // checker holds; a whole store is taken back for the next try.
+    void checkFreeBoxesStoredWholeOrNone(int requisition);
     // kelta-host with the benchmark's probe acting as the clerk: the batch window of
     // requisition 1006 lists the free boxes of product 2002, ticks them all and requisitions
     // them. Returns once the list is shown and Requisitar about to be clicked.
@@ -359,20 +366,12 @@ void TestTerminals::killedTerminalLeavesNothingPartial()
 // the next opening finds the database as it should be.
 void TestTerminals::killedAtAnyMomentOfALargeStore()
 {
-    constexpr int boxes = 500;
-    m_fixture->exec(QStringLiteral("insert into kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, "
-                                   "sequencial_produto, peso, quantidade, codigo_almoxarifado, data_producao, "
-                                   "especie_movimento) "
-                                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                   "select 800000 + i, 1, 8000000000 + i, 11, 20, 1, 2, :produced, 'PRD' from n")
-                        .arg(boxes),
-                    {{"produced", QDate::currentDate().addDays(-30)}});
+    addFreeBoxes(11);
     const QString store = QStringLiteral(
         "insert into kelta_ven.requisicao_produto_item (id_requisicao_produto_item, id_requisicao_produto, "
         "id_lote_entrada, sequencial_produto, peso, quantidade, usuario, codigo_empenho, codigo_objeto_custo) "
         "select id_lote_entrada - 100000, 1003, id_lote_entrada, 11, 20, 1, 'APONTADOR', 310201, 110 "
         "from kelta_pcp.lote_entrada where id_lote_entrada > 800000");
-    const QString stored = QStringLiteral("i.id_lote_entrada > 800000");
     // The whole run takes some 40 to 80 ms on this machine: the kills fall every 4 ms over it.
     for (int killAfterMs = 0; killAfterMs <= 120; killAfterMs += 4) {
         QProcess other;
@@ -381,24 +380,15 @@ void TestTerminals::killedAtAnyMomentOfALargeStore()
         other.kill();
         QVERIFY2(other.state() == QProcess::NotRunning || other.waitForFinished(),
                  qPrintable(other.readAllStandardError()));
-        // A server finishes the statement it was given, and commits it, though its client is gone.
-        if (TestDatabase::onServer())
-            QTRY_COMPARE(m_fixture
-                             ->value("select count(*) from pg_stat_activity where datname = current_database() "
-                                     "and pid <> pg_backend_pid() and state <> 'idle'")
-                             .toInt(),
-                         0);
-        const int items = itemsOf(1003, stored);
-        QVERIFY2(items == 0 || items == boxes, qPrintable(QString("%1 items after %2 ms").arg(items).arg(killAfterMs)));
-        QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
-        if (items == boxes)
-            m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_lote_entrada > 800000");
+        checkFreeBoxesStoredWholeOrNone(1003);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("killed %1 ms into the store").arg(killAfterMs)));
     }
     QProcess whole;
     startHost(whole, store);
     QVERIFY(whole.waitForFinished());
     QVERIFY2(whole.exitCode() == 0, qPrintable(whole.readAllStandardError()));
-    QCOMPARE(itemsOf(1003, stored), boxes);
+    QCOMPARE(itemsOf(1003, freeBoxesStored), freeBoxes);
     QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
 }
 
@@ -407,47 +397,54 @@ void TestTerminals::killedAtAnyMomentOfALargeStore()
 // database and lists the boxes again.
 void TestTerminals::killedAtAnyMomentOfALargeBatchOfTheWindows()
 {
-    constexpr int boxes = 500;
-    m_fixture->exec(QStringLiteral("insert into kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, "
-                                   "sequencial_produto, peso, quantidade, codigo_almoxarifado, data_producao, "
-                                   "especie_movimento, expedido, cancelado) "
-                                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                   "select 800000 + i, 1, 8000000000 + i, 12, 20, 1, 2, :produced, 'PRD', 0, 0 from n")
-                        .arg(boxes),
-                    {{"produced", QDate::currentDate().addDays(-30)}});
-    const QString stored = QStringLiteral("i.id_lote_entrada > 800000");
-    const auto storedWhole = [&] {
-        const int items = itemsOf(1006, stored);
-        QVERIFY2(items == 0 || items == boxes, qPrintable(QString("%1 of %2 boxes stored").arg(items).arg(boxes)));
-        QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
-        if (items == boxes)
-            m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_lote_entrada > 800000");
-    };
+    addFreeBoxes(12);
     // Left alone, the store shows how long it takes; the kills fall across that time.
     QProcess whole;
     startBatchOfTheWindows(whole);
     QVERIFY2(whole.waitForFinished(120000), "the store never ended");
     const QByteArray timing = whole.readAllStandardOutput();
-    QVERIFY2(itemsOf(1006, stored) == boxes, whole.readAllStandardError().constData());
+    QVERIFY2(itemsOf(1006, freeBoxesStored) == freeBoxes, whole.readAllStandardError().constData());
     const int storeMs = QRegularExpression("batch-store (\\d+)").match(timing).captured(1).toInt();
     QVERIFY2(storeMs > 0, timing.constData());
-    storedWhole();
+    checkFreeBoxesStoredWholeOrNone(1006);
     for (int tenth = 0; tenth <= 12; ++tenth) {
         QProcess host;
         startBatchOfTheWindows(host);
         QTest::qWait(storeMs * tenth / 10);
         host.kill();
         host.waitForFinished();
-        if (TestDatabase::onServer())
-            QTRY_COMPARE(m_fixture
-                             ->value("select count(*) from pg_stat_activity where datname = current_database() "
-                                     "and pid <> pg_backend_pid() and state <> 'idle'")
-                             .toInt(),
-                         0);
-        storedWhole();
+        checkFreeBoxesStoredWholeOrNone(1006);
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QString("killed %1 ms into the store").arg(storeMs * tenth / 10)));
     }
+}
+
+void TestTerminals::addFreeBoxes(int product)
+{
+    m_fixture->exec(QStringLiteral("insert into kelta_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, "
+                                   "sequencial_produto, peso, quantidade, codigo_almoxarifado, data_producao, "
+                                   "especie_movimento, expedido, cancelado) "
+                                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                   "select 800000 + i, 1, 8000000000 + i, %2, 20, 1, 2, :produced, 'PRD', 0, 0 from n")
+                        .arg(freeBoxes)
+                        .arg(product),
+                    {{"produced", QDate::currentDate().addDays(-30)}});
+}
+
+void TestTerminals::checkFreeBoxesStoredWholeOrNone(int requisition)
+{
+    // A server finishes the statement it was given, and commits it, though its client is gone.
+    if (TestDatabase::onServer())
+        QTRY_COMPARE(m_fixture
+                         ->value("select count(*) from pg_stat_activity where datname = current_database() "
+                                 "and pid <> pg_backend_pid() and state <> 'idle'")
+                         .toInt(),
+                     0);
+    const int items = itemsOf(requisition, freeBoxesStored);
+    QVERIFY2(items == 0 || items == freeBoxes, qPrintable(QString("%1 of %2 boxes stored").arg(items).arg(freeBoxes)));
+    QCOMPARE(StockCheck::violations(m_fixture->db().connection()), QStringList());
+    if (items == freeBoxes)
+        m_fixture->exec("delete from kelta_ven.requisicao_produto_item where id_lote_entrada > 800000");
 }
 
 void TestTerminals::startBatchOfTheWindows(QProcess &host)
