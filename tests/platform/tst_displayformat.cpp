@@ -11,6 +11,7 @@ class TestDisplayFormat : public QObject
 private slots:
     void format_data();
     void format();
+    void aFormatAgainAfterManyOthers();
 };
 
 void TestDisplayFormat::format_data()
@@ -65,6 +66,18 @@ void TestDisplayFormat::format()
     QFETCH(QString, format);
     QFETCH(QString, expected);
     QCOMPARE(DisplayFormat::formatNumber(value, format), expected);
+}
+
+// Formats are parsed once and remembered, so many of them only up to a bound (any text is a
+// format): one used again after a thousand others formats as the first time.
+void TestDisplayFormat::aFormatAgainAfterManyOthers()
+{
+    const QString money = QStringLiteral("#,0.00;(#,0.00)");
+    QCOMPARE(DisplayFormat::formatNumber(-1234.5, money), QString("(1.234,50)"));
+    for (int box = 0; box < 1000; ++box)
+        QCOMPARE(DisplayFormat::formatNumber(7, QStringLiteral("\"Cx %1: \"0").arg(box)),
+                 QStringLiteral("Cx %1: 7").arg(box));
+    QCOMPARE(DisplayFormat::formatNumber(-1234.5, money), QString("(1.234,50)"));
 }
 
 QTEST_GUILESS_MAIN(TestDisplayFormat)

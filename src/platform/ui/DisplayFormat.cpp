@@ -146,12 +146,18 @@ QString formatSection(double magnitude, const Section &section)
     return section.prefix + number + section.suffix;
 }
 
-// A grid formats every cell of a column with the same few formats: each is parsed once.
+// A grid formats every cell of a column with the same few formats: each is parsed once. The
+// formats are the code's own, a handful; the remembered ones are still never let grow
+// without limit, whatever formats come.
+constexpr qsizetype maxParsedFormats = 256;
+
 const QList<Section> &parsedFormat(const QString &format)
 {
     thread_local QHash<QString, QList<Section>> parsed;
     auto found = parsed.find(format);
     if (found == parsed.end()) {
+        if (parsed.size() >= maxParsedFormats)
+            parsed.clear();
         QList<Section> sectionList;
         for (const QString &section : sections(format))
             sectionList.append(parseSection(section));
