@@ -6,7 +6,7 @@
 #   ./scripts/require-packages.sh [--sanitizers]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6serialport6-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev
           libsqlite3-dev sqlite3 xvfb xauth poppler-utils
           postgresql postgresql-client libpq-dev libqt6sql6-psql postgresql-15-orafce)
 if [ "${1:-}" = "--sanitizers" ]; then
