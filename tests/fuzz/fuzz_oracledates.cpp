@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     bool isNumber = false;
     const double typed = text.toDouble(&isNumber);
-    // A day and an hour of the demo data's time, and the typed number.
+    // 1 January 2025 at 18:00, and the number typed.
     QList<double> dayNumbers{45658.75};
     if (isNumber)
         dayNumbers.append(typed);
