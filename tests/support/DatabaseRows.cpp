@@ -1,5 +1,6 @@
 #include "DatabaseRows.h"
 
+#include "hostdb/HostServerDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -31,23 +32,16 @@ QStringList engineRows(const QSqlDatabase &connection, const QString &sql)
     return result;
 }
 
+// The host schema's tables; the embedded engine's list leaves its sequences out, as the
+// server's holds none.
 QStringList tablesOf(const QSqlDatabase &connection)
 {
-    if (connection.driverName() != QLatin1String("QSQLITE"))
-        return engineRows(connection,
-                          QStringLiteral("SELECT table_schema || '.' || table_name FROM "
-                                         "information_schema.tables WHERE table_type = 'BASE TABLE' "
-                                         "AND table_schema NOT IN ('pg_catalog', 'information_schema')"));
-    QStringList tables;
-    for (const QString &schema : engineRows(connection,
-                                            QStringLiteral("SELECT name FROM pragma_database_list "
-                                                           "WHERE name <> 'temp'")))
-        for (const QString &table : engineRows(connection,
-                                               QStringLiteral("SELECT name FROM %1.sqlite_master "
-                                                              "WHERE type = 'table'")
-                                                   .arg(schema)))
-            tables.append(schema + u'.' + table);
-    return tables;
+    if (connection.driverName() == QLatin1String("QSQLITE"))
+        return HostServerDatabase::embeddedTables(connection);
+    return engineRows(connection,
+                      QStringLiteral("SELECT table_schema || '.' || table_name FROM "
+                                     "information_schema.tables WHERE table_type = 'BASE TABLE' "
+                                     "AND table_schema NOT IN ('pg_catalog', 'information_schema')"));
 }
 
 } // namespace
@@ -89,12 +83,11 @@ QMap<QString, QStringList> everyTable(Database &db)
 {
     const QSqlDatabase connection = db.connection();
     QMap<QString, QStringList> tables;
-    for (const QString &table : tablesOf(connection))
-        if (!table.endsWith(QLatin1String(".sequence_state"))) {
-            QStringList rows = engineRows(connection, QStringLiteral("SELECT * FROM %1").arg(table));
-            rows.sort();
-            tables.insert(table, rows);
-        }
+    for (const QString &table : tablesOf(connection)) {
+        QStringList rows = engineRows(connection, QStringLiteral("SELECT * FROM %1").arg(table));
+        rows.sort();
+        tables.insert(table, rows);
+    }
     return tables;
 }
 
