@@ -50,10 +50,9 @@ public:
     // -1 when it ended at none (the requisition closed meanwhile, the commit failed).
     int lastBox() const { return m_lastBox; }
 
+private:
     // The average cost of a material for a company on a date; 0 when there is none.
     double averageCost(double company, const QVariant &date, double material);
-
-private:
     void writeItem(const Box &box, const Charge &charge);
     // Why a listed lot may no longer leave, or empty when it still may.
     QString whyNoLongerFree(const QVariant &idLoteEntrada);

@@ -457,11 +457,6 @@ bool TF_Requisitar_Produto_Lote::ValidaContabilizacao()
     return true;
 }
 
-double TF_Requisitar_Produto_Lote::CustoMedio(double company, const QVariant &date, double material)
-{
-    return m_store.averageCost(company, date, material);
-}
-
 void TF_Requisitar_Produto_Lote::b_executaClick()
 {
     commitPendingInput(this);

@@ -64,7 +64,6 @@ private:
     // The product's internal key; refuses a product that does not exist.
     double resolveProduct();
     bool ValidaContabilizacao();
-    double CustoMedio(double company, const QVariant &date, double material);
 
     void edt_CamaraExit();
     void edt_ProdutoExit();
